@@ -1,0 +1,67 @@
+#include "connections/Aliases.h"
+
+#include "connections/Exception.h"
+
+#include <QFile>
+
+QString TAlias::Value(const QString& key) const
+{
+    for (const auto& [name, value] : Params)
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    return QString();
+}
+
+bool TAlias::Has(const QString& key) const
+{
+    for (const auto& param : Params)
+        if (param.first.compare(key, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QList<TAlias> TAliasFile::Load(const QString& fileName)
+{
+    QList<TAlias> aliases;
+    QFile file(fileName);
+    if (!file.exists())
+        return aliases;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Exception(QStringLiteral("Cannot read the alias file %1: %2").arg(fileName, file.errorString()));
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3)
+                throw Exception(QStringLiteral("Alias file %1, line %2: a section must read [NAME]").arg(fileName).arg(lineNumber));
+            const QString name = line.mid(1, line.size() - 2).trimmed();
+            for (const TAlias& other : std::as_const(aliases))
+                if (other.Name.compare(name, Qt::CaseInsensitive) == 0)
+                    throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' is defined twice").arg(fileName).arg(lineNumber).arg(name));
+            aliases.append(TAlias{name, fileName, lineNumber, 0, {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || aliases.isEmpty()) {
+            const QString where = aliases.isEmpty() ? QStringLiteral("before any alias") : QStringLiteral("in alias '%1'").arg(aliases.last().Name);
+            throw Exception(QStringLiteral("Alias file %1, line %2 (%3): expected KEY=VALUE").arg(fileName).arg(lineNumber).arg(where));
+        }
+        TAlias& alias = aliases.last();
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key.compare(QStringLiteral("DRIVER"), Qt::CaseInsensitive) == 0)
+            alias.DriverLine = lineNumber;
+        bool replaced = false;
+        for (auto& param : alias.Params)
+            if (param.first.compare(key, Qt::CaseInsensitive) == 0) {
+                param.second = value;
+                replaced = true;
+            }
+        if (!replaced)
+            alias.Params.append({key, value});
+    }
+    return aliases;
+}

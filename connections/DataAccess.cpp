@@ -1,0 +1,761 @@
+#include "connections/DataAccess.h"
+
+#include "connections/Catalog.h"
+#include "connections/Exception.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+
+TSession Session;
+
+namespace {
+
+// Parameters in the text of a line list, as "name=value" lines.
+QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
+{
+    QList<QPair<QString, QString>> params;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        params.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+    }
+    return params;
+}
+
+void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const QString& value)
+{
+    for (auto& param : params)
+        if (param.first.compare(key, Qt::CaseInsensitive) == 0) {
+            param.second = value;
+            return;
+        }
+    params.append({key, value});
+}
+
+bool IsIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Replaces each ":name" outside quotes with "?" and returns the names in
+// order. "::" (a cast) is no parameter.
+QString PositionalText(const QString& text, QStringList& names)
+{
+    QString out;
+    out.reserve(text.size());
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < text.size() && text[i + 1] == QLatin1Char(':')) {
+            out += QStringLiteral("::");
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < text.size() && IsIdentifierChar(text[i + 1])) {
+            qsizetype end = i + 1;
+            while (end < text.size() && IsIdentifierChar(text[end]))
+                ++end;
+            names << text.mid(i + 1, end - i - 1);
+            out += QLatin1Char('?');
+            i = end - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QDateTime ParseDateTime(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    if (value.metaType().id() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), value.toTime());
+    const QString text = value.toString().trimmed();
+    // Dates and times kept as ISO-8601 text: "2024-01-31", "2024-01-31 10:00:00",
+    // "2024-01-31T10:00:00.250", "10:00:00".
+    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(QString(text).replace(QLatin1Char(' '), QLatin1Char('T')), Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0));
+        const QTime time = QTime::fromString(text, Qt::ISODateWithMs);
+        if (time.isValid())
+            return QDateTime(QDate(1899, 12, 30), time);
+    }
+    return dt;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TSession
+
+TSession::TSession() = default;
+
+TSession::~TSession()
+{
+    CloseSessionConnections();
+}
+
+QString TSession::ConfigFolder() const
+{
+    if (!FConfigFolder.isEmpty())
+        return FConfigFolder;
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/quorvane");
+}
+
+QString TSession::AliasFileName() const
+{
+    return ConfigFolder() + QStringLiteral("/aliases.ini");
+}
+
+void TSession::LoadAliases()
+{
+    FAliases = TAliasFile::Load(AliasFileName());
+}
+
+// The file is read afresh on each connect, so an edit takes effect without
+// a restart.
+const TAlias& TSession::FindAlias(const QString& databaseName)
+{
+    LoadAliases();
+    for (const TAlias& alias : std::as_const(FAliases))
+        if (alias.Name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return alias;
+    throw Exception(QStringLiteral("Unknown database: '%1' is not an alias in %2").arg(databaseName, AliasFileName()));
+}
+
+void TSession::GetDatabaseNames(QStringList& list)
+{
+    LoadAliases();
+    QStringList names;
+    auto add = [&names](const QString& name) {
+        for (const QString& known : std::as_const(names))
+            if (known.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+        names << name;
+    };
+    for (const TAlias& alias : std::as_const(FAliases))
+        add(alias.Name);
+    for (const TDatabase* database : std::as_const(FDatabases))
+        if (!database->DatabaseName().isEmpty())
+            add(database->DatabaseName());
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    list = names;
+}
+
+void TSession::GetTableNames(const QString& databaseName, const QString& pattern, bool extensions,
+                             bool systemTables, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    QStringList names = connection.Catalog->TableNames(db);
+    if (!pattern.isEmpty() && pattern != QStringLiteral("*")) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        names = names.filter(re);
+    }
+    list = names;
+}
+
+void TSession::GetStoredProcNames(const QString& databaseName, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    list = connection.Catalog->StoredProcNames(db);
+}
+
+TConnection TSession::Connection(const QString& databaseName)
+{
+    for (TDatabase* database : std::as_const(FDatabases)) {
+        if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!database->Connected())
+            database->SetConnected(true);
+        return database->Connection();
+    }
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        if (connection.DatabaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return connection;
+    // No database component holds this name: the session opens it on its
+    // own with the alias's parameters, without a login prompt.
+    const TAlias alias = FindAlias(databaseName);
+    const QList<QPair<QString, QString>> params = alias.Params;
+    const QString password = alias.Value(QStringLiteral("PASSWORD"));
+    const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++FConnectionCounter);
+    TConnection connection = OpenConnection(alias, params, connectionName, password);
+    FSessionConnections.append(connection);
+    return connection;
+}
+
+TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                                     const QString& connectionName, const QString& password)
+{
+    std::unique_ptr<TCatalog> catalog = TCatalog::ForAlias(alias);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
+        try {
+            if (!db.isValid())
+                throw Exception(QStringLiteral("Cannot connect to database '%1': the Qt driver %2 is not installed")
+                                    .arg(alias.Name, catalog->QtDriver()));
+            QList<QPair<QString, QString>> withoutPassword;
+            for (const auto& param : params)
+                if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0)
+                    withoutPassword.append(param);
+            catalog->Configure(db, alias, withoutPassword);
+            if (!password.isEmpty())
+                db.setPassword(password);
+            if (!db.open())
+                RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError());
+            catalog->Initialise(db);
+        } catch (const Exception& e) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw Exception(e.Message().startsWith(QStringLiteral("Cannot connect"))
+                                ? e.Message()
+                                : QStringLiteral("Cannot connect to database '%1': %2").arg(alias.Name, e.Message()));
+        }
+    }
+    FCatalogs.push_back(std::move(catalog));
+    return TConnection{alias.Name, connectionName, FCatalogs.back().get()};
+}
+
+void TSession::CloseSessionConnections()
+{
+    for (const TConnection& connection : std::as_const(FSessionConnections)) {
+        QSqlDatabase::database(connection.ConnectionName, false).close();
+        QSqlDatabase::removeDatabase(connection.ConnectionName);
+    }
+    FSessionConnections.clear();
+}
+
+void TSession::Register(TDatabase* database)
+{
+    FDatabases.append(database);
+}
+
+void TSession::Unregister(TDatabase* database)
+{
+    FDatabases.removeAll(database);
+}
+
+// --------------------------------------------------------------- TDatabase
+
+TDatabase::TDatabase(QObject* owner) : QObject(owner)
+{
+    Session.Register(this);
+}
+
+TDatabase::~TDatabase()
+{
+    SetConnected(false);
+    Session.Unregister(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open database"));
+    FDatabaseName = name;
+}
+
+bool TDatabase::Connected() const
+{
+    return !FConnection.ConnectionName.isEmpty();
+}
+
+void TDatabase::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (!connected) {
+        QSqlDatabase::database(FConnection.ConnectionName, false).close();
+        QSqlDatabase::removeDatabase(FConnection.ConnectionName);
+        FConnection = TConnection();
+        return;
+    }
+    const TAlias alias = Session.FindAlias(FDatabaseName);
+    QList<QPair<QString, QString>> params = alias.Params;
+    for (const auto& [key, value] : ParseParamLines(FParams))
+        Overlay(params, key, value);
+    QString password;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) == 0)
+            password = value;
+    if (FLoginPrompt && alias.Has(QStringLiteral("USER NAME"))) {
+        QString user;
+        for (const auto& [key, value] : params)
+            if (key.compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0)
+                user = value;
+        // The password typed serves this connection only; it never enters Params.
+        password.clear();
+        const TLoginPrompt& prompt = Session.LoginPrompt();
+        if (!prompt || !prompt(FDatabaseName, user, password))
+            throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName));
+        Overlay(params, QStringLiteral("USER NAME"), user);
+        bool replaced = false;
+        for (QString& line : FParams)
+            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0) {
+                line = QStringLiteral("USER NAME=") + user;
+                replaced = true;
+            }
+        if (!replaced)
+            FParams << QStringLiteral("USER NAME=") + user;
+    }
+    const QString connectionName = QStringLiteral("quorvane-%1-%2").arg(Name()).arg(quintptr(this), 0, 16);
+    FConnection = Session.OpenConnection(alias, params, connectionName, password);
+}
+
+// ------------------------------------------------------------ TParam(s)
+
+void TParam::Set(TFieldType type, const TVariant& value)
+{
+    FDataType = type;
+    FValue = value;
+    FBound = true;
+}
+
+void TParam::Clear()
+{
+    FValue = TVariant();
+}
+
+void TParam::SetAsString(const QString& value) { Set(ftString, TVariant::Text(value.toUtf8())); }
+void TParam::SetAsInteger(qint32 value) { Set(ftInteger, TVariant::Integer(value)); }
+void TParam::SetAsBoolean(bool value) { Set(ftBoolean, TVariant::Boolean(value)); }
+void TParam::SetAsFloat(double value) { Set(ftFloat, TVariant::Float(value)); }
+void TParam::SetAsCurrency(TCurrency value) { Set(ftCurrency, TVariant::Currency(value)); }
+void TParam::SetAsDate(double days) { Set(ftDate, TVariant::DateTime(days)); }
+void TParam::SetAsTime(double days) { Set(ftTime, TVariant::DateTime(days)); }
+void TParam::SetAsDateTime(double days) { Set(ftDateTime, TVariant::DateTime(days)); }
+
+void TParam::AssignValue(const TParam& other)
+{
+    FDataType = other.FDataType;
+    FValue = other.FValue;
+    FBound = other.FBound;
+}
+
+TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType paramType)
+{
+    FItems.emplace_back(name, type, paramType);
+    return FItems.back();
+}
+
+TParam* TParams::FindParam(const QString& name)
+{
+    for (TParam& param : FItems)
+        if (param.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return &param;
+    return nullptr;
+}
+
+const TParam* TParams::FindParam(const QString& name) const
+{
+    return const_cast<TParams*>(this)->FindParam(name);
+}
+
+void TParams::AssignValues(const TParams& source)
+{
+    for (const TParam& param : source.FItems)
+        if (TParam* target = FindParam(param.Name()))
+            target->AssignValue(param);
+}
+
+// ------------------------------------------------------------------ TField
+
+QVariant TQuery::Value(int index) const
+{
+    return FQuery->value(index);
+}
+
+bool TField::IsNull() const
+{
+    return FQuery->Value(FIndex).isNull();
+}
+
+void TField::CannotAccess(const char* typeName) const
+{
+    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)));
+}
+
+QString TField::AsString() const
+{
+    const QVariant value = FQuery->Value(FIndex);
+    if (value.isNull())
+        return QString();
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
+
+qint32 TField::AsInteger() const
+{
+    if (FDataType == ftBytes || FDataType == ftVarBytes || FDataType == ftBlob)
+        CannotAccess("Integer");
+    const QVariant value = FQuery->Value(FIndex);
+    if (value.isNull())
+        return 0;
+    bool ok = false;
+    const qlonglong n = value.toLongLong(&ok);
+    if (ok)
+        return qint32(n);
+    const double d = value.toDouble(&ok);
+    if (!ok)
+        CannotAccess("Integer");
+    return qint32(d);
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant value = FQuery->Value(FIndex);
+    if (value.isNull())
+        return false;
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QStringLiteral("true") || text == QStringLiteral("t") || text == QStringLiteral("yes"))
+            return true;
+        if (text == QStringLiteral("false") || text == QStringLiteral("f") || text == QStringLiteral("no") || text.isEmpty())
+            return false;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            CannotAccess("Boolean");
+        return d != 0;
+    }
+    return value.toBool();
+}
+
+double TField::AsFloat() const
+{
+    const QVariant value = FQuery->Value(FIndex);
+    if (value.isNull())
+        return 0;
+    if (FDataType == ftDate || FDataType == ftTime || FDataType == ftDateTime)
+        return AsDateTime();
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok) {
+        // Money comes back as text with a currency symbol on some servers.
+        QString text = value.toString();
+        text.remove(QRegularExpression(QStringLiteral("[^0-9.eE+-]")));
+        const double parsed = text.toDouble(&ok);
+        if (!ok)
+            CannotAccess("Float");
+        return parsed;
+    }
+    return d;
+}
+
+TCurrency TField::AsCurrency() const
+{
+    return TCurrency::FromDouble(AsFloat());
+}
+
+double TField::AsDateTime() const
+{
+    const QVariant value = FQuery->Value(FIndex);
+    if (value.isNull())
+        return 0;
+    const QDateTime dt = ParseDateTime(value);
+    if (!dt.isValid())
+        CannotAccess("DateTime");
+    if (FDataType == ftTime)
+        return TimeToDays(dt.time());
+    return DateTimeToDays(dt);
+}
+
+TVariant TField::AsVariant() const
+{
+    const QVariant value = FQuery->Value(FIndex);
+    switch (FDataType) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
+    case ftDBaseOle: case ftTypedBinary:
+        // A large object that is null reads as empty text.
+        if (value.isNull())
+            return TVariant::Text(QByteArray());
+        break;
+    default:
+        if (value.isNull())
+            return TVariant();
+    }
+    switch (FDataType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+        return TVariant::Integer(AsInteger());
+    case ftFloat: case ftCurrency:
+        return TVariant::Float(AsFloat());
+    case ftBCD:
+        return TVariant::Currency(AsCurrency());
+    case ftDate: case ftTime: case ftDateTime:
+        return TVariant::DateTime(AsDateTime());
+    case ftBoolean:
+        return TVariant::Boolean(AsBoolean());
+    default:
+        if (value.metaType().id() == QMetaType::QByteArray)
+            return TVariant::Text(value.toByteArray());
+        return TVariant::Text(value.toString().toUtf8());
+    }
+}
+
+// ------------------------------------------------------------------ TQuery
+
+TQuery::TQuery() = default;
+TQuery::~TQuery() = default;
+
+void TQuery::SetDatabaseName(const QString& name)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+void TQuery::SetSQL(const QStringList& lines)
+{
+    Close();
+    FSQL = lines;
+    FParamOrder.clear();
+    FDriverText = PositionalText(SQLText(), FParamOrder);
+    // The parameters follow the text; a parameter keeps the type and value of
+    // an earlier one of the same name (the first of a repeated name only).
+    TParams previous = FParams;
+    FParams.Clear();
+    for (const QString& name : std::as_const(FParamOrder)) {
+        const bool repeated = FParams.FindParam(name) != nullptr;
+        TParam& param = FParams.CreateParam(ftUnknown, name, ptInput);
+        if (const TParam* old = previous.FindParam(name); old && !repeated)
+            param.AssignValue(*old);
+    }
+}
+
+TConnection TQuery::Connection()
+{
+    return Session.Connection(FDatabaseName);
+}
+
+void TQuery::Bind(QSqlQuery& query) const
+{
+    const TConnection connection = const_cast<TQuery*>(this)->Connection();
+    for (int i = 0; i < FParams.Count(); ++i) {
+        const TParam& param = FParams[i];
+        if (param.DataType() == ftUnknown && !param.Bound())
+            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
+        query.bindValue(i, connection.Catalog->ToDriver(param.Value(), param.DataType()));
+    }
+}
+
+void TQuery::Execute()
+{
+    const TConnection connection = Connection();
+    // A statement is prepared once per text and connection, then run again
+    // with new values: lookups repeat the same text once per row.
+    if (!FQuery || FPreparedText != FDriverText || FPreparedConnection != connection.ConnectionName) {
+        FQuery.reset();
+        FQuery = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection.ConnectionName, false));
+        // Reading row by row keeps memory flat, but where that holds the
+        // connection the result is fetched whole, so lookups can run while
+        // a key query is walked.
+        FQuery->setForwardOnly(!connection.Catalog->StreamingBlocksConnection());
+        if (!FQuery->prepare(FDriverText)) {
+            const QSqlError error = FQuery->lastError();
+            FQuery.reset();
+            RaiseDriverError(QString(), error);
+        }
+        FPreparedText = FDriverText;
+        FPreparedConnection = connection.ConnectionName;
+    }
+    Bind(*FQuery);
+    if (!FQuery->exec())
+        RaiseDriverError(QString(), FQuery->lastError());
+    FFields.clear();
+    const QSqlRecord record = FQuery->record();
+    for (int i = 0; i < record.count(); ++i) {
+        const TFieldDef def = connection.Catalog->ResultField(*FQuery, i);
+        FFields.push_back(std::make_unique<TField>(this, i, record.fieldName(i), def.DataType, def.Size));
+    }
+    FActive = true;
+    FRow = 0;
+    FEof = !FQuery->next();
+}
+
+void TQuery::Open()
+{
+    if (FActive)
+        return;
+    FRecordCount = -1;
+    Execute();
+}
+
+void TQuery::Close()
+{
+    if (FQuery)
+        FQuery->finish();
+    FFields.clear();
+    FActive = false;
+    FEof = true;
+    FRow = -1;
+    FRecordCount = -1;
+}
+
+void TQuery::First()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FRow != 0)
+        Execute();
+}
+
+void TQuery::Next()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FEof)
+        return;
+    ++FRow;
+    FEof = !FQuery->next();
+}
+
+int TQuery::RecordCount()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FRecordCount >= 0)
+        return FRecordCount;
+    if (FQuery->driver()->hasFeature(QSqlDriver::QuerySize) && FQuery->size() >= 0) {
+        FRecordCount = FQuery->size();
+        return FRecordCount;
+    }
+    const TConnection connection = Connection();
+    QSqlQuery count(QSqlDatabase::database(connection.ConnectionName, false));
+    if (!count.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted")))
+        RaiseDriverError(QString(), count.lastError());
+    Bind(count);
+    if (!count.exec() || !count.next())
+        RaiseDriverError(QString(), count.lastError());
+    FRecordCount = count.value(0).toInt();
+    return FRecordCount;
+}
+
+TField* TQuery::FieldByNumber(int number)
+{
+    if (number < 1 || number > FieldCount())
+        return nullptr;
+    return FFields[number - 1].get();
+}
+
+TField* TQuery::FindField(const QString& name)
+{
+    for (const auto& field : FFields)
+        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return field.get();
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ TTable
+
+TTable::TTable() = default;
+TTable::~TTable() = default;
+
+void TTable::SetDatabaseName(const QString& name)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+void TTable::SetTableName(const QString& name)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FTableName = name;
+}
+
+void TTable::Open()
+{
+    if (Active())
+        return;
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    // The name as the table list shows it, resolved and quoted, so mixed
+    // case and schema-qualified names reach the model as they are.
+    const QString reference = connection.Catalog->TableReference(db, FTableName, FDatabaseName);
+    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+    auto model = std::make_unique<QSqlTableModel>(nullptr, db);
+    model->setTable(reference);
+    model->setEditStrategy(QSqlTableModel::OnRowChange);
+    if (!model->select())
+        RaiseDriverError(QStringLiteral("Cannot open table '%1'").arg(FTableName), model->lastError());
+    FModel = std::move(model);
+}
+
+void TTable::Close()
+{
+    FModel.reset();
+}
+
+void TTable::GetFieldNames(QStringList& list)
+{
+    list.clear();
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+    for (const TFieldDef& def : std::as_const(FFieldDefs))
+        list << def.Name;
+}
+
+// ------------------------------------------------------------- TStoredProc
+
+void TStoredProc::SetStoredProcName(const QString& name)
+{
+    if (name != FStoredProcName)
+        FParams.Clear();
+    FStoredProcName = name;
+    FPrepared = false;
+}
+
+bool TStoredProc::DescriptionsAvailable()
+{
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->ProcParamNames(db, FStoredProcName).has_value();
+}
+
+void TStoredProc::Prepare()
+{
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const std::optional<QStringList> names = connection.Catalog->ProcParamNames(db, FStoredProcName);
+    if (!names)
+        throw Exception(QStringLiteral("Stored procedure '%1' not found in database '%2'").arg(FStoredProcName, FDatabaseName));
+    if (FParams.Count() == 0)
+        for (const QString& name : *names)
+            FParams.CreateParam(ftUnknown, name, name == QStringLiteral("Result") ? ptResult : ptInput);
+    FPrepared = true;
+}

@@ -1,0 +1,243 @@
+#include "connections/PostgresCatalog.h"
+
+#include "connections/Exception.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        RaiseDriverError(QString(), query.lastError());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        RaiseDriverError(QString(), query.lastError());
+    return query;
+}
+
+// The relation behind a table name as the table list shows it: a plain name
+// is looked up on the search path, "schema.table" in that schema.
+const char* const RelationOf = R"(
+    SELECT c.oid, n.nspname, c.relname
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+      AND ((c.relname = ? AND n.nspname = ANY (pg_catalog.current_schemas(false)))
+        OR (n.nspname || '.' || c.relname = ?))
+    ORDER BY (n.nspname = ANY (pg_catalog.current_schemas(false))) DESC,
+             pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname)
+    LIMIT 1)";
+
+} // namespace
+
+void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    QStringList options;
+    for (const auto& [key, value] : params) {
+        const QString k = key.toUpper();
+        if (k == QStringLiteral("DATABASE NAME"))
+            db.setDatabaseName(value);
+        else if (k == QStringLiteral("SERVER NAME"))
+            db.setHostName(value);
+        else if (k == QStringLiteral("PORT")) {
+            bool ok = false;
+            const int port = value.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
+            db.setPort(port);
+        } else if (k == QStringLiteral("USER NAME"))
+            db.setUserName(value);
+        else if (k == QStringLiteral("PASSWORD"))
+            db.setPassword(value);
+        else if (k != QStringLiteral("DRIVER")) {
+            // The driver joins its options with ";" and hands them to libpq
+            // as key=value pairs; anything else would change their meaning.
+            static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (!plainKey.match(key).hasMatch() || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
+                throw Exception(QStringLiteral("Alias '%1': the parameter %2=%3 cannot be passed to the PostgreSQL driver").arg(alias.Name, key, value));
+            options << key + QLatin1Char('=') + value;
+        }
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
+{
+    QSqlQuery query = Run(db, QStringLiteral(R"(
+        SELECT CASE WHEN visible THEN relname ELSE nspname || '.' || relname END AS shown
+        FROM (SELECT n.nspname, c.relname,
+                     n.nspname = ANY (pg_catalog.current_schemas(false))
+                     AND pg_catalog.pg_table_is_visible(c.oid) AS visible
+              FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+              WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+                AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+                AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
+        ORDER BY NOT visible, shown)"));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+QString TPostgresCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery query = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    if (!query.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    return QuoteIdentifier(db, query.value(1).toString()) + QLatin1Char('.') + QuoteIdentifier(db, query.value(2).toString());
+}
+
+QList<TFieldDef> TPostgresCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery relation = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    if (!relation.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    const QVariant oid = relation.value(0);
+    QSqlQuery query = Run(db, QStringLiteral(R"(
+        SELECT a.attname, t.typname, a.atttypmod,
+               (a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS serial
+        FROM pg_catalog.pg_attribute a
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+        WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped
+        ORDER BY a.attnum)"), {oid.toString()});
+    QList<TFieldDef> defs;
+    while (query.next()) {
+        TFieldDef def = MapType(query.value(1).toString(), query.value(2).toInt(), query.value(3).toBool());
+        def.Name = query.value(0).toString();
+        defs << def;
+    }
+    return defs;
+}
+
+TFieldDef TPostgresCatalog::MapType(const QString& typeName, int typeModifier, bool serial)
+{
+    const quint16 length = typeModifier >= 4 ? quint16(qMin(typeModifier - 4, 65535)) : 0;
+    TFieldDef def;
+    if (typeName == QStringLiteral("varchar"))
+        def = {QString(), ftString, length};
+    else if (typeName == QStringLiteral("bpchar"))
+        def = {QString(), ftFixedChar, length};
+    else if (typeName == QStringLiteral("text") || typeName == QStringLiteral("name"))
+        def = {QString(), typeName == QStringLiteral("name") ? ftString : ftMemo, quint16(typeName == QStringLiteral("name") ? 63 : 0)};
+    else if (typeName == QStringLiteral("int2"))
+        def = {QString(), serial ? ftAutoInc : ftSmallint, 0};
+    else if (typeName == QStringLiteral("int4"))
+        def = {QString(), serial ? ftAutoInc : ftInteger, 0};
+    else if (typeName == QStringLiteral("int8"))
+        def = {QString(), serial ? ftAutoInc : ftLargeint, 0};
+    else if (typeName == QStringLiteral("bool"))
+        def = {QString(), ftBoolean, 0};
+    else if (typeName == QStringLiteral("float4") || typeName == QStringLiteral("float8"))
+        def = {QString(), ftFloat, 0};
+    else if (typeName == QStringLiteral("money"))
+        def = {QString(), ftCurrency, 0};
+    else if (typeName == QStringLiteral("numeric"))
+        def = {QString(), ftBCD, quint16(typeModifier >= 4 ? ((typeModifier - 4) & 0xFFFF) : 0)};
+    else if (typeName == QStringLiteral("date"))
+        def = {QString(), ftDate, 0};
+    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz"))
+        def = {QString(), ftTime, 0};
+    else if (typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz"))
+        def = {QString(), ftDateTime, 0};
+    else if (typeName == QStringLiteral("bytea"))
+        def = {QString(), ftBlob, 0};
+    return def;
+}
+
+TFieldDef TPostgresCatalog::ResultField(const QSqlQuery& query, int column) const
+{
+    const QSqlField field = query.record().field(column);
+    // The driver reports the column's type oid; the built-in oids are fixed.
+    const int oid = field.typeID();
+    const int modifier = field.length() >= 0 ? field.length() + 4 : -1;
+    QString name;
+    switch (oid) {
+    case 16: name = QStringLiteral("bool"); break;
+    case 17: name = QStringLiteral("bytea"); break;
+    case 19: name = QStringLiteral("name"); break;
+    case 20: name = QStringLiteral("int8"); break;
+    case 21: name = QStringLiteral("int2"); break;
+    case 23: name = QStringLiteral("int4"); break;
+    case 25: name = QStringLiteral("text"); break;
+    case 700: name = QStringLiteral("float4"); break;
+    case 701: name = QStringLiteral("float8"); break;
+    case 790: name = QStringLiteral("money"); break;
+    case 1042: name = QStringLiteral("bpchar"); break;
+    case 1043: name = QStringLiteral("varchar"); break;
+    case 1082: name = QStringLiteral("date"); break;
+    case 1083: name = QStringLiteral("time"); break;
+    case 1114: name = QStringLiteral("timestamp"); break;
+    case 1184: name = QStringLiteral("timestamptz"); break;
+    case 1266: name = QStringLiteral("timetz"); break;
+    case 1700: name = QStringLiteral("numeric"); break;
+    default: break;
+    }
+    TFieldDef def = MapType(name, oid == 1700 ? -1 : modifier, false);
+    if (oid == 1700 && field.precision() >= 0)
+        def.Size = quint16(field.precision());
+    def.Name = field.name();
+    return def;
+}
+
+QStringList TPostgresCatalog::StoredProcNames(QSqlDatabase& db) const
+{
+    // Overloads are numbered in the order of their argument types, so the
+    // same overload set numbers the same on two databases.
+    QSqlQuery query = Run(db, QStringLiteral(R"(
+        SELECT shown || ';' || ROW_NUMBER() OVER (PARTITION BY shown ORDER BY args COLLATE "C")
+        FROM (SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
+                          ELSE n.nspname || '.' || p.proname END AS shown,
+                     pg_catalog.pg_get_function_identity_arguments(p.oid) AS args
+              FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+              WHERE p.prokind IN ('f', 'p')
+                AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
+        ORDER BY shown COLLATE "C", args COLLATE "C")"));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+std::optional<QStringList> TPostgresCatalog::ProcParamNames(QSqlDatabase& db, const QString& name) const
+{
+    // The first overload in list order describes a name; an exact match of
+    // letter case wins over another.
+    QSqlQuery proc = Run(db, QStringLiteral(R"(
+        SELECT p.oid, p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
+                      AND NOT COALESCE('o' = ANY (p.proargmodes::text[]) OR 'b' = ANY (p.proargmodes::text[])
+                                       OR 't' = ANY (p.proargmodes::text[]), false) AS has_result
+        FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+        WHERE p.prokind IN ('f', 'p')
+          AND lower(CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
+                         ELSE n.nspname || '.' || p.proname END) = lower(?)
+        ORDER BY (CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
+                       ELSE n.nspname || '.' || p.proname END) = ? DESC,
+                 pg_catalog.pg_get_function_identity_arguments(p.oid) COLLATE "C"
+        LIMIT 1)"), {name, name});
+    if (!proc.next())
+        return std::nullopt;
+    const QString oid = proc.value(0).toString();
+    const bool hasResult = proc.value(1).toBool();
+    QSqlQuery args = Run(db, QStringLiteral(R"(
+        SELECT COALESCE(p.proargnames[a.ord], ''), COALESCE(p.proargmodes[a.ord]::text, 'i')
+        FROM pg_catalog.pg_proc p,
+             generate_series(1, COALESCE(array_length(p.proallargtypes, 1), p.pronargs)) AS a(ord)
+        WHERE p.oid = ?::oid
+        ORDER BY a.ord)"), {oid});
+    QStringList names;
+    while (args.next()) {
+        const QString argName = args.value(0).toString();
+        names << (argName.isEmpty() ? QStringLiteral("$%1").arg(names.size() + 1) : argName);
+    }
+    if (hasResult)
+        names << QStringLiteral("Result");
+    return names;
+}

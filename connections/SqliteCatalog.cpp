@@ -1,0 +1,145 @@
+#include "connections/SqliteCatalog.h"
+
+#include "connections/Exception.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    QString file;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("DATABASE NAME"), Qt::CaseInsensitive) == 0)
+            file = value;
+    if (file.isEmpty())
+        throw Exception(QStringLiteral("Alias '%1' gives no DATABASE NAME (the SQLite file)").arg(alias.Name));
+    // SQLite would make an empty database of a mistyped name, and every
+    // comparison against it would report everything missing.
+    if (file != QStringLiteral(":memory:") && !QFileInfo(file).isFile())
+        throw Exception(QStringLiteral("The database file %1 does not exist").arg(file));
+    db.setDatabaseName(file);
+}
+
+void TSqliteCatalog::Initialise(QSqlDatabase& db) const
+{
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+}
+
+QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
+        RaiseDriverError(QString(), query.lastError());
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    query.addBindValue(table);
+    if (!query.exec())
+        RaiseDriverError(QString(), query.lastError());
+    if (!query.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    return QuoteIdentifier(db, query.value(0).toString());
+}
+
+QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const QString reference = TableReference(db, table, databaseName);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + reference + QLatin1Char(')')))
+        RaiseDriverError(QString(), query.lastError());
+    QList<TFieldDef> defs;
+    int keyColumns = 0;
+    int integerKey = -1;
+    while (query.next()) {
+        TFieldDef def = MapDeclaredType(query.value(2).toString());
+        def.Name = query.value(1).toString();
+        if (query.value(5).toInt() > 0) {
+            ++keyColumns;
+            if (query.value(2).toString().trimmed().compare(QStringLiteral("INTEGER"), Qt::CaseInsensitive) == 0)
+                integerKey = int(defs.size());
+        }
+        defs << def;
+    }
+    // A lone INTEGER PRIMARY KEY is the row id, numbered by SQLite itself.
+    if (keyColumns == 1 && integerKey >= 0)
+        defs[integerKey] = TFieldDef{defs[integerKey].Name, ftAutoInc, 0};
+    return defs;
+}
+
+TFieldDef TSqliteCatalog::MapDeclaredType(const QString& declared)
+{
+    static const QRegularExpression shape(QStringLiteral(R"(^\s*([A-Za-z_ ]*?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"));
+    const QRegularExpressionMatch m = shape.match(declared);
+    if (!m.hasMatch())
+        return TFieldDef{QString(), ftUnknown, 0};
+    const QString name = m.captured(1).simplified().toUpper();
+    const quint16 first = quint16(qMin(m.captured(2).toUInt(), 65535u));
+    const quint16 second = quint16(qMin(m.captured(3).toUInt(), 65535u));
+
+    struct TRow { const char* Name; TFieldType Type; enum { NoSize, Length, Scale } Size; };
+    static const TRow rows[] = {
+        {"VARCHAR", ftString, TRow::Length}, {"CHARACTER VARYING", ftString, TRow::Length},
+        {"VARYING CHARACTER", ftString, TRow::Length}, {"NVARCHAR", ftString, TRow::Length},
+        {"NATIONAL VARYING CHARACTER", ftString, TRow::Length},
+        {"CHAR", ftFixedChar, TRow::Length}, {"CHARACTER", ftFixedChar, TRow::Length},
+        {"NCHAR", ftFixedChar, TRow::Length}, {"NATIVE CHARACTER", ftFixedChar, TRow::Length},
+        {"TEXT", ftMemo, TRow::NoSize}, {"CLOB", ftMemo, TRow::NoSize},
+        {"SMALLINT", ftSmallint, TRow::NoSize}, {"TINYINT", ftSmallint, TRow::NoSize}, {"INT2", ftSmallint, TRow::NoSize},
+        {"INTEGER", ftInteger, TRow::NoSize}, {"INT", ftInteger, TRow::NoSize}, {"MEDIUMINT", ftInteger, TRow::NoSize},
+        {"INT4", ftInteger, TRow::NoSize},
+        {"BIGINT", ftLargeint, TRow::NoSize}, {"INT8", ftLargeint, TRow::NoSize}, {"UNSIGNED BIG INT", ftLargeint, TRow::NoSize},
+        {"BOOLEAN", ftBoolean, TRow::NoSize}, {"BOOL", ftBoolean, TRow::NoSize},
+        {"REAL", ftFloat, TRow::NoSize}, {"DOUBLE", ftFloat, TRow::NoSize}, {"DOUBLE PRECISION", ftFloat, TRow::NoSize},
+        {"FLOAT", ftFloat, TRow::NoSize},
+        {"MONEY", ftCurrency, TRow::NoSize}, {"CURRENCY", ftCurrency, TRow::NoSize},
+        {"NUMERIC", ftBCD, TRow::Scale}, {"DECIMAL", ftBCD, TRow::Scale},
+        {"DATE", ftDate, TRow::NoSize}, {"TIME", ftTime, TRow::NoSize},
+        {"DATETIME", ftDateTime, TRow::NoSize}, {"TIMESTAMP", ftDateTime, TRow::NoSize},
+        {"BLOB", ftBlob, TRow::NoSize},
+        {"BINARY", ftBytes, TRow::Length}, {"VARBINARY", ftVarBytes, TRow::Length},
+    };
+    for (const TRow& row : rows) {
+        if (name != QLatin1String(row.Name))
+            continue;
+        quint16 size = 0;
+        if (row.Size == TRow::Length)
+            size = first;
+        else if (row.Size == TRow::Scale)
+            size = second;
+        return TFieldDef{QString(), row.Type, size};
+    }
+    return TFieldDef{QString(), ftUnknown, 0};
+}
+
+TFieldDef TSqliteCatalog::ResultField(const QSqlQuery& query, int column) const
+{
+    // The driver reports affinities only; the declared type of the column a
+    // result comes from tells dates from text.
+    TFieldDef def{query.record().fieldName(column), ftUnknown, 0};
+    const QVariant handle = query.result()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
+        sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
+        if (stmt) {
+            const char* declared = sqlite3_column_decltype(stmt, column);
+            if (declared) {
+                const TFieldDef mapped = MapDeclaredType(QString::fromUtf8(declared));
+                def.DataType = mapped.DataType;
+                def.Size = mapped.Size;
+            }
+        }
+    }
+    return def;
+}

@@ -1,0 +1,20 @@
+// SQLite: a database is a file; field types come from the declared column
+// types, which SQLite keeps as written.
+#pragma once
+
+#include "connections/Catalog.h"
+
+class TSqliteCatalog : public TCatalog
+{
+public:
+    QString QtDriver() const override { return QStringLiteral("QSQLITE"); }
+    void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    void Initialise(QSqlDatabase& db) const override;
+    QStringList TableNames(QSqlDatabase& db) const override;
+    QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+
+    // The field type and size of a declared column type ("VARCHAR(20)").
+    static TFieldDef MapDeclaredType(const QString& declared);
+};

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it on its demo
+# databases (made in demo/ when missing; the user's own settings are never
+# touched).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --target quorvane
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFORM:-}" != offscreen ]; then
+  echo "No display: set DISPLAY (or run under xvfb-run) to see the program's windows." >&2
+  exit 1
+fi
+export XDG_CONFIG_HOME="$PWD/demo/config"
+mkdir -p "$XDG_CONFIG_HOME/quorvane"
+exec build/app/quorvane

@@ -1,0 +1,55 @@
+#include "connections/Aliases.h"
+#include "connections/DataAccess.h"
+#include "tests/TestSupport.h"
+
+TEST(Aliases, ParsesSectionsKeysAndComments)
+{
+    TTempConfig config;
+    config.WriteAliases(QStringLiteral(
+        "; a comment\n# another\n\n[LiveDB]\n driver = sqlite \nDATABASE NAME=/srv/live.db\n"
+        "[devDB]\nDRIVER=POSTGRESQL\nserver name = /run/pg\nPort=5433\n"));
+    const QList<TAlias> aliases = TAliasFile::Load(Session.AliasFileName());
+    ASSERT_EQ(aliases.size(), 2);
+    EXPECT_EQ(aliases[0].Name, QStringLiteral("LiveDB"));
+    EXPECT_EQ(aliases[0].Driver(), QStringLiteral("SQLITE"));
+    EXPECT_EQ(aliases[0].Value(QStringLiteral("database name")), QStringLiteral("/srv/live.db"));
+    EXPECT_EQ(aliases[1].Name, QStringLiteral("devDB"));
+    EXPECT_EQ(aliases[1].Value(QStringLiteral("SERVER NAME")), QStringLiteral("/run/pg"));
+    EXPECT_EQ(aliases[1].Value(QStringLiteral("PORT")), QStringLiteral("5433"));
+}
+
+TEST(Aliases, MalformedFilesNameFileLineAndAlias)
+{
+    TTempConfig config;
+    struct Case { const char* Text; const char* Expected; };
+    const Case cases[] = {
+        {"[A]\nDRIVER=SQLITE\nno equals sign\n", "line 3 (in alias 'A'): expected KEY=VALUE"},
+        {"DRIVER=SQLITE\n", "line 1 (before any alias)"},
+        {"[A\n", "line 1: a section must read [NAME]"},
+        {"[A]\nDRIVER=SQLITE\n[a]\n", "line 3: alias 'a' is defined twice"},
+    };
+    for (const Case& c : cases) {
+        config.WriteAliases(QString::fromLatin1(c.Text));
+        const QString error = ErrorOf([] { TAliasFile::Load(Session.AliasFileName()); });
+        EXPECT_TRUE(error.contains(Session.AliasFileName())) << error;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.Expected))) << error;
+    }
+}
+
+TEST(Aliases, UnknownAndUnsupportedDriversFailOnConnectOnly)
+{
+    TTempConfig config;
+    config.WriteAliases(QStringLiteral("[Odd]\nDRIVER=DBASE\n[My]\nDRIVER=MYSQL\n[None]\nDATABASE NAME=x\n"));
+    QStringList names;
+    Session.GetDatabaseNames(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("My"), QStringLiteral("None"), QStringLiteral("Odd")}));
+    QStringList tables;
+    const QString odd = ErrorOf([&] { Session.GetTableNames(QStringLiteral("Odd"), QString(), true, false, tables); });
+    EXPECT_TRUE(odd.contains(QStringLiteral("line 2"))) << odd;
+    EXPECT_TRUE(odd.contains(QStringLiteral("'Odd'"))) << odd;
+    EXPECT_TRUE(odd.contains(QStringLiteral("unknown driver 'DBASE'"))) << odd;
+    const QString my = ErrorOf([&] { Session.GetTableNames(QStringLiteral("My"), QString(), true, false, tables); });
+    EXPECT_TRUE(my.contains(QStringLiteral("not supported"))) << my;
+    const QString none = ErrorOf([&] { Session.GetTableNames(QStringLiteral("None"), QString(), true, false, tables); });
+    EXPECT_TRUE(none.contains(QStringLiteral("has no DRIVER line"))) << none;
+}

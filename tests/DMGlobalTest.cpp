@@ -1,0 +1,187 @@
+#include "connections/DMGlobal.h"
+#include "connections/ErrorHandler.h"
+#include "connections/Registry.h"
+#include "tests/TestSupport.h"
+
+#include <QFile>
+
+namespace {
+
+class ConnectionManager : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetApplicationErrorHandler([this](const QString& message) { FErrors << message; });
+        for (const char* name : {"beta", "Alpha", "Gamma"})
+            FConfig.AddSqlite(QString::fromLatin1(name), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
+    }
+    void TearDown() override { SetApplicationErrorHandler(nullptr); }
+
+    QString SettingsFile() const { return FConfig.Folder() + QStringLiteral("/settings.reg"); }
+
+    void WriteSettings(const QString& text) const
+    {
+        QFile file(SettingsFile());
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text.toUtf8());
+    }
+
+    QStringList Values(const QString& database) const
+    {
+        TRegistry registry(SettingsFile());
+        if (!registry.OpenKey(QStringLiteral("\\Software\\Harrowfen\\Quorvane\\") + database, false))
+            return {QStringLiteral("<no key>")};
+        QStringList lines;
+        for (const QString& name : registry.GetValueNames())
+            lines << name + QLatin1Char('=') + (name == QStringLiteral("Connect")
+                                                   ? QString::number(registry.ReadInteger(name))
+                                                   : registry.ReadString(name));
+        return lines;
+    }
+
+    TTempConfig FConfig;
+    QStringList FErrors;
+    QStringList FEvents;
+    TEventLines FSink = [this](const QString& line) { FEvents << line; };
+};
+
+TEST_F(ConnectionManager, CreatesOneDatabasePerNameInSortedOrder)
+{
+    TDMStandardHarrowfen manager;
+    ASSERT_EQ(manager.DatabaseCount(), 3);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        TDatabase* database = manager.Database(i);
+        EXPECT_EQ(database->Name(), QStringLiteral("DataBase%1").arg(i));
+        EXPECT_EQ(database->Tag(), i);
+        EXPECT_TRUE(database->LoginPrompt());
+        names << database->DatabaseName();
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("Gamma")}));
+    QStringList list{QStringLiteral("old")};
+    manager.GetDatabaseList(list, false);
+    EXPECT_EQ(list, names);
+    manager.GetDatabaseList(list, true);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(ConnectionManager, SelectDatabaseRejectsAnIndexPastTheLast)
+{
+    TDMStandardHarrowfen manager;
+    manager.SelectDatabase(1);
+    EXPECT_EQ(manager.CurrentDatabase()->DatabaseName(), QStringLiteral("beta"));
+    EXPECT_EQ(ErrorOf([&] { manager.SelectDatabase(3); }), QStringLiteral("Invaild Index. No Database has that index [3]"));
+    EXPECT_EQ(manager.CurrentDatabase()->DatabaseName(), QStringLiteral("beta"));
+}
+
+TEST_F(ConnectionManager, FirstRunChoosesNothingThenSavesEveryDatabase)
+{
+    {
+        TDMStandardHarrowfen manager;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(manager.IsToConnect(quint8(i)));
+            EXPECT_TRUE(manager.Database(i)->Params().isEmpty());
+        }
+        manager.SetToConnect(true, 0);
+        manager.SetToConnect(true, 2);
+        manager.Database(2)->Params() << QStringLiteral("USER NAME=ann") << QStringLiteral("Password=hidden");
+        EXPECT_EQ(manager.ConnectDatabases(FSink), 0);
+        EXPECT_EQ(FEvents, (QStringList{QStringLiteral("Starting Conenction Tasks"),
+                                        QStringLiteral("DataBase0:"), QStringLiteral("Connecting"), QStringLiteral("Connected"),
+                                        QStringLiteral("DataBase2:"), QStringLiteral("Connecting"), QStringLiteral("Connected")}));
+        QStringList connected;
+        manager.GetDatabaseList(connected, true);
+        EXPECT_EQ(connected, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Gamma")}));
+    }
+    EXPECT_EQ(Values(QStringLiteral("Alpha")), QStringList{QStringLiteral("Connect=1")});
+    EXPECT_EQ(Values(QStringLiteral("beta")), QStringList{QStringLiteral("Connect=0")});
+    // The password is never written.
+    EXPECT_EQ(Values(QStringLiteral("Gamma")), (QStringList{QStringLiteral("USER NAME=ann"), QStringLiteral("Connect=1")}));
+
+    // The next start chooses what was connected and offers the parameters again.
+    TDMStandardHarrowfen again;
+    EXPECT_TRUE(again.IsToConnect(0));
+    EXPECT_FALSE(again.IsToConnect(1));
+    EXPECT_TRUE(again.IsToConnect(2));
+    EXPECT_EQ(again.Database(2)->Params(), QStringList{QStringLiteral("USER NAME=ann")});
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(QLatin1Char('\n'));
+}
+
+TEST_F(ConnectionManager, ConnectValueIsReadInAnyLetterCase)
+{
+    WriteSettings(QStringLiteral("[\\Software\\Harrowfen\\Quorvane\\beta]\n\"connect\"=dword:00000001\n\"PORT\"=\"1\"\n"
+                                 "[\\Software\\Harrowfen\\Quorvane\\Gamma]\n\"CONNECT\"=dword:00000000\n"));
+    TDMStandardHarrowfen manager;
+    EXPECT_FALSE(manager.IsToConnect(0));
+    EXPECT_TRUE(manager.IsToConnect(1));
+    EXPECT_FALSE(manager.IsToConnect(2));
+    EXPECT_EQ(manager.Database(1)->Params(), QStringList{QStringLiteral("PORT=1")});
+}
+
+TEST_F(ConnectionManager, ConnectRecordsWhatIsConnectedNotWhatIsChosen)
+{
+    TDMStandardHarrowfen manager;
+    manager.SetToConnect(true, 1);
+    manager.ConnectDatabases(nullptr);
+    manager.SetToConnect(false, 1);
+    FEvents.clear();
+    manager.ConnectDatabases(FSink);
+    EXPECT_EQ(FEvents, QStringList{QStringLiteral("Starting Conenction Tasks")});
+    EXPECT_TRUE(manager.Database(1)->Connected());
+    EXPECT_EQ(Values(QStringLiteral("beta")), QStringList{QStringLiteral("Connect=1")});
+}
+
+TEST_F(ConnectionManager, AFailedConnectStopsTheTaskAndSavesNothing)
+{
+    FConfig.AddAlias(QStringLiteral("Broken"), {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE NAME=/no/such/file.db")});
+    TDMStandardHarrowfen manager;  // Alpha, beta, Broken, Gamma
+    for (int i = 0; i < 4; ++i)
+        manager.SetToConnect(true, quint8(i));
+    manager.SelectDatabase(3);
+    const QString error = ErrorOf([&] { manager.ConnectDatabases(FSink); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Broken'"))) << error;
+    EXPECT_EQ(FEvents.mid(FEvents.size() - 3), (QStringList{QStringLiteral("DataBase2:"), QStringLiteral("Connecting"), QStringLiteral("Error in Connecting")}));
+    EXPECT_TRUE(manager.Database(0)->Connected());
+    EXPECT_TRUE(manager.Database(1)->Connected());
+    EXPECT_FALSE(manager.Database(3)->Connected());
+    EXPECT_EQ(manager.CurrentDatabase()->DatabaseName(), QStringLiteral("Broken"));
+    EXPECT_FALSE(QFile::exists(SettingsFile()));
+
+    // A second attempt skips the databases already connected.
+    manager.SetToConnect(false, 2);
+    FEvents.clear();
+    manager.ConnectDatabases(FSink);
+    EXPECT_EQ(FEvents, (QStringList{QStringLiteral("Starting Conenction Tasks"), QStringLiteral("DataBase3:"),
+                                    QStringLiteral("Connecting"), QStringLiteral("Connected")}));
+    EXPECT_EQ(manager.CurrentDatabase()->DatabaseName(), QStringLiteral("Broken"));
+}
+
+TEST_F(ConnectionManager, BadStoredValueStopsLoadingAtThatDatabase)
+{
+    WriteSettings(QStringLiteral(
+        "[\\Software\\Harrowfen\\Quorvane\\Alpha]\n\"Connect\"=dword:00000000\n"
+        "[\\Software\\Harrowfen\\Quorvane\\beta]\n\"PORT\"=\"5\"\n\"Connect\"=\"1\"\n\"AFTER\"=\"x\"\n"
+        "[\\Software\\Harrowfen\\Quorvane\\Gamma]\n\"Connect\"=dword:00000000\n"));
+    TDMStandardHarrowfen manager;
+    EXPECT_EQ(FErrors, QStringList{QStringLiteral("Invalid data type for 'Connect'")});
+    EXPECT_FALSE(manager.IsToConnect(0));
+    EXPECT_TRUE(manager.IsToConnect(1));
+    EXPECT_EQ(manager.Database(1)->Params(), QStringList{QStringLiteral("PORT=5")});
+    EXPECT_TRUE(manager.IsToConnect(2));
+}
+
+TEST_F(ConnectionManager, AnEmptySessionTouchesNoDatabase)
+{
+    FConfig.WriteAliases(QString());
+    TDMStandardHarrowfen manager;
+    EXPECT_EQ(manager.DatabaseCount(), 0);
+    QStringList list;
+    manager.GetDatabaseList(list, false);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(manager.ConnectDatabases(FSink), 0);
+    EXPECT_EQ(FEvents, QStringList{QStringLiteral("Starting Conenction Tasks")});
+    EXPECT_TRUE(FErrors.isEmpty());
+}
+
+} // namespace
