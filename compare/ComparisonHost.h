@@ -1,0 +1,48 @@
+// The seam between the comparisons and the windows. A comparison asks its
+// host to show its result lines, to make a progress window and to let the
+// user pair key fields; under the program these are the real windows, in
+// tests, benchmarks and the command-line front end a headless host answers.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// What a comparison asks of a progress window; tag 1 is System 1's label
+// and bar, tag 2 System 2's.
+class TProgress
+{
+public:
+    virtual ~TProgress() = default;
+    virtual void SetLabelCaption(int tag, const QString& caption) = 0;
+    virtual void SetBarRange(int tag, int min, int max, int position) = 0;
+    virtual void SetBarPosition(int tag, int position) = 0;
+    // Shows the window without waiting.
+    virtual void Show() = 0;
+};
+
+class TComparisonHost
+{
+public:
+    virtual ~TComparisonHost() = default;
+    // Shows the lines (or "No Differences Found") and returns when the user
+    // has closed them.
+    virtual void ShowResults(const QStringList& lines) = 0;
+    virtual std::unique_ptr<TProgress> CreateProgress() = 0;
+    // Lets the user pair System 1's fields with System 2's; true with the
+    // pairs ("NAME1<->NAME2") when the user chose OK.
+    virtual bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) = 0;
+};
+
+// The host the comparisons use; the headless one until the program installs
+// its windows. The host is not owned.
+TComparisonHost& ComparisonHost();
+void SetComparisonHost(TComparisonHost* host);
+
+// The comparisons' way to their host.
+void ShowResults(const QStringList& lines);
+
+// Checks a progress window makes of its arguments, shared by every host so
+// a comparison fails the same way with or without windows.
+void CheckLabelCaption(int tag, const QString& caption);
+void CheckBarTag(int tag);

@@ -1,0 +1,39 @@
+#include "tests/GuiTestSupport.h"
+
+#include "connections/ErrorHandler.h"
+
+#include <QPointer>
+#include <QTimer>
+
+void WhenModal(std::function<void(QWidget* window)> action, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto started = std::make_shared<qint64>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, started, timeoutMs]() mutable {
+        *started += 10;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+            return;
+        }
+        if (*started > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no modal window showed up";
+        }
+    });
+    timer->start();
+}
+
+TErrorCatcher::TErrorCatcher()
+{
+    SetApplicationErrorHandler([this](const QString& message) { Messages << message; });
+}
+
+TErrorCatcher::~TErrorCatcher()
+{
+    SetApplicationErrorHandler(nullptr);
+}
