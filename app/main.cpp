@@ -1,16 +1,35 @@
+// Quorvane: compares two relational databases and lists their differences.
+#include "app/fmQuorvane.h"
+#include "compare/ComparisonHost.h"
 #include "connections/DMGlobal.h"
+#include "connections/fmLogin.h"
+#include "ui/ErrorBox.h"
+#include "ui/GuiHost.h"
+#include "ui/GuiResources.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvane"));
-    window.show();
-    TDMStandardHarrowfen manager(&app);
-    DMStandardHarrowfen = &manager;
-    return app.exec();
+    InitGuiResources();
+    InstallErrorBox();
+    Session.SetLoginPrompt(AskDatabaseLogin);
+    TGuiHost host;
+    SetComparisonHost(&host);
+
+    int result;
+    {
+        TFrmQuorvane mainWindow;
+        FrmQuorvane = &mainWindow;
+        TDMStandardHarrowfen manager;
+        DMStandardHarrowfen = &manager;
+        mainWindow.show();
+        result = app.exec();
+        DMStandardHarrowfen = nullptr;
+        FrmQuorvane = nullptr;
+    }
+    SetComparisonHost(nullptr);
+    return result;
 }

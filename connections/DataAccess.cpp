@@ -1,6 +1,7 @@
 #include "connections/DataAccess.h"
 
 #include "connections/Catalog.h"
+#include "connections/ErrorHandler.h"
 #include "connections/Exception.h"
 
 #include <QDir>
@@ -14,6 +15,21 @@
 TSession Session;
 
 namespace {
+
+// The grid's rows: an edit the database rejects is reported with the
+// database's message and stays in the grid, so nothing typed is lost.
+class TBrowseModel : public QSqlTableModel
+{
+public:
+    using QSqlTableModel::QSqlTableModel;
+    bool submit() override
+    {
+        if (QSqlTableModel::submit())
+            return true;
+        HandleErrorMessage(lastError().text());
+        return false;
+    }
+};
 
 // Parameters in the text of a line list, as "name=value" lines.
 QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
@@ -707,7 +723,7 @@ void TTable::Open()
     // case and schema-qualified names reach the model as they are.
     const QString reference = connection.Catalog->TableReference(db, FTableName, FDatabaseName);
     FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
-    auto model = std::make_unique<QSqlTableModel>(nullptr, db);
+    std::unique_ptr<QSqlTableModel> model = std::make_unique<TBrowseModel>(nullptr, db);
     model->setTable(reference);
     model->setEditStrategy(QSqlTableModel::OnRowChange);
     if (!model->select())

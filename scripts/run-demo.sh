@@ -11,6 +11,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   echo "No display: set DISPLAY (or run under xvfb-run) to see the program's windows." >&2
   exit 1
 fi
+scripts/make-demo.sh
 export XDG_CONFIG_HOME="$PWD/demo/config"
-mkdir -p "$XDG_CONFIG_HOME/quorvane"
 exec build/app/quorvane

@@ -8,12 +8,15 @@
 void WhenModal(std::function<void(QWidget* window)> action, int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
+    timer->setObjectName(QStringLiteral("quorvane-modal-watch"));
+    // Only the modal windows that show up after this call are answered.
+    QPointer<QWidget> before = QApplication::activeModalWidget();
     auto started = std::make_shared<qint64>(0);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, started, timeoutMs]() mutable {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, started, timeoutMs, before]() mutable {
         *started += 10;
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
+        if (modal && modal->isVisible() && modal != before) {
             timer->stop();
             timer->deleteLater();
             action(modal);
@@ -36,4 +39,13 @@ TErrorCatcher::TErrorCatcher()
 TErrorCatcher::~TErrorCatcher()
 {
     SetApplicationErrorHandler(nullptr);
+}
+
+void CancelModalWatches()
+{
+    for (QTimer* timer : qApp->findChildren<QTimer*>(QStringLiteral("quorvane-modal-watch"), Qt::FindDirectChildrenOnly)) {
+        timer->stop();
+        timer->deleteLater();
+        timer->setObjectName(QString());
+    }
 }

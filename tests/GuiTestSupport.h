@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 // Runs action on the next modal window that shows up (polling the event
-// loop), once. Fails the test when none shows within the timeout.
+// loop), once. Fails the test when none shows within the timeout. A watch
+// still waiting when its test ends is dropped, so it never answers a window
+// of a later test.
 void WhenModal(std::function<void(QWidget* window)> action, int timeoutMs = 5000);
+// Drops every watch still waiting.
+void CancelModalWatches();
 
 // The child of window with that object name and type; fails the test when
 // there is none.

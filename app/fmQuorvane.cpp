@@ -1,0 +1,278 @@
+#include "app/fmQuorvane.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/TableDif.h"
+#include "connections/DMGlobal.h"
+#include "connections/ErrorHandler.h"
+#include "connections/fmLogin.h"
+#include "ui_fmQuorvane.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSqlTableModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace {
+
+// List boxes draw their lines 13 pixels high.
+class TLineHeight : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 13);
+    }
+};
+
+const QString SelectDatabasesForProcs = QStringLiteral("You must select the two databases to check for a mis-match in the Stored Procedures");
+const QString SelectDatabasesForTables = QStringLiteral("You must select the two databases to check for a mis-match in the tables");
+const QString SelectTablesForFields = QStringLiteral("You must select the two tables to check for a mis-match in the fields");
+
+} // namespace
+
+TFrmQuorvane* FrmQuorvane = nullptr;
+
+struct TFrmQuorvane::TSide
+{
+    QListWidget* Databases;
+    QListWidget* Tables;
+    QTableView* Grid;
+    TTable* Table;
+    qint32* DatabaseIndex;
+    qint32* TableIndex;
+};
+
+void ShowErrorBox(QWidget* owner, const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_unique<Ui::TFrmQuorvane>())
+{
+    ui->setupUi(this);
+    resize(751, 418);
+    if (QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    for (QListWidget* list : {ui->LstDBLive, ui->LstLiveTables, ui->LstDBDev, ui->LstDevTables}) {
+        list->setItemDelegate(new TLineHeight(list));
+        list->setUniformItemSizes(true);
+    }
+    // A click, or a keyboard move, in a list runs its handler; filling a
+    // list or restoring its selection does not.
+    const auto bindList = [this](QListWidget* list, void (TFrmQuorvane::*handler)()) {
+        connect(list, &QListWidget::itemClicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
+        connect(list, &QListWidget::currentRowChanged, this, [this, list, handler](int row) {
+            if (row >= 0 && list->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+                Guarded([&] { (this->*handler)(); });
+        });
+    };
+    bindList(ui->LstDBLive, &TFrmQuorvane::LstDBLiveClick);
+    bindList(ui->LstDBDev, &TFrmQuorvane::LstDBDevClick);
+    bindList(ui->LstLiveTables, &TFrmQuorvane::LstLiveTablesClick);
+    bindList(ui->LstDevTables, &TFrmQuorvane::LstDevTablesClick);
+    Connect(ui->BtnSPDiff, &TFrmQuorvane::SPDiffCheck);
+    Connect(ui->DifferenceCheck1, &TFrmQuorvane::SPDiffCheck);
+    Connect(ui->BtnTableDiff, &TFrmQuorvane::TableDiffCheck);
+    Connect(ui->DifferenceCheck2, &TFrmQuorvane::TableDiffCheck);
+    Connect(ui->BtnFieldDiff, &TFrmQuorvane::FieldsDefCheck);
+    Connect(ui->DifferenceCheck3, &TFrmQuorvane::FieldsDefCheck);
+    Connect(ui->BtnRowDiff, &TFrmQuorvane::RowDiffCheck);
+    Connect(ui->DifferenceCheck4, &TFrmQuorvane::RowDiffCheck);
+    Connect(ui->About1, &TFrmQuorvane::About1Click);
+    Connect(ui->BtnClose, &TFrmQuorvane::BtnCloseClick);
+    Connect(ui->Exit1, &TFrmQuorvane::BtnCloseClick);
+}
+
+TFrmQuorvane::~TFrmQuorvane()
+{
+    ui->DBGLive->setModel(nullptr);
+    ui->DBGDev->setModel(nullptr);
+}
+
+// Every command and click goes through the one error handler.
+void TFrmQuorvane::Connect(QObject* sender, void (TFrmQuorvane::*handler)())
+{
+    const auto run = [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    if (auto* button = qobject_cast<QAbstractButton*>(sender))
+        connect(button, &QAbstractButton::clicked, this, run);
+    else if (auto* action = qobject_cast<QAction*>(sender))
+        connect(action, &QAction::triggered, this, run);
+}
+
+void TFrmQuorvane::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        // Once the window is up and the event loop runs.
+        QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
+    }
+}
+
+void TFrmQuorvane::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Guarded([this] { FormActivate(); });
+}
+
+void TFrmQuorvane::FormShow()
+{
+    int result;
+    {
+        TFrmLogin login(this);
+        result = login.exec();
+    }
+    if (result != QDialog::Accepted) {
+        close();
+        QCoreApplication::quit();
+    }
+}
+
+void TFrmQuorvane::FormActivate()
+{
+    QStringList connected;
+    DMStandardHarrowfen->GetDatabaseList(connected, true);
+    for (QListWidget* list : {ui->LstDBLive, ui->LstDBDev}) {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        list->addItems(connected);
+    }
+    static const QIcon pictures[3] = {QIcon(QStringLiteral(":/pictures/compare.png")),
+                                      QIcon(QStringLiteral(":/pictures/databases.png")),
+                                      QIcon(QStringLiteral(":/pictures/table.png"))};
+    ui->BtnTableDiff->setIcon(pictures[0]);
+    ui->BtnFieldDiff->setIcon(pictures[2]);
+    ui->BtnRowDiff->setIcon(pictures[0]);
+    ui->BtnSPDiff->setIcon(pictures[0]);
+    for (QToolButton* button : {ui->BtnTableDiff, ui->BtnFieldDiff, ui->BtnRowDiff, ui->BtnSPDiff})
+        button->setIconSize(QSize(16, 16));
+}
+
+QString TFrmQuorvane::SelectedText(QListWidget* list)
+{
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void TFrmQuorvane::DatabaseClick(const TSide& side)
+{
+    side.Grid->setModel(nullptr);
+    side.Table->Close();
+    const QString line = SelectedText(side.Databases);
+    const qsizetype dot = line.indexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? line : line.mid(dot + 1);
+    {
+        const QSignalBlocker blocker(side.Tables);
+        side.Tables->clear();
+    }
+    QStringList tables;
+    Session.GetTableNames(name, QString(), true, false, tables);
+    {
+        const QSignalBlocker blocker(side.Tables);
+        side.Tables->addItems(tables);
+    }
+    side.Table->SetDatabaseName(name);
+    *side.DatabaseIndex = side.Databases->currentRow();
+}
+
+void TFrmQuorvane::TableClick(const TSide& side)
+{
+    side.Grid->setModel(nullptr);
+    side.Table->Close();
+    side.Table->SetTableName(SelectedText(side.Tables));
+    side.Table->Open();
+    side.Grid->setModel(side.Table->Model());
+    *side.TableIndex = side.Tables->currentRow();
+}
+
+void TFrmQuorvane::LstDBLiveClick()
+{
+    DatabaseClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex});
+}
+
+void TFrmQuorvane::LstDBDevClick()
+{
+    DatabaseClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex});
+}
+
+void TFrmQuorvane::LstLiveTablesClick()
+{
+    TableClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex});
+}
+
+void TFrmQuorvane::LstDevTablesClick()
+{
+    TableClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex});
+}
+
+void TFrmQuorvane::RestoreSelections()
+{
+    const std::pair<QListWidget*, qint32> lists[] = {
+        {ui->LstDBLive, FLiveDBIndex}, {ui->LstDBDev, FDevDBIndex},
+        {ui->LstLiveTables, FLiveTableIndex}, {ui->LstDevTables, FDevTableIndex}};
+    for (const auto& [list, remembered] : lists) {
+        if (remembered == -1 || !list->selectedItems().isEmpty() || remembered >= list->count())
+            continue;
+        const QSignalBlocker blocker(list);
+        list->setCurrentRow(remembered);
+    }
+}
+
+bool TFrmQuorvane::BothSelected(QListWidget* live, QListWidget* dev, const QString& message)
+{
+    if (!live->selectedItems().isEmpty() && !dev->selectedItems().isEmpty())
+        return true;
+    ShowErrorBox(this, message);
+    return false;
+}
+
+void TFrmQuorvane::SPDiffCheck()
+{
+    RestoreSelections();
+    if (!BothSelected(ui->LstDBLive, ui->LstDBDev, SelectDatabasesForProcs))
+        return;
+    ShowErrorBox(this, QStringLiteral("The stored procedure comparison is not available yet"));
+}
+
+void TFrmQuorvane::TableDiffCheck()
+{
+    RestoreSelections();
+    if (!BothSelected(ui->LstDBLive, ui->LstDBDev, SelectDatabasesForTables))
+        return;
+    QStringList live, dev;
+    for (int i = 0; i < ui->LstLiveTables->count(); ++i)
+        live << ui->LstLiveTables->item(i)->text();
+    for (int i = 0; i < ui->LstDevTables->count(); ++i)
+        dev << ui->LstDevTables->item(i)->text();
+    ShowResults(CompareTableNames(live, dev, ui->ChkLive->isChecked(), ui->ChkDev->isChecked()));
+}
+
+void TFrmQuorvane::FieldsDefCheck()
+{
+    RestoreSelections();
+    if (!BothSelected(ui->LstLiveTables, ui->LstDevTables, SelectTablesForFields))
+        return;
+    ShowErrorBox(this, QStringLiteral("The field comparison is not available yet"));
+}
+
+void TFrmQuorvane::RowDiffCheck()
+{
+    RestoreSelections();
+    if (!BothSelected(ui->LstLiveTables, ui->LstDevTables, SelectTablesForFields))
+        return;
+    ShowErrorBox(this, QStringLiteral("The row comparison is not available yet"));
+}
+
+void TFrmQuorvane::About1Click()
+{
+}
+
+void TFrmQuorvane::BtnCloseClick()
+{
+    close();
+}

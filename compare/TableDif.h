@@ -1,0 +1,12 @@
+// The table presence comparison: the tables listed on one side only. It
+// works on the table lists the main window already holds, so it reads
+// nothing from the databases itself.
+#pragma once
+
+#include <QStringList>
+
+// "System 2 Missing : " lines for System 1's tables (when checkInSystem2),
+// then "System 1 Missing : " lines for System 2's (when checkInSystem1).
+// A name matches the first line equal to it ignoring letter case.
+QStringList CompareTableNames(const QStringList& liveTables, const QStringList& devTables,
+                              bool checkInSystem2, bool checkInSystem1);

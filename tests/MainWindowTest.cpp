@@ -1,0 +1,185 @@
+#include "app/fmQuorvane.h"
+#include "compare/HeadlessHost.h"
+#include "connections/DMGlobal.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+class MainWindow : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FConfig.AddSqlite(QStringLiteral("LiveDB"), {
+            QStringLiteral("CREATE TABLE Orders (id INTEGER PRIMARY KEY, item VARCHAR(20) NOT NULL)"),
+            QStringLiteral("INSERT INTO Orders (item) VALUES ('pen'), ('ink')"),
+            QStringLiteral("CREATE TABLE Audit (k INTEGER)"),
+            QStringLiteral("CREATE TABLE Zebra (k INTEGER)")});
+        FConfig.AddSqlite(QStringLiteral("DevDB"), {
+            QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, item VARCHAR(20))"),
+            QStringLiteral("CREATE TABLE Extra (k INTEGER)")});
+        FConfig.AddSqlite(QStringLiteral("Shop.DevDB"), {QStringLiteral("CREATE TABLE Unseen (k INTEGER)")});
+        FConfig.AddSqlite(QStringLiteral("Unchosen"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
+        FManager = std::make_unique<TDMStandardHarrowfen>();
+        DMStandardHarrowfen = FManager.get();
+        for (int i = 0; i < 3; ++i)
+            FManager->SetToConnect(true, quint8(i));  // DevDB, LiveDB, Shop.DevDB
+        FManager->ConnectDatabases(nullptr);
+        SetComparisonHost(&FHost);
+        FWindow = std::make_unique<TFrmQuorvane>();
+        FWindow->FormActivate();
+    }
+    void TearDown() override
+    {
+        FWindow.reset();
+        SetComparisonHost(nullptr);
+        DMStandardHarrowfen = nullptr;
+    }
+
+    template <typename T> T* W(const char* name) { return Child<T>(FWindow.get(), QString::fromLatin1(name)); }
+    QStringList Lines(const char* list)
+    {
+        QStringList lines;
+        for (int i = 0; i < W<QListWidget>(list)->count(); ++i)
+            lines << W<QListWidget>(list)->item(i)->text();
+        return lines;
+    }
+    // A user's click on line row of a list.
+    void Click(const char* list, int row)
+    {
+        QListWidget* widget = W<QListWidget>(list);
+        widget->setCurrentRow(row);
+        Q_EMIT widget->itemClicked(widget->item(row));
+    }
+    // Runs the command and returns what its message box said ("" for none).
+    QString Command(const char* button)
+    {
+        QString said;
+        bool shown = false;
+        WhenModal([&](QWidget* window) {
+            if (auto* box = qobject_cast<QMessageBox*>(window)) {
+                said = box->text();
+                EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+                box->button(QMessageBox::Ok)->click();
+            }
+            shown = true;
+        }, 300);
+        W<QToolButton>(button)->click();
+        if (!shown)  // the command showed no message box
+            CancelModalWatches();
+        return said;
+    }
+
+    TTempConfig FConfig;
+    THeadlessHost FHost;
+    std::unique_ptr<TDMStandardHarrowfen> FManager;
+    std::unique_ptr<TFrmQuorvane> FWindow;
+};
+
+TEST_F(MainWindow, ListsConnectedDatabasesAndTheirTables)
+{
+    EXPECT_EQ(FWindow->windowTitle(), QStringLiteral("Quorvane"));
+    const QStringList connected{QStringLiteral("DevDB"), QStringLiteral("LiveDB"), QStringLiteral("Shop.DevDB")};
+    EXPECT_EQ(Lines("LstDBLive"), connected);
+    EXPECT_EQ(Lines("LstDBDev"), connected);
+    Click("LstDBLive", 1);
+    EXPECT_EQ(Lines("LstLiveTables"), (QStringList{QStringLiteral("Audit"), QStringLiteral("Orders"), QStringLiteral("Zebra")}));
+    EXPECT_TRUE(W<QListWidget>("LstLiveTables")->selectedItems().isEmpty());
+    // "Shop.DevDB" lists the tables of the text after its first ".".
+    Click("LstDBDev", 2);
+    EXPECT_EQ(Lines("LstDevTables"), (QStringList{QStringLiteral("Extra"), QStringLiteral("orders")}));
+    EXPECT_EQ(FWindow->TabDev().DatabaseName(), QStringLiteral("DevDB"));
+}
+
+TEST_F(MainWindow, TableClickBrowsesAndEditsTheTable)
+{
+    TErrorCatcher errors;
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 1);
+    auto* grid = W<QTableView>("DBGLive");
+    ASSERT_NE(grid->model(), nullptr);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    auto* model = qobject_cast<QSqlTableModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
+    // An accepted edit reaches the database.
+    ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("pencil")));
+    ASSERT_TRUE(model->submit());
+    TQuery check;
+    check.SetDatabaseName(QStringLiteral("LiveDB"));
+    check.SetSQLText(QStringLiteral("Select item from Orders where id = 1"));
+    check.Open();
+    EXPECT_EQ(check.FieldByNumber(1)->AsString(), QStringLiteral("pencil"));
+    check.Close();
+    // A rejected edit shows the database's message and keeps what was typed.
+    ASSERT_TRUE(model->setData(model->index(1, 1), QVariant()));
+    EXPECT_FALSE(model->submit());
+    ASSERT_EQ(errors.Messages.size(), 1);
+    EXPECT_TRUE(errors.Messages[0].contains(QStringLiteral("NOT NULL"))) << errors.Messages[0];
+    EXPECT_TRUE(model->isDirty(model->index(1, 1)));
+}
+
+TEST_F(MainWindow, CommandsWithoutSelectionsSayWhatIsMissing)
+{
+    EXPECT_EQ(Command("BtnSPDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the Stored Procedures"));
+    EXPECT_EQ(Command("BtnTableDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the tables"));
+    EXPECT_EQ(Command("BtnFieldDiff"), QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
+    EXPECT_EQ(Command("BtnRowDiff"), QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
+    Click("LstDBLive", 1);
+    EXPECT_EQ(Command("BtnTableDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the tables"));
+    EXPECT_TRUE(FHost.Shown.isEmpty());
+}
+
+TEST_F(MainWindow, TableComparisonInBothDirectionsAndWithTheBoxesCleared)
+{
+    Click("LstDBLive", 1);
+    Click("LstDBDev", 0);
+    EXPECT_EQ(Command("BtnTableDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    EXPECT_EQ(FHost.Shown[0], (QStringList{QStringLiteral("System 2 Missing : Audit"), QStringLiteral("System 2 Missing : Zebra"),
+                                          QStringLiteral("System 1 Missing : Extra")}));
+    // The lists are rebuilt without a selection; the next command restores it.
+    FWindow->FormActivate();
+    EXPECT_TRUE(W<QListWidget>("LstDBLive")->selectedItems().isEmpty());
+    W<QCheckBox>("ChkLive")->setChecked(false);
+    EXPECT_EQ(Command("BtnTableDiff"), QString());
+    EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("System 1 Missing : Extra")});
+    W<QCheckBox>("ChkDev")->setChecked(false);
+    FWindow->findChild<QAction*>(QStringLiteral("DifferenceCheck2"))->trigger();
+    EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("No Differences Found")});
+}
+
+TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)
+{
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 2);   // Zebra
+    Click("LstDBDev", 0);
+    Click("LstDevTables", 1);    // orders
+    // Another database on System 1: its list has three tables, so position 2 is chosen again.
+    Click("LstDBLive", 1);
+    EXPECT_TRUE(W<QListWidget>("LstLiveTables")->selectedItems().isEmpty());
+    FWindow->RestoreSelections();
+    EXPECT_EQ(W<QListWidget>("LstLiveTables")->currentRow(), 2);
+    // DevDB has two tables only: position 2 does not exist there.
+    Click("LstDBLive", 0);
+    EXPECT_EQ(Command("BtnFieldDiff"), QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
+}
+
+TEST_F(MainWindow, CancelledLoginEndsTheProgram)
+{
+    FWindow->show();
+    WhenModal([](QWidget* login) { Child<QPushButton>(login, QStringLiteral("BtnAbort"))->click(); });
+    FWindow->FormShow();
+    EXPECT_FALSE(FWindow->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+// The comparisons' host under the program: the real results viewer,
+// progress window and key pairing dialog.
+#pragma once
+
+#include "compare/ComparisonHost.h"
+
+class TGuiHost : public TComparisonHost
+{
+public:
+    void ShowResults(const QStringList& lines) override;
+    std::unique_ptr<TProgress> CreateProgress() override;
+    bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) override;
+};
