@@ -1,0 +1,330 @@
+// The key pairing dialog driven for real: shown modally, its lists clicked
+// and typed into, its buttons pressed.
+#include "compare/fmKeyFinder.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/TestSupport.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QStringList Fields1{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("CustNo"), QStringLiteral("Extra")};
+const QStringList Fields2{QStringLiteral("name"), QStringLiteral("id"), QStringLiteral("CUSTNO"), QStringLiteral("Other")};
+
+QListWidget* List(QWidget* window, const char* name)
+{
+    return Child<QListWidget>(window, QString::fromLatin1(name));
+}
+
+void ClickLine(QListWidget* list, const QString& text)
+{
+    const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(items.first()).center());
+}
+
+// The selected line, or "" when the list has none.
+QString Selected(QListWidget* list)
+{
+    const QList<QListWidgetItem*> items = list->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text();
+}
+
+QStringList Lines(QListWidget* list)
+{
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    return lines;
+}
+
+void Press(QWidget* window, const char* button)
+{
+    QAbstractButton* found = Child<QAbstractButton>(window, QString::fromLatin1(button));
+    if (found)
+        QTest::mouseClick(found, Qt::LeftButton);
+}
+
+// Shows a dialog filled with the two field lists, runs action inside its
+// modal loop and returns how it ended. The action must end the dialog; if it
+// leaves it open the dialog is aborted so the test goes on.
+TModalResult RunDialog(const std::function<void(QWidget*)>& action, QStringList* pairs = nullptr)
+{
+    TFrmKeyFinder dialog;
+    dialog.SetLiveFieldNames(Fields1);
+    dialog.SetDevFieldNames(Fields2);
+    WhenModal([&](QWidget* window) {
+        EXPECT_EQ(window, &dialog);
+        action(window);
+        if (window->isVisible()) {
+            ADD_FAILURE() << "the dialog was left open";
+            dialog.done(mrAbort);
+        }
+    });
+    const TModalResult result = dialog.ShowModal();
+    if (pairs)
+        *pairs = dialog.KeyPairs();
+    return result;
+}
+
+} // namespace
+
+TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)
+{
+    TFrmKeyFinder dialog;
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("FrmKeyFinder"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Key Finder"));
+    EXPECT_EQ(dialog.size(), QSize(477, 239));
+
+    struct Control { const char* Name; const char* Class; QRect Geometry; const char* Text; };
+    const Control controls[] = {
+        {"LAbSystem1Key", "QLabel", {8, 8, 64, 13}, "System 1 Key"},
+        {"LabSystem2Key", "QLabel", {344, 8, 64, 13}, "System 2 Key"},
+        {"LstLive", "QListWidget", {8, 24, 129, 137}, ""},
+        {"SpeedButton1", "QToolButton", {144, 72, 23, 22}, ""},
+        {"LstKeys", "QListWidget", {176, 24, 121, 137}, ""},
+        {"SpeedButton2", "QToolButton", {304, 72, 23, 22}, ""},
+        {"LstDev", "QListWidget", {336, 24, 129, 137}, ""},
+        {"BitBtn1", "QPushButton", {136, 176, 75, 25}, "OK"},
+        {"BitBtn2", "QPushButton", {264, 176, 75, 25}, "Abort"},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.Name);
+        QWidget* widget = Child<QWidget>(&dialog, QString::fromLatin1(c.Name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), c.Class);
+        EXPECT_EQ(widget->geometry(), c.Geometry);
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_EQ(label->text(), QString::fromLatin1(c.Text));
+        }
+        if (auto* button = qobject_cast<QPushButton*>(widget)) {
+            EXPECT_EQ(button->text(), QString::fromLatin1(c.Text));
+        }
+    }
+    // OK is the default button, and there is no Cancel button.
+    EXPECT_TRUE(Child<QPushButton>(&dialog, QStringLiteral("BitBtn1"))->isDefault());
+    EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 2);
+
+    // The arrows are 13 x 13 pictures pointing right and left.
+    for (const char* name : {"SpeedButton1", "SpeedButton2"}) {
+        const QIcon icon = Child<QToolButton>(&dialog, QString::fromLatin1(name))->icon();
+        EXPECT_FALSE(icon.isNull()) << name;
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>{QSize(13, 13)}) << name;
+    }
+    const QImage right = Child<QToolButton>(&dialog, QStringLiteral("SpeedButton1"))->icon().pixmap(13, 13).toImage();
+    const QImage left = Child<QToolButton>(&dialog, QStringLiteral("SpeedButton2"))->icon().pixmap(13, 13).toImage();
+    EXPECT_EQ(right.mirrored(true, false), left);
+    EXPECT_NE(right, left);
+
+    // Lines are 13 pixels high in all three lists.
+    dialog.SetLiveFieldNames(Fields1);
+    dialog.SetDevFieldNames(Fields2);
+    dialog.LstKeys()->addItem(QStringLiteral("ID<->id"));
+    dialog.show();
+    for (QListWidget* list : {dialog.LstLive(), dialog.LstKeys(), dialog.LstDev()})
+        EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 13) << list->objectName();
+
+    // Tab order: LstKeys, LstLive, LstDev, OK, Abort; the arrows take no focus.
+    QStringList order;
+    QWidget* widget = dialog.LstKeys();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != dialog.LstKeys());
+    EXPECT_EQ(order, (QStringList{"LstKeys", "LstLive", "LstDev", "BitBtn1", "BitBtn2"}));
+    dialog.hide();
+}
+
+TEST(KeyFinder, SelectingAFieldSelectsTheSameNameOnTheOtherSideIgnoringCase)
+{
+    const TModalResult result = RunDialog([](QWidget* window) {
+        QListWidget* live = List(window, "LstLive");
+        QListWidget* dev = List(window, "LstDev");
+        // By mouse, from either side.
+        ClickLine(live, QStringLiteral("Name"));
+        EXPECT_EQ(Selected(dev), QStringLiteral("name"));
+        ClickLine(dev, QStringLiteral("id"));
+        EXPECT_EQ(Selected(live), QStringLiteral("ID"));
+        // A name the other side lacks clears that side's selection.
+        ClickLine(live, QStringLiteral("Extra"));
+        EXPECT_EQ(Selected(live), QStringLiteral("Extra"));
+        EXPECT_EQ(Selected(dev), QString());
+        ClickLine(dev, QStringLiteral("Other"));
+        EXPECT_EQ(Selected(dev), QStringLiteral("Other"));
+        EXPECT_EQ(Selected(live), QString());
+        // By keyboard.
+        ClickLine(live, QStringLiteral("ID"));
+        EXPECT_EQ(Selected(dev), QStringLiteral("id"));
+        QTest::keyClick(live, Qt::Key_Down);
+        EXPECT_EQ(Selected(live), QStringLiteral("Name"));
+        EXPECT_EQ(Selected(dev), QStringLiteral("name"));
+        QTest::keyClick(dev, Qt::Key_Down);
+        EXPECT_EQ(Selected(dev), QStringLiteral("id"));
+        EXPECT_EQ(Selected(live), QStringLiteral("ID"));
+        QTest::keyClick(dev, Qt::Key_End);
+        EXPECT_EQ(Selected(dev), QStringLiteral("Other"));
+        EXPECT_EQ(Selected(live), QString());
+        // Matching adds no pair.
+        EXPECT_EQ(List(window, "LstKeys")->count(), 0);
+        Press(window, "BitBtn2");
+    });
+    EXPECT_EQ(result, mrAbort);
+}
+
+TEST(KeyFinder, PairsAreAddedAsSelectedAndInOrderWithDuplicates)
+{
+    QStringList pairs;
+    const TModalResult result = RunDialog([](QWidget* window) {
+        QListWidget* live = List(window, "LstLive");
+        QListWidget* keys = List(window, "LstKeys");
+        ClickLine(live, QStringLiteral("Name"));
+        Press(window, "SpeedButton1");
+        // Two names that differ keep each side's own spelling.
+        ClickLine(live, QStringLiteral("CustNo"));
+        Press(window, "SpeedButton1");
+        // The same pair twice gives two lines.
+        ClickLine(live, QStringLiteral("ID"));
+        Press(window, "SpeedButton1");
+        Press(window, "SpeedButton1");
+        EXPECT_EQ(Lines(keys), (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id"}));
+        EXPECT_TRUE(window->isVisible());
+        Press(window, "BitBtn1");
+    }, &pairs);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(pairs, (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id"}));
+}
+
+TEST(KeyFinder, AddingWithoutASelectionShowsTheListErrorAndAddsNothing)
+{
+    TErrorCatcher errors;
+    const TModalResult result = RunDialog([&](QWidget* window) {
+        QListWidget* keys = List(window, "LstKeys");
+        // Neither list has a selection.
+        Press(window, "SpeedButton1");
+        // System 1's field has no partner, so System 2 has no selection.
+        ClickLine(List(window, "LstLive"), QStringLiteral("Extra"));
+        Press(window, "SpeedButton1");
+        // System 2's field has no partner, so System 1 has no selection.
+        ClickLine(List(window, "LstDev"), QStringLiteral("Other"));
+        Press(window, "SpeedButton1");
+        EXPECT_EQ(errors.Messages, QStringList(3, QStringLiteral("List index out of bounds (-1)")));
+        EXPECT_EQ(keys->count(), 0);
+        EXPECT_TRUE(window->isVisible());
+        // The dialog still works after the errors.
+        ClickLine(List(window, "LstLive"), QStringLiteral("ID"));
+        Press(window, "SpeedButton1");
+        EXPECT_EQ(Lines(keys), QStringList{"ID<->id"});
+        Press(window, "BitBtn1");
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(errors.Messages.size(), 3);
+}
+
+TEST(KeyFinder, OkAndEnterStayOpenSilentlyWhileThereIsNoPair)
+{
+    TErrorCatcher errors;
+    QStringList pairs;
+    const TModalResult result = RunDialog([&](QWidget* window) {
+        Press(window, "BitBtn1");
+        EXPECT_TRUE(window->isVisible());
+        // Enter presses the default button, from the list that has the focus.
+        QTest::keyClick(List(window, "LstKeys"), Qt::Key_Return);
+        EXPECT_TRUE(window->isVisible());
+        QTest::keyClick(List(window, "LstLive"), Qt::Key_Enter);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(static_cast<TFrmKeyFinder*>(window)->ModalResult(), mrNone);
+        // With a pair, Enter ends the dialog with OK.
+        ClickLine(List(window, "LstLive"), QStringLiteral("Name"));
+        Press(window, "SpeedButton1");
+        QTest::keyClick(List(window, "LstKeys"), Qt::Key_Return);
+        EXPECT_FALSE(window->isVisible());
+    }, &pairs);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(pairs, QStringList{"Name<->name"});
+    EXPECT_TRUE(errors.Messages.isEmpty());
+}
+
+TEST(KeyFinder, EscapeAndTheLeftArrowDoNothing)
+{
+    TErrorCatcher errors;
+    const TModalResult result = RunDialog([&](QWidget* window) {
+        QListWidget* live = List(window, "LstLive");
+        QListWidget* dev = List(window, "LstDev");
+        QListWidget* keys = List(window, "LstKeys");
+        ClickLine(live, QStringLiteral("ID"));
+        Press(window, "SpeedButton1");
+        keys->setCurrentRow(0);
+
+        Press(window, "SpeedButton2");
+        EXPECT_EQ(Lines(keys), QStringList{"ID<->id"});
+        EXPECT_EQ(Selected(keys), QStringLiteral("ID<->id"));
+        EXPECT_EQ(Selected(live), QStringLiteral("ID"));
+        EXPECT_EQ(Selected(dev), QStringLiteral("id"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::keyClick(keys, Qt::Key_Escape);
+        QTest::keyClick(live, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(Lines(keys), QStringList{"ID<->id"});
+        Press(window, "BitBtn2");
+    });
+    EXPECT_EQ(result, mrAbort);
+    EXPECT_TRUE(errors.Messages.isEmpty());
+}
+
+TEST(KeyFinder, ClosingFromTheTitleBarEndsWithoutOk)
+{
+    QStringList pairs;
+    const TModalResult result = RunDialog([](QWidget* window) {
+        ClickLine(List(window, "LstLive"), QStringLiteral("ID"));
+        Press(window, "SpeedButton1");
+        window->close();
+        EXPECT_FALSE(window->isVisible());
+    }, &pairs);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(pairs, QStringList{"ID<->id"});
+}
+
+// The row comparison's way in: the pairs come back on OK only, and the
+// dialog, which has no parent window, is gone whatever the ending.
+TEST(KeyFinder, RunKeyFinderHandsOverThePairsOnOkOnly)
+{
+    struct Case { const char* Name; std::function<void(QWidget*)> End; bool Ok; QStringList Pairs; };
+    const std::vector<Case> cases = {
+        {"OK", [](QWidget* w) { Press(w, "BitBtn1"); }, true, {"Name<->name", "ID<->id"}},
+        {"Abort", [](QWidget* w) { Press(w, "BitBtn2"); }, false, {"untouched"}},
+        {"title bar", [](QWidget* w) { w->close(); }, false, {"untouched"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QPointer<QWidget> shown;
+        bool seen = false;
+        WhenModal([&](QWidget* window) {
+            shown = window;
+            seen = true;
+            EXPECT_EQ(window->parent(), nullptr);
+            EXPECT_EQ(Lines(List(window, "LstLive")), Fields1);
+            EXPECT_EQ(Lines(List(window, "LstDev")), Fields2);
+            ClickLine(List(window, "LstLive"), QStringLiteral("Name"));
+            Press(window, "SpeedButton1");
+            ClickLine(List(window, "LstDev"), QStringLiteral("id"));
+            Press(window, "SpeedButton1");
+            c.End(window);
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the dialog was left open";
+                static_cast<QDialog*>(window)->done(mrAbort);
+            }
+        });
+        QStringList pairs{QStringLiteral("untouched")};
+        EXPECT_EQ(RunKeyFinder(Fields1, Fields2, pairs), c.Ok);
+        EXPECT_EQ(pairs, c.Pairs);
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(shown.isNull());
+    }
+}
