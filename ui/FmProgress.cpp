@@ -1,0 +1,226 @@
+#include "ui/FmProgress.h"
+
+#include "connections/ErrorHandler.h"
+#include "connections/Exception.h"
+#include "ui/Animate.h"
+#include "ui_FmProgress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+constexpr int OuterWidth = 350;
+constexpr int OuterHeight = 147;
+
+// The comparison holds the user interface thread from start to end, where
+// the original control played its clip on a thread of its own. So that the
+// clip moves and the bars and captions paint all the same, the progress
+// updates let the event loop turn, at most this often and never for user
+// input: mouse and key events wait in the queue until the comparison is over,
+// so no other window can be used meanwhile.
+constexpr qint64 PaintIntervalMs = 40;
+
+// Drops the requests to close other windows while the comparison lets the
+// event loop turn (closing the main window midway would pull the program
+// from under the comparison); the progress window itself may be closed,
+// which only hides it.
+class TCloseGuard : public QObject
+{
+public:
+    explicit TCloseGuard(QWidget* progress) : FProgress(progress) { qApp->installEventFilter(this); }
+    ~TCloseGuard() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Close || watched == FProgress || watched == FProgress->windowHandle())
+            return false;
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if ((widget && widget->isWindow()) || qobject_cast<QWindow*>(watched)) {
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* FProgress;
+};
+
+void PaintAndTick(QWidget* progress)
+{
+    TCloseGuard guard(progress);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+} // namespace
+
+TProgressBar::TProgressBar(QWidget* parent) : QProgressBar(parent)
+{
+    // A continuous bar rather than blocks, alike under every style.
+    setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+                                 "QProgressBar::chunk { background: palette(highlight); }"));
+}
+
+void TProgressBar::SetMax(int value)
+{
+    if (value == maximum())
+        return;
+    if (value < minimum())
+        throw Exception(QStringLiteral("%1 property out of range").arg(QLatin1String(metaObject()->className())));
+    const int position = this->value();
+    setMaximum(value);
+    SetPosition(position);
+}
+
+void TProgressBar::SetMin(int value)
+{
+    if (value == minimum())
+        return;
+    if (value > maximum())
+        throw Exception(QStringLiteral("%1 property out of range").arg(QLatin1String(metaObject()->className())));
+    const int position = this->value();
+    setMinimum(value);
+    SetPosition(position);
+}
+
+void TProgressBar::SetPosition(int value)
+{
+    setValue(qBound(minimum(), value, maximum()));
+}
+
+TFrmProgress::TFrmProgress() : FUi(std::make_unique<Ui::FrmProgress>())
+{
+    FUi->setupUi(this);
+    // The components were made in the order the window walks them; this
+    // layout puts them in their places: the labels and bars at the top
+    // across the width, the clip at the bottom.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FUi->Label1);
+    layout->addWidget(FUi->ProgressBar2);
+    layout->addWidget(FUi->Label2);
+    layout->addWidget(FUi->ProgressBar1);
+    layout->addStretch();
+    layout->addWidget(FUi->Animate1);
+    PlaceOnDesktop();
+}
+
+TFrmProgress::~TFrmProgress() = default;
+
+void TFrmProgress::SetLabelCaption(int tag, const QString& caption)
+{
+    CheckLabelCaption(tag, caption);
+    for (QObject* component : children()) {
+        auto* label = qobject_cast<QLabel*>(component);
+        if (label && label->property("Tag").toInt() == tag)
+            label->setText(caption);
+    }
+    KeepPainting();
+}
+
+void TFrmProgress::SetBarRange(int tag, int min, int max, int position)
+{
+    CheckBarTag(tag);
+    for (QObject* component : children()) {
+        auto* bar = qobject_cast<TProgressBar*>(component);
+        if (!bar || bar->property("Tag").toInt() != tag)
+            continue;
+        if (max < min)
+            max = min;
+        bar->SetMax(max);
+        bar->SetMin(min);
+        bar->SetPosition(position);
+    }
+    KeepPainting();
+}
+
+void TFrmProgress::SetBarPosition(int tag, int position)
+{
+    CheckBarTag(tag);
+    for (QObject* component : children()) {
+        auto* bar = qobject_cast<TProgressBar*>(component);
+        if (bar && bar->property("Tag").toInt() == tag)
+            bar->SetPosition(position);
+    }
+    KeepPainting();
+}
+
+void TFrmProgress::Show()
+{
+    show();
+    raise();
+    activateWindow();
+    // The platform reports the activation later, if at all; the caller's
+    // work starts right away and must find the clip playing.
+    Activated();
+}
+
+void TFrmProgress::FormActivate()
+{
+    FUi->Animate1->SetResName(QStringLiteral("CHECKING"));
+    FUi->Animate1->SetResModule(TAnimate::ProgramModule());
+    if (FUi->Animate1->Open())
+        FUi->Animate1->SetActive(true);
+    FSincePainted.start();
+    PaintAndTick(this);
+}
+
+void TFrmProgress::FormClose()
+{
+    FUi->Animate1->Stop();
+}
+
+bool TFrmProgress::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        Activated();
+    else if (event->type() == QEvent::WindowDeactivate)
+        FActivated = false;
+    return QWidget::event(event);
+}
+
+void TFrmProgress::Activated()
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    // Reached from the window's event handling: a clip that cannot be
+    // opened is reported and the work goes on without it.
+    Guarded([this] { FormActivate(); });
+}
+
+void TFrmProgress::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!FPlaced) {
+        // Only now does the window know its frame.
+        FPlaced = true;
+        PlaceOnDesktop();
+    }
+}
+
+void TFrmProgress::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TFrmProgress::KeepPainting()
+{
+    if (!isVisible() || (FSincePainted.isValid() && FSincePainted.elapsed() < PaintIntervalMs))
+        return;
+    FSincePainted.start();
+    PaintAndTick(this);
+}
+
+void TFrmProgress::PlaceOnDesktop()
+{
+    // The outer size includes the frame; centred on the whole desktop.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    resize(OuterWidth - frame.left() - frame.right(), OuterHeight - frame.top() - frame.bottom());
+    const QRect desktop = screen()->geometry();
+    move(desktop.x() + (desktop.width() - OuterWidth) / 2, desktop.y() + (desktop.height() - OuterHeight) / 2);
+}
