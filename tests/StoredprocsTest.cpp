@@ -1,0 +1,231 @@
+#include "compare/HeadlessHost.h"
+#include "compare/Storedprocs.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+
+// Installs a headless host that keeps every progress call as a line.
+class TRecordingHost
+{
+public:
+    TRecordingHost()
+    {
+        Host.ProgressLog = [this](const QString& line) {
+            Progress << line;
+            if (OnProgress)
+                OnProgress(line);
+        };
+        SetComparisonHost(&Host);
+    }
+    ~TRecordingHost() { SetComparisonHost(nullptr); }
+
+    THeadlessHost Host;
+    QStringList Progress;
+    std::function<void(const QString&)> OnProgress;
+};
+
+// The calls of the listing phase that get through both listings.
+QStringList ListingPhase(const QString& database1, const QString& database2)
+{
+    return {
+        QStringLiteral("caption 1 Getting Stored procedures from ") + database1,
+        QStringLiteral("caption 2 Getting Stored procedures from ") + database2,
+        QStringLiteral("range 1 0 1 0"), QStringLiteral("range 2 0 1 0"), QStringLiteral("show"),
+        QStringLiteral("position 1 1"), QStringLiteral("position 2 1"), QStringLiteral("free"),
+    };
+}
+
+class StoredProcsOnPostgres : public testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_POSTGRES(); }
+
+    TTempConfig FConfig;
+    TRecordingHost FRecorder;
+};
+
+// One run over two databases that differ in every way the comparison
+// reports; the server's own functions are listed on both sides alike.
+TEST_F(StoredProcsOnPostgres, ReportsPresenceAndParametersInProductionOrder)
+{
+    FConfig.AddPostgres(QStringLiteral("Live"), {
+        QStringLiteral("CREATE PROCEDURE a_live_only(x integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE ex_live(a integer, extra integer, more text) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE ex_dev(a integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE FUNCTION order_case(alpha integer, beta text) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE \"Mixed\"(v integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE g(v integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE g(v text) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE no_params() LANGUAGE sql AS 'SELECT 1'"),
+    });
+    FConfig.AddPostgres(QStringLiteral("Dev"), {
+        QStringLiteral("CREATE PROCEDURE ex_live(a integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE ex_dev(a integer, added integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE FUNCTION order_case(\"BETA\" text, \"Alpha\" integer) RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE mixed(v integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE g(v boolean) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE g(v integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE g(v text) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE no_params(unseen integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE z_dev_only() LANGUAGE sql AS 'SELECT 1'"),
+    });
+
+    CompareStoredProcs(QStringLiteral("Live"), QStringLiteral("Dev"));
+
+    // System 1's walk first, in its list order, a procedure's parameters in
+    // their order; then System 2's walk. "Mixed" and "mixed" are one entry,
+    // parameters match in any order and case, and "g;3" differs from the
+    // entries it shares a name with only after the ";".
+    EXPECT_EQ(FRecorder.Host.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("SP a_live_only;1 not in system 2"),
+        QStringLiteral("SP Param : extra not in system Live.ex_live"),
+        QStringLiteral("SP Param : more not in system Live.ex_live"),
+        QStringLiteral("SP Param : added not in system Dev.ex_dev"),
+        QStringLiteral("SP g;3 not in system 1"),
+        QStringLiteral("SP Param : unseen not in system Dev.no_params"),
+        QStringLiteral("SP z_dev_only;1 not in system 1"),
+    })});
+
+    // The checking phase counts each side's entries on a bar from 1.
+    QStringList entries1, entries2;
+    Session.GetStoredProcNames(QStringLiteral("Live"), entries1);
+    Session.GetStoredProcNames(QStringLiteral("Dev"), entries2);
+    QStringList checking{
+        QStringLiteral("caption 1 Checking Stored procedures from System 1 : Live"),
+        QStringLiteral("caption 2 Checking Stored procedures from System 2 : Dev"),
+        QStringLiteral("range 1 1 %1 0").arg(entries1.size()),
+        QStringLiteral("range 2 1 %1 0").arg(entries2.size()),
+        QStringLiteral("show")};
+    for (int i = 0; i < entries1.size(); ++i)
+        checking << QStringLiteral("position 1 %1").arg(i);
+    for (int i = 0; i < entries2.size(); ++i)
+        checking << QStringLiteral("position 2 %1").arg(i);
+    checking << QStringLiteral("free");
+    EXPECT_EQ(FRecorder.Progress, ListingPhase(QStringLiteral("Live"), QStringLiteral("Dev")) + checking);
+    EXPECT_EQ(FRecorder.Host.OpenProgressWindows, 0);
+}
+
+// A procedure that is gone by the time the check asks for its description
+// is judged on presence only, however its parameters differ.
+TEST_F(StoredProcsOnPostgres, ProcedureWithoutDescriptionGetsNoParameterLine)
+{
+    const QString live = FConfig.AddPostgres(QStringLiteral("Live"), {
+        QStringLiteral("CREATE PROCEDURE vanishing(a integer, b integer) LANGUAGE sql AS 'SELECT 1'")});
+    FConfig.AddPostgres(QStringLiteral("Dev"), {
+        QStringLiteral("CREATE PROCEDURE vanishing() LANGUAGE sql AS 'SELECT 1'")});
+    int shows = 0;
+    FRecorder.OnProgress = [&](const QString& line) {
+        if (line == QStringLiteral("show") && ++shows == 2)
+            TPgServer::Instance().Exec(live, {QStringLiteral("DROP PROCEDURE vanishing(integer, integer)")});
+    };
+    CompareStoredProcs(QStringLiteral("Live"), QStringLiteral("Dev"));
+    EXPECT_EQ(FRecorder.Host.Shown, QList<QStringList>{QStringList{NoDifferences}});
+}
+
+// A procedure the other side can no longer prepare ends the run: no results
+// and no progress window are left.
+TEST_F(StoredProcsOnPostgres, FailureWhileCheckingLeavesNothingBehind)
+{
+    FConfig.AddPostgres(QStringLiteral("Live"), {
+        QStringLiteral("CREATE PROCEDURE a_first(a integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE vanishing(a integer) LANGUAGE sql AS 'SELECT 1'")});
+    const QString dev = FConfig.AddPostgres(QStringLiteral("Dev"), {
+        QStringLiteral("CREATE PROCEDURE vanishing(b integer) LANGUAGE sql AS 'SELECT 1'")});
+    int shows = 0;
+    FRecorder.OnProgress = [&](const QString& line) {
+        if (line == QStringLiteral("show") && ++shows == 2)
+            TPgServer::Instance().Exec(dev, {QStringLiteral("DROP PROCEDURE vanishing(integer)")});
+    };
+    EXPECT_EQ(ErrorOf([] { CompareStoredProcs(QStringLiteral("Live"), QStringLiteral("Dev")); }),
+              QStringLiteral("Stored procedure 'vanishing' not found in database 'Dev'"));
+    EXPECT_TRUE(FRecorder.Host.Shown.isEmpty());
+    EXPECT_EQ(FRecorder.Host.OpenProgressWindows, 0);
+    EXPECT_EQ(FRecorder.Progress.last(), QStringLiteral("free"));
+}
+
+enum class TDriver { Sqlite, Postgres };
+
+std::string DriverName(const testing::TestParamInfo<TDriver>& info)
+{
+    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+class StoredProcs : public testing::TestWithParam<TDriver>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TDriver::Postgres)
+            REQUIRE_POSTGRES();
+    }
+
+    void Add(const QString& alias)
+    {
+        if (GetParam() == TDriver::Postgres)
+            FConfig.AddPostgres(alias, {});
+        else
+            FConfig.AddSqlite(alias, {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    }
+
+    // An alias whose database is not there.
+    void AddMissing(const QString& alias)
+    {
+        if (GetParam() == TDriver::Postgres) {
+            const TPgServer& pg = TPgServer::Instance();
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=POSTGRESQL"),
+                                     QStringLiteral("DATABASE NAME=") + pg.NewDatabaseName(),
+                                     QStringLiteral("SERVER NAME=") + pg.Socket,
+                                     QStringLiteral("PORT=%1").arg(pg.Port),
+                                     QStringLiteral("USER NAME=") + pg.User});
+        } else {
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=SQLITE"),
+                                     QStringLiteral("DATABASE NAME=") + FConfig.Path(QStringLiteral("gone.db"))});
+        }
+    }
+
+    TTempConfig FConfig;
+    TRecordingHost FRecorder;
+};
+
+TEST_P(StoredProcs, ErrorWhileListingSystem2LeavesNothingBehind)
+{
+    Add(QStringLiteral("One"));
+    AddMissing(QStringLiteral("Gone"));
+    const QString expected = ErrorOf([] {
+        QStringList list;
+        Session.GetStoredProcNames(QStringLiteral("Gone"), list);
+    });
+    ASSERT_FALSE(expected.isEmpty());
+
+    EXPECT_EQ(ErrorOf([] { CompareStoredProcs(QStringLiteral("One"), QStringLiteral("Gone")); }), expected);
+    EXPECT_TRUE(FRecorder.Host.Shown.isEmpty());
+    EXPECT_EQ(FRecorder.Host.OpenProgressWindows, 0);
+    QStringList listing = ListingPhase(QStringLiteral("One"), QStringLiteral("Gone"));
+    listing.removeOne(QStringLiteral("position 2 1"));
+    EXPECT_EQ(FRecorder.Progress, listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcs, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+
+// SQLite has no procedures: both lists are empty, the checking bars get the
+// range 1 to 1, and nothing differs.
+TEST(StoredProcsOnSqlite, NoProceduresGiveNoDifferences)
+{
+    TTempConfig config;
+    config.AddSqlite(QStringLiteral("One"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    config.AddSqlite(QStringLiteral("Two"), {QStringLiteral("CREATE TABLE u (b INTEGER)")});
+    TRecordingHost recorder;
+    CompareStoredProcs(QStringLiteral("One"), QStringLiteral("Two"));
+    EXPECT_EQ(recorder.Host.Shown, QList<QStringList>{QStringList{NoDifferences}});
+    const QStringList checking{
+        QStringLiteral("caption 1 Checking Stored procedures from System 1 : One"),
+        QStringLiteral("caption 2 Checking Stored procedures from System 2 : Two"),
+        QStringLiteral("range 1 1 1 0"), QStringLiteral("range 2 1 1 0"), QStringLiteral("show"),
+        QStringLiteral("free")};
+    EXPECT_EQ(recorder.Progress, ListingPhase(QStringLiteral("One"), QStringLiteral("Two")) + checking);
+    EXPECT_EQ(recorder.Host.OpenProgressWindows, 0);
+}
+
+} // namespace
