@@ -2,6 +2,8 @@
 
 #include "connections/Exception.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
@@ -203,6 +205,8 @@ QStringList TPostgresCatalog::StoredProcNames(QSqlDatabase& db) const
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
+    // A new listing may show procedures made or dropped since the last one.
+    FDescriptions.reset();
     return names;
 }
 
@@ -210,34 +214,48 @@ std::optional<QStringList> TPostgresCatalog::ProcParamNames(QSqlDatabase& db, co
 {
     // The first overload in list order describes a name; an exact match of
     // letter case wins over another.
-    QSqlQuery proc = Run(db, QStringLiteral(R"(
-        SELECT p.oid, p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
-                      AND NOT COALESCE('o' = ANY (p.proargmodes::text[]) OR 'b' = ANY (p.proargmodes::text[])
-                                       OR 't' = ANY (p.proargmodes::text[]), false) AS has_result
+    const TProcDescriptions& descriptions = Descriptions(db);
+    const auto group = descriptions.constFind(name.toLower());
+    if (group == descriptions.constEnd())
+        return std::nullopt;
+    for (const TProcDescription& description : *group)
+        if (description.Shown == name)
+            return description.ParamNames;
+    return group->first().ParamNames;
+}
+
+const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDatabase& db) const
+{
+    if (FDescriptions)
+        return *FDescriptions;
+    // One row per procedure, overloads in the order the listing numbers
+    // them. The names come as a JSON array, which keeps any character a name
+    // may hold (a join over the arguments would make the planner guess a
+    // thousandfold too many rows and compile the query for a long time).
+    QSqlQuery query = Run(db, QStringLiteral(R"(
+        SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
+                    ELSE n.nspname || '.' || p.proname END AS shown,
+               p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
+                 AND NOT COALESCE('o' = ANY (p.proargmodes::text[]) OR 'b' = ANY (p.proargmodes::text[])
+                                  OR 't' = ANY (p.proargmodes::text[]), false) AS has_result,
+               COALESCE(pg_catalog.array_length(p.proallargtypes, 1), p.pronargs) AS arg_count,
+               pg_catalog.array_to_json(p.proargnames)::text AS arg_names
         FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
         WHERE p.prokind IN ('f', 'p')
-          AND lower(CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
-                         ELSE n.nspname || '.' || p.proname END) = lower(?)
-        ORDER BY (CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
-                       ELSE n.nspname || '.' || p.proname END) = ? DESC,
-                 pg_catalog.pg_get_function_identity_arguments(p.oid) COLLATE "C"
-        LIMIT 1)"), {name, name});
-    if (!proc.next())
-        return std::nullopt;
-    const QString oid = proc.value(0).toString();
-    const bool hasResult = proc.value(1).toBool();
-    QSqlQuery args = Run(db, QStringLiteral(R"(
-        SELECT COALESCE(p.proargnames[a.ord], ''), COALESCE(p.proargmodes[a.ord]::text, 'i')
-        FROM pg_catalog.pg_proc p,
-             generate_series(1, COALESCE(array_length(p.proallargtypes, 1), p.pronargs)) AS a(ord)
-        WHERE p.oid = ?::oid
-        ORDER BY a.ord)"), {oid});
-    QStringList names;
-    while (args.next()) {
-        const QString argName = args.value(0).toString();
-        names << (argName.isEmpty() ? QStringLiteral("$%1").arg(names.size() + 1) : argName);
+        ORDER BY pg_catalog.pg_get_function_identity_arguments(p.oid) COLLATE "C", p.oid)"));
+    TProcDescriptions descriptions;
+    while (query.next()) {
+        TProcDescription description{query.value(0).toString(), {}};
+        const int argCount = query.value(2).toInt();
+        const QJsonArray argNames = QJsonDocument::fromJson(query.value(3).toString().toUtf8()).array();
+        for (int i = 0; i < argCount; ++i) {
+            const QString argName = i < argNames.size() ? argNames[i].toString() : QString();
+            description.ParamNames << (argName.isEmpty() ? QStringLiteral("$%1").arg(i + 1) : argName);
+        }
+        if (query.value(1).toBool())
+            description.ParamNames << QStringLiteral("Result");
+        descriptions[description.Shown.toLower()].append(description);
     }
-    if (hasResult)
-        names << QStringLiteral("Result");
-    return names;
+    FDescriptions = std::move(descriptions);
+    return *FDescriptions;
 }

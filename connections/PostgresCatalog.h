@@ -5,6 +5,8 @@
 
 #include "connections/Catalog.h"
 
+#include <QHash>
+
 class TPostgresCatalog : public TCatalog
 {
 public:
@@ -21,4 +23,20 @@ public:
     // The field type and size of a catalog type name (pg_type.typname) with
     // its type modifier (pg_attribute.atttypmod).
     static TFieldDef MapType(const QString& typeName, int typeModifier, bool serial);
+
+private:
+    struct TProcDescription
+    {
+        QString Shown;
+        QStringList ParamNames;
+    };
+    using TProcDescriptions = QHash<QString, QList<TProcDescription>>;
+    const TProcDescriptions& Descriptions(QSqlDatabase& db) const;
+
+    // Every function and procedure of the database, grouped by the lower
+    // case of its name as the listing shows it, each group in listing order.
+    // A comparison asks for thousands of descriptions, so they are read with
+    // one catalog query at the first request and kept until the listing is
+    // read again (this catalog lives and dies with its connection).
+    mutable std::optional<TProcDescriptions> FDescriptions;
 };
