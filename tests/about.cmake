@@ -1,0 +1,15 @@
+# Version information and the About window.
+
+# Reads the version block of the built program itself, so it needs the
+# program built first.
+quorvane_add_test(version_info_test
+  SOURCES VersionInfoTest.cpp TestMain.cpp
+  ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane>)
+add_dependencies(version_info_test quorvane)
+
+# The test program carries the program's version block too, so the window
+# shows the program's own version text.
+quorvane_add_test(about_test
+  SOURCES AboutTest.cpp
+  LIBS quorvane_guitestsupport)
+quorvane_add_version_resource(about_test)
