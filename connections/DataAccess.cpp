@@ -266,11 +266,18 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
 
 void TSession::CloseSessionConnections()
 {
-    for (const TConnection& connection : std::as_const(FSessionConnections)) {
-        QSqlDatabase::database(connection.ConnectionName, false).close();
-        QSqlDatabase::removeDatabase(connection.ConnectionName);
-    }
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        CloseConnection(connection);
     FSessionConnections.clear();
+}
+
+void TSession::CloseConnection(const TConnection& connection)
+{
+    QSqlDatabase::database(connection.ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(connection.ConnectionName);
+    std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TCatalog>& catalog) {
+        return catalog.get() == connection.Catalog;
+    });
 }
 
 void TSession::Register(TDatabase* database)
@@ -313,8 +320,7 @@ void TDatabase::SetConnected(bool connected)
     if (connected == Connected())
         return;
     if (!connected) {
-        QSqlDatabase::database(FConnection.ConnectionName, false).close();
-        QSqlDatabase::removeDatabase(FConnection.ConnectionName);
+        Session.CloseConnection(FConnection);
         FConnection = TConnection();
         return;
     }

@@ -72,6 +72,8 @@ private:
                                const QString& connectionName, const QString& password);
     void Register(TDatabase* database);
     void Unregister(TDatabase* database);
+    // Closes a connection and frees its catalog with what the catalog keeps.
+    void CloseConnection(const TConnection& connection);
 
     QString FConfigFolder;
     TLoginPrompt FLoginPrompt;

@@ -107,6 +107,22 @@ TEST_F(StoredProcsOnPostgres, ReportsPresenceAndParametersInProductionOrder)
     EXPECT_EQ(FRecorder.Host.OpenProgressWindows, 0);
 }
 
+// Nothing survives from one run to the next: a parameter added between two
+// runs is reported by the second.
+TEST_F(StoredProcsOnPostgres, EachRunReadsTheServersAfresh)
+{
+    const QString live = FConfig.AddPostgres(QStringLiteral("Live"), {
+        QStringLiteral("CREATE PROCEDURE tidy(days integer) LANGUAGE sql AS 'SELECT 1'")});
+    FConfig.AddPostgres(QStringLiteral("Dev"), {
+        QStringLiteral("CREATE PROCEDURE tidy(days integer) LANGUAGE sql AS 'SELECT 1'")});
+    CompareStoredProcs(QStringLiteral("Live"), QStringLiteral("Dev"));
+    TPgServer::Instance().Exec(live, {QStringLiteral("DROP PROCEDURE tidy(integer)"),
+                                      QStringLiteral("CREATE PROCEDURE tidy(days integer, keep boolean) LANGUAGE sql AS 'SELECT 1'")});
+    CompareStoredProcs(QStringLiteral("Live"), QStringLiteral("Dev"));
+    EXPECT_EQ(FRecorder.Host.Shown, (QList<QStringList>{
+        QStringList{NoDifferences}, QStringList{QStringLiteral("SP Param : keep not in system Live.tidy")}}));
+}
+
 // A procedure that is gone by the time the check asks for its description
 // is judged on presence only, however its parameters differ.
 TEST_F(StoredProcsOnPostgres, ProcedureWithoutDescriptionGetsNoParameterLine)
