@@ -66,7 +66,8 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     const auto bindList = [this](QListWidget* list, void (TFrmQuorvane::*handler)()) {
         connect(list, &QListWidget::itemClicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
         connect(list, &QListWidget::currentRowChanged, this, [this, list, handler](int row) {
-            if (row >= 0 && list->hasFocus() && QApplication::mouseButtons() == Qt::NoButton)
+            if (row >= 0 && list->hasFocus() && QApplication::mouseButtons() == Qt::NoButton
+                && !list->selectedItems().isEmpty())
                 Guarded([&] { (this->*handler)(); });
         });
     };

@@ -176,9 +176,16 @@ TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)
 
 TEST_F(MainWindow, CancelledLoginEndsTheProgram)
 {
+    bool asked = false;
+    WhenModal([&](QWidget* login) {
+        asked = login->objectName() == QStringLiteral("FrmLogin");
+        Child<QPushButton>(login, QStringLiteral("BtnAbort"))->click();
+    });
+    // Showing the window runs the login dialog once the event loop turns.
     FWindow->show();
-    WhenModal([](QWidget* login) { Child<QPushButton>(login, QStringLiteral("BtnAbort"))->click(); });
-    FWindow->FormShow();
+    for (int i = 0; i < 200 && FWindow->isVisible(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(asked);
     EXPECT_FALSE(FWindow->isVisible());
 }
 

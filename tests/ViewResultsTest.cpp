@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -55,7 +56,10 @@ void SaveThroughDialog(TFrmViewResults* viewer, const QString& fileName)
             dialog->reject();
             return;
         }
-        dialog->selectFile(fileName);
+        // Typed into the dialog's file name box, as a user would.
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(edit, nullptr);
+        edit->setText(fileName);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     Child<QPushButton>(viewer, QStringLiteral("BtnSave"))->click();
