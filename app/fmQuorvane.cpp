@@ -1,6 +1,9 @@
 #include "app/fmQuorvane.h"
 
+#include "about/fmAbout.h"
 #include "compare/ComparisonHost.h"
+#include "compare/FieldDef.h"
+#include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
@@ -237,7 +240,7 @@ void TFrmQuorvane::SPDiffCheck()
     RestoreSelections();
     if (!BothSelected(ui->LstDBLive, ui->LstDBDev, SelectDatabasesForProcs))
         return;
-    ShowErrorBox(this, QStringLiteral("The stored procedure comparison is not available yet"));
+    CompareStoredProcs(SelectedText(ui->LstDBLive), SelectedText(ui->LstDBDev));
 }
 
 void TFrmQuorvane::TableDiffCheck()
@@ -258,7 +261,9 @@ void TFrmQuorvane::FieldsDefCheck()
     RestoreSelections();
     if (!BothSelected(ui->LstLiveTables, ui->LstDevTables, SelectTablesForFields))
         return;
-    ShowErrorBox(this, QStringLiteral("The field comparison is not available yet"));
+    CompareFieldDefs(SelectedText(ui->LstDBLive), SelectedText(ui->LstLiveTables),
+                     SelectedText(ui->LstDBDev), SelectedText(ui->LstDevTables),
+                     ui->ChkLive->isChecked(), ui->ChkDev->isChecked());
 }
 
 void TFrmQuorvane::RowDiffCheck()
@@ -271,6 +276,8 @@ void TFrmQuorvane::RowDiffCheck()
 
 void TFrmQuorvane::About1Click()
 {
+    TFrmAbout about(this);
+    about.exec();
 }
 
 void TFrmQuorvane::BtnCloseClick()

@@ -109,7 +109,7 @@ TModalResult TFrmKeyFinder::ShowModal()
     return FModalResult;
 }
 
-void TFrmKeyFinder::SelectSameName(QListWidget* from, QListWidget* to)
+void TFrmKeyFinder::SelectSameName(QListWidget* from, QListWidget* to, bool clearWhenAbsent)
 {
     const int index = SelectedIndex(from);
     if (index < 0)
@@ -123,7 +123,7 @@ void TFrmKeyFinder::SelectSameName(QListWidget* from, QListWidget* to)
     if (match >= 0) {
         to->setCurrentRow(match, QItemSelectionModel::ClearAndSelect);
         to->scrollToItem(to->item(match));
-    } else {
+    } else if (clearWhenAbsent) {
         // The user picks the other side's field by hand.
         to->clearSelection();
         to->setCurrentIndex(QModelIndex());
@@ -133,12 +133,15 @@ void TFrmKeyFinder::SelectSameName(QListWidget* from, QListWidget* to)
 
 void TFrmKeyFinder::LstLiveClick()
 {
-    SelectSameName(ui->LstLive, ui->LstDev);
+    SelectSameName(ui->LstLive, ui->LstDev, true);
 }
 
 void TFrmKeyFinder::LstDevClick()
 {
-    SelectSameName(ui->LstDev, ui->LstLive);
+    // A System 2 field picked by hand after a System 1 field without a
+    // namesake keeps that System 1 selection: clearing it too would make a
+    // pair of two different names impossible to add.
+    SelectSameName(ui->LstDev, ui->LstLive, false);
 }
 
 void TFrmKeyFinder::SpeedButton1Click()

@@ -70,7 +70,7 @@ protected:
 private:
     // A button's modal result; any but mrNone ends the dialog with it.
     void EndOnModalResult();
-    void SelectSameName(QListWidget* from, QListWidget* to);
+    void SelectSameName(QListWidget* from, QListWidget* to, bool clearWhenAbsent);
 
     std::unique_ptr<Ui::TFrmKeyFinder> ui;
     TModalResult FModalResult = mrNone;

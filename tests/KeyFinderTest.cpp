@@ -155,9 +155,11 @@ TEST(KeyFinder, SelectingAFieldSelectsTheSameNameOnTheOtherSideIgnoringCase)
         ClickLine(live, QStringLiteral("Extra"));
         EXPECT_EQ(Selected(live), QStringLiteral("Extra"));
         EXPECT_EQ(Selected(dev), QString());
+        // A System 2 field picked by hand keeps System 1's choice, so two
+        // different names can be paired.
         ClickLine(dev, QStringLiteral("Other"));
         EXPECT_EQ(Selected(dev), QStringLiteral("Other"));
-        EXPECT_EQ(Selected(live), QString());
+        EXPECT_EQ(Selected(live), QStringLiteral("Extra"));
         // By keyboard.
         ClickLine(live, QStringLiteral("ID"));
         EXPECT_EQ(Selected(dev), QStringLiteral("id"));
@@ -169,7 +171,7 @@ TEST(KeyFinder, SelectingAFieldSelectsTheSameNameOnTheOtherSideIgnoringCase)
         EXPECT_EQ(Selected(live), QStringLiteral("ID"));
         QTest::keyClick(dev, Qt::Key_End);
         EXPECT_EQ(Selected(dev), QStringLiteral("Other"));
-        EXPECT_EQ(Selected(live), QString());
+        EXPECT_EQ(Selected(live), QStringLiteral("ID"));
         // Matching adds no pair.
         EXPECT_EQ(List(window, "LstKeys")->count(), 0);
         Press(window, "BitBtn2");
@@ -192,12 +194,16 @@ TEST(KeyFinder, PairsAreAddedAsSelectedAndInOrderWithDuplicates)
         ClickLine(live, QStringLiteral("ID"));
         Press(window, "SpeedButton1");
         Press(window, "SpeedButton1");
-        EXPECT_EQ(Lines(keys), (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id"}));
+        // A field without a namesake paired with one picked by hand.
+        ClickLine(live, QStringLiteral("Extra"));
+        ClickLine(List(window, "LstDev"), QStringLiteral("Other"));
+        Press(window, "SpeedButton1");
+        EXPECT_EQ(Lines(keys), (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id", "Extra<->Other"}));
         EXPECT_TRUE(window->isVisible());
         Press(window, "BitBtn1");
     }, &pairs);
     EXPECT_EQ(result, mrOk);
-    EXPECT_EQ(pairs, (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id"}));
+    EXPECT_EQ(pairs, (QStringList{"Name<->name", "CustNo<->CUSTNO", "ID<->id", "ID<->id", "Extra<->Other"}));
 }
 
 TEST(KeyFinder, AddingWithoutASelectionShowsTheListErrorAndAddsNothing)
@@ -207,11 +213,11 @@ TEST(KeyFinder, AddingWithoutASelectionShowsTheListErrorAndAddsNothing)
         QListWidget* keys = List(window, "LstKeys");
         // Neither list has a selection.
         Press(window, "SpeedButton1");
-        // System 1's field has no partner, so System 2 has no selection.
-        ClickLine(List(window, "LstLive"), QStringLiteral("Extra"));
-        Press(window, "SpeedButton1");
-        // System 2's field has no partner, so System 1 has no selection.
+        // Only System 2 has a selection.
         ClickLine(List(window, "LstDev"), QStringLiteral("Other"));
+        Press(window, "SpeedButton1");
+        // System 1's field has no partner, so System 2's selection is cleared.
+        ClickLine(List(window, "LstLive"), QStringLiteral("Extra"));
         Press(window, "SpeedButton1");
         EXPECT_EQ(errors.Messages, QStringList(3, QStringLiteral("List index out of bounds (-1)")));
         EXPECT_EQ(keys->count(), 0);

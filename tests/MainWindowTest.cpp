@@ -26,7 +26,7 @@ protected:
             QStringLiteral("CREATE TABLE Audit (k INTEGER)"),
             QStringLiteral("CREATE TABLE Zebra (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("DevDB"), {
-            QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, item VARCHAR(20))"),
+            QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, item VARCHAR(30))"),
             QStringLiteral("CREATE TABLE Extra (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("Shop.DevDB"), {QStringLiteral("CREATE TABLE Unseen (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("Unchosen"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
@@ -156,6 +156,25 @@ TEST_F(MainWindow, TableComparisonInBothDirectionsAndWithTheBoxesCleared)
     W<QCheckBox>("ChkDev")->setChecked(false);
     FWindow->findChild<QAction*>(QStringLiteral("DifferenceCheck2"))->trigger();
     EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("No Differences Found")});
+}
+
+TEST_F(MainWindow, FieldAndProcedureCommandsRunTheirComparisons)
+{
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 1);   // Orders
+    Click("LstDBDev", 0);
+    Click("LstDevTables", 1);    // orders
+    EXPECT_EQ(Command("BtnFieldDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    EXPECT_EQ(FHost.Shown[0], (QStringList{QStringLiteral("CHANGE) System 1 Field : Name : item Type : String Size : 20"),
+                                          QStringLiteral("CHANGE) System 2 Field : Name : item Type : String Size : 30")}));
+    W<QCheckBox>("ChkDev")->setChecked(false);   // "Check 1" off: System 1's side is not searched
+    EXPECT_EQ(Command("BtnFieldDiff"), QString());
+    EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("CHANGE) System 2 Field : Name : item Type : String Size : 30")});
+    // SQLite has no procedures.
+    EXPECT_EQ(Command("BtnSPDiff"), QString());
+    EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("No Differences Found")});
+    EXPECT_EQ(FHost.OpenProgressWindows, 0);
 }
 
 TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)

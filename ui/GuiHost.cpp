@@ -1,6 +1,7 @@
 #include "ui/GuiHost.h"
 
-#include "compare/HeadlessHost.h"
+#include "compare/fmKeyFinder.h"
+#include "ui/FmProgress.h"
 #include "ui/fmViewResults.h"
 
 void TGuiHost::ShowResults(const QStringList& lines)
@@ -10,11 +11,10 @@ void TGuiHost::ShowResults(const QStringList& lines)
 
 std::unique_ptr<TProgress> TGuiHost::CreateProgress()
 {
-    static THeadlessHost quiet;
-    return quiet.CreateProgress();
+    return std::make_unique<TFrmProgress>();
 }
 
 bool TGuiHost::ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs)
 {
-    return false;
+    return RunKeyFinder(fields1, fields2, pairs);
 }
