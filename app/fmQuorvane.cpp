@@ -134,7 +134,12 @@ void TFrmQuorvane::FormShow()
     if (result != QDialog::Accepted) {
         close();
         QCoreApplication::quit();
+        return;
     }
+    // The window becomes active again as the dialog closes; where no window
+    // manager says so, the lists are filled all the same.
+    if (!isActiveWindow())
+        FormActivate();
 }
 
 void TFrmQuorvane::FormActivate()

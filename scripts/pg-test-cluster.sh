@@ -3,7 +3,8 @@
 # benchmarks: a unix socket in a temporary folder plus 127.0.0.1 on a free
 # port, trust for everyone but the role quorvane_login, which needs its
 # password. "start DIR" writes DIR/info (socket, port, user, pid); "stop DIR"
-# stops the server by its pid and removes the cluster.
+# stops the server by its pid and removes the cluster. "start DIR ROOT" keeps
+# the cluster and its socket in ROOT instead of a new temporary folder.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -46,7 +47,13 @@ start)
   mkdir -p "$state"
   initdb=$(find_bin initdb)
   postgres=$(find_bin postgres)
-  root=$(mktemp -d /tmp/quorvane-pg.XXXXXX)
+  if [ -n "${3:-}" ]; then
+    root=$3
+    rm -rf "$root"
+    mkdir -p "$root"
+  else
+    root=$(mktemp -d /tmp/quorvane-pg.XXXXXX)
+  fi
   chmod 755 "$root"
   [ "$(id -u)" -eq 0 ] && chown postgres: "$root"
   as_owner "$initdb" -D "$root/data" -U quorvane -A trust -E UTF8 --locale=C.UTF-8 --no-sync >"$root/initdb.log" 2>&1 \

@@ -13,4 +13,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
 fi
 scripts/make-demo.sh
 export XDG_CONFIG_HOME="$PWD/demo/config"
-exec build/app/quorvane
+# The stored procedure demo needs PostgreSQL; without it the demo runs on
+# SQLite alone.
+if command -v initdb >/dev/null 2>&1 || ls /usr/lib/postgresql/*/bin/initdb >/dev/null 2>&1; then
+  trap 'scripts/demo-postgres.sh stop' EXIT
+  scripts/demo-postgres.sh start
+else
+  echo "PostgreSQL is not installed: the demo runs on its SQLite databases only." >&2
+fi
+build/app/quorvane
