@@ -1,0 +1,153 @@
+#include "app/cli/CliDatabases.h"
+
+#include "connections/Exception.h"
+#include "connections/Registry.h"
+
+#include <QFile>
+#include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Where the connection manager keeps each database's settings.
+const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
+
+QString ParamName(const QString& line)
+{
+    return line.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+QString ParamValue(const QStringList& params, const QString& name)
+{
+    for (const QString& line : params)
+        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0)
+            return line.section(QLatin1Char('='), 1);
+    return QString();
+}
+
+bool HasParam(const QStringList& params, const QString& name)
+{
+    for (const QString& line : params)
+        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void SetParam(QStringList& params, const QString& name, const QString& value)
+{
+    for (QString& line : params)
+        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0) {
+            line = name + QLatin1Char('=') + value;
+            return;
+        }
+    params << name + QLatin1Char('=') + value;
+}
+
+} // namespace
+
+TCliDatabases::TCliDatabases(const QString& userName, const QString& password, TAskPassword askPassword)
+    : FUserName(userName), FPassword(password), FAskPassword(std::move(askPassword))
+{
+}
+
+TCliDatabases::~TCliDatabases() = default;
+
+QStringList TCliDatabases::SettingsParams(const QString& databaseName)
+{
+    // The same file the connection manager reads at start.
+    TRegistry registry(Session.ConfigFolder() + QStringLiteral("/settings.reg"));
+    QStringList params;
+    if (!registry.OpenKey(KeyRoot + databaseName, false))
+        return params;
+    for (const QString& name : registry.GetValueNames())
+        if (name.toUpper() != QStringLiteral("CONNECT"))
+            params << name + QLatin1Char('=') + registry.ReadString(name);
+    registry.CloseKey();
+    return params;
+}
+
+QString TCliDatabases::Connect(const QString& name)
+{
+    QStringList names;
+    Session.GetDatabaseNames(names);
+    int index = int(names.size());
+    for (int i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    // A name the session does not know goes on as given, so that connecting
+    // raises the session's own message for it.
+    const QString databaseName = index < names.size() ? names[index] : name;
+    for (const auto& database : FDatabases)
+        if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return database->DatabaseName();
+
+    auto database = std::make_unique<TDatabase>();
+    database->SetName(QStringLiteral("DataBase%1").arg(index));
+    database->SetDatabaseName(databaseName);
+    database->SetTag(index);
+    database->SetLoginPrompt(false);
+    database->Params() = SettingsParams(databaseName);
+    if (!FUserName.isEmpty())
+        SetParam(database->Params(), QStringLiteral("USER NAME"), FUserName);
+    if (!FPassword.isEmpty())
+        SetParam(database->Params(), QStringLiteral("PASSWORD"), FPassword);
+    try {
+        database->SetConnected(true);
+    } catch (const Exception& error) {
+        // A server that wants a password nobody gave: ask once, when there
+        // is someone to ask.
+        QString password;
+        if (!FAskPassword || HasParam(database->Params(), QStringLiteral("PASSWORD"))
+            || !error.Message().contains(QStringLiteral("password"), Qt::CaseInsensitive)
+            || !FAskPassword(databaseName, ParamValue(database->Params(), QStringLiteral("USER NAME")), password))
+            throw;
+        SetParam(database->Params(), QStringLiteral("PASSWORD"), password);
+        database->SetConnected(true);
+    }
+    FDatabases.push_back(std::move(database));
+    return databaseName;
+}
+
+QString ReadPasswordFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot read the password file %1: %2").arg(fileName, file.errorString()));
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        throw Exception(QStringLiteral("The password file %1 holds no password on its first line").arg(fileName));
+    return QString::fromUtf8(line);
+}
+
+bool AskPasswordOnTerminal(const QString& databaseName, const QString& userName, QString& password)
+{
+    const QString prompt = userName.isEmpty()
+                               ? QStringLiteral("Password for %1: ").arg(databaseName)
+                               : QStringLiteral("Password of %1 for %2: ").arg(userName, databaseName);
+    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+
+    termios saved{};
+    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (canHide) {
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        hidden.c_lflag |= ECHONL;
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    }
+    QByteArray typed;
+    char c;
+    while (::read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+        typed += c;
+    if (canHide)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    if (typed.endsWith('\r'))
+        typed.chop(1);
+    password = QString::fromUtf8(typed);
+    return !password.isEmpty();
+}

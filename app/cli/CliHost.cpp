@@ -1,0 +1,179 @@
+#include "app/cli/CliHost.h"
+
+#include "connections/Exception.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString KeySeparator = QStringLiteral("<->");
+
+// Progress without a terminal: the calls are checked as a window would
+// check them, so a comparison fails the same way, and nothing is drawn.
+class TQuietProgress : public TProgress
+{
+public:
+    void SetLabelCaption(int tag, const QString& caption) override { CheckLabelCaption(tag, caption); }
+    void SetBarRange(int tag, int, int, int) override { CheckBarTag(tag); }
+    void SetBarPosition(int tag, int) override { CheckBarTag(tag); }
+    void Show() override {}
+};
+
+// The progress window as one line on the terminal: each side's caption and
+// how far its bar has come, redrawn in place and wiped when the phase ends.
+class TTerminalProgress : public TProgress
+{
+public:
+    ~TTerminalProgress() override
+    {
+        if (FShown)
+            Write(QStringLiteral("\r\x1b[K"));
+    }
+
+    void SetLabelCaption(int tag, const QString& caption) override
+    {
+        CheckLabelCaption(tag, caption);
+        if (tag >= 1) {
+            FBars[tag - 1].Caption = caption;
+            Draw(true);
+        }
+    }
+    void SetBarRange(int tag, int min, int max, int position) override
+    {
+        CheckBarTag(tag);
+        if (tag >= 1) {
+            TBar& bar = FBars[tag - 1];
+            bar.Min = min;
+            bar.Max = qMax(min, max);
+            bar.Position = position;
+            Draw(true);
+        }
+    }
+    void SetBarPosition(int tag, int position) override
+    {
+        CheckBarTag(tag);
+        if (tag >= 1) {
+            FBars[tag - 1].Position = position;
+            Draw(false);
+        }
+    }
+    void Show() override
+    {
+        FShown = true;
+        Draw(true);
+    }
+
+private:
+    struct TBar
+    {
+        QString Caption;
+        int Min = 0;
+        int Max = 100;
+        int Position = 0;
+        // As far as a bar shows it: a position outside the range at the
+        // nearer end.
+        int Percent() const
+        {
+            if (Max <= Min)
+                return 0;
+            const qint64 at = qBound(Min, Position, Max);
+            return int((at - Min) * 100 / (qint64(Max) - Min));
+        }
+    };
+
+    static int TerminalWidth()
+    {
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+            return size.ws_col;
+        return 80;
+    }
+
+    static void Write(const QString& text)
+    {
+        std::fputs(text.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+
+    // Redraws at most ten times a second while the bars move, so a long walk
+    // spends its time on the databases rather than on the terminal.
+    void Draw(bool always)
+    {
+        if (!FShown)
+            return;
+        if (!always && FLastDraw.isValid() && FLastDraw.elapsed() < 100)
+            return;
+        FLastDraw.start();
+        const int width = TerminalWidth() - 1;
+        // Each side: caption, blank, percentage; the sides joined by " | ".
+        // On a narrow terminal the captions give way from the front, since
+        // they end with the database and table names.
+        QString captions[2] = {FBars[0].Caption, FBars[1].Caption};
+        const auto line = [&] {
+            QStringList sides;
+            for (int i = 0; i < 2; ++i)
+                sides << captions[i] + QLatin1Char(' ') + QString::number(FBars[i].Percent()) + QLatin1Char('%');
+            return sides.join(QStringLiteral(" | "));
+        };
+        if (line().size() > width) {
+            const int room = qMax(4, (width - 3) / 2 - 5);
+            for (QString& caption : captions)
+                if (caption.size() > room)
+                    caption = QStringLiteral("...") + caption.right(room - 3);
+        }
+        Write(QStringLiteral("\r") + line().left(width) + QStringLiteral("\x1b[K"));
+    }
+
+    TBar FBars[2] = {{QStringLiteral("System 1")}, {QStringLiteral("System 2")}};
+    bool FShown = false;
+    QElapsedTimer FLastDraw;
+};
+
+// The field of the table's list that the user meant: the same name, or
+// failing that the first that differs only in letter case.
+QString TableField(const QStringList& fields, const QString& name, const QString& pair, int side)
+{
+    if (fields.contains(name))
+        return name;
+    for (const QString& field : fields)
+        if (field.compare(name, Qt::CaseInsensitive) == 0)
+            return field;
+    throw Exception(QStringLiteral("The key pair '%1' names '%2', which is not a field of System %3's table (its fields: %4)")
+                        .arg(pair, name)
+                        .arg(side)
+                        .arg(fields.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress)
+    : FKeyPairs(keyPairs), FShowProgress(showProgress)
+{
+}
+
+void TCliHost::ShowResults(const QStringList& lines)
+{
+    FResults = lines;
+}
+
+std::unique_ptr<TProgress> TCliHost::CreateProgress()
+{
+    if (FShowProgress)
+        return std::make_unique<TTerminalProgress>();
+    return std::make_unique<TQuietProgress>();
+}
+
+bool TCliHost::ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs)
+{
+    pairs.clear();
+    for (const QString& pair : std::as_const(FKeyPairs)) {
+        const qsizetype separator = pair.indexOf(KeySeparator);
+        const QString name1 = TableField(fields1, pair.left(separator), pair, 1);
+        const QString name2 = TableField(fields2, pair.mid(separator + KeySeparator.size()), pair, 2);
+        pairs << name1 + KeySeparator + name2;
+    }
+    return true;
+}

@@ -1,0 +1,30 @@
+// The comparisons' host under quorvane-cli: it keeps the lines a comparison
+// shows, answers the key pairing with the pairs of the command line, and
+// draws the progress calls as one line on a terminal.
+#pragma once
+
+#include "compare/ComparisonHost.h"
+
+#include <optional>
+
+class TCliHost : public TComparisonHost
+{
+public:
+    // keyPairs: "NAME1<->NAME2" lines; showProgress: draw the progress line
+    // on standard error.
+    TCliHost(const QStringList& keyPairs, bool showProgress);
+
+    void ShowResults(const QStringList& lines) override;
+    std::unique_ptr<TProgress> CreateProgress() override;
+    // Answers with the command line's pairs, each name spelled as the table
+    // gives it; a name the table lacks raises an error.
+    bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) override;
+
+    // The result list of the last comparison; none before one has shown it.
+    const std::optional<QStringList>& Results() const { return FResults; }
+
+private:
+    QStringList FKeyPairs;
+    bool FShowProgress;
+    std::optional<QStringList> FResults;
+};

@@ -1,0 +1,233 @@
+#include "app/cli/CommandLine.h"
+
+#include "connections/Exception.h"
+
+namespace {
+
+struct TVerbInfo
+{
+    const char* Name;
+    TCliVerb Verb;
+    int ArgumentCount;
+    const char* Synopsis;
+};
+
+const TVerbInfo Verbs[] = {
+    {"databases", TCliVerb::Databases, 0, "databases"},
+    {"tables-of", TCliVerb::TablesOf, 1, "tables-of DB"},
+    {"tables", TCliVerb::Tables, 2, "tables DB1 DB2 [options]"},
+    {"fields", TCliVerb::Fields, 4, "fields DB1 TABLE1 DB2 TABLE2 [options]"},
+    {"rows", TCliVerb::Rows, 4, "rows DB1 TABLE1 DB2 TABLE2 --key NAME1<->NAME2 [--key ...] [options]"},
+    {"procs", TCliVerb::Procs, 2, "procs DB1 DB2 [options]"},
+};
+
+const QString KeySeparator = QStringLiteral("<->");
+
+[[noreturn]] void Fail(const QString& message)
+{
+    throw Exception(message);
+}
+
+bool IsComparison(TCliVerb verb)
+{
+    return verb == TCliVerb::Tables || verb == TCliVerb::Fields || verb == TCliVerb::Rows || verb == TCliVerb::Procs;
+}
+
+// A key pair as the key pairing dialog makes it: a System 1 name, "<->" and
+// a System 2 name, split at the first "<->".
+void CheckKeyPair(const QString& pair)
+{
+    const qsizetype separator = pair.indexOf(KeySeparator);
+    if (separator < 0)
+        Fail(QStringLiteral("The key pair '%1' has no \"<->\": write --key 'NAME1<->NAME2' "
+                            "(quoted, since the shell reads < and > itself)").arg(pair));
+    if (separator == 0 || separator + KeySeparator.size() == pair.size())
+        Fail(QStringLiteral("The key pair '%1' needs a field name on each side of \"<->\"").arg(pair));
+}
+
+// The options that only some commands take; the others would silently do
+// nothing there, which a script would take for a filter that worked.
+void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const QStringList& given)
+{
+    for (const QString& option : given) {
+        bool fits = true;
+        QString why;
+        if (option == QStringLiteral("--no-check1") || option == QStringLiteral("--no-check2")) {
+            fits = command.Verb == TCliVerb::Tables || command.Verb == TCliVerb::Fields || command.Verb == TCliVerb::Rows;
+            why = command.Verb == TCliVerb::Procs
+                      ? QStringLiteral(": the stored procedure comparison always checks both directions")
+                      : QStringLiteral(": it applies to tables, fields and rows");
+        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--key")) {
+            fits = command.Verb == TCliVerb::Rows;
+            why = QStringLiteral(": it applies to rows only");
+        } else if (option == QStringLiteral("--output")) {
+            fits = IsComparison(command.Verb);
+            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs)");
+        }
+        if (!fits)
+            Fail(QStringLiteral("%1 does not go with %2%3").arg(option, verbName, why));
+    }
+}
+
+} // namespace
+
+TCliCommand ParseCommandLine(const QStringList& arguments)
+{
+    TCliCommand command;
+    QStringList positional;
+    QStringList given;  // option names in the order met
+    bool optionsEnded = false;
+
+    const auto setOnce = [&given](QString& target, const QString& option, const QString& value) {
+        if (given.contains(option))
+            Fail(QStringLiteral("%1 is given twice").arg(option));
+        if (value.isEmpty())
+            Fail(QStringLiteral("%1 needs a non-empty value").arg(option));
+        target = value;
+    };
+
+    // Help wins over anything else on the line, mistakes included.
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--"))
+            break;
+        if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
+            return command;
+    }
+
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QStringLiteral("-")) {
+            positional << argument;
+            continue;
+        }
+        if (argument == QStringLiteral("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString option = equals < 0 ? argument : argument.left(equals);
+        // The value itself is never repeated in a message: it may be a password.
+        if (option == QStringLiteral("--password") || option == QStringLiteral("-p"))
+            Fail(QStringLiteral("There is no %1 option: put the password in a file and give --password-file FILE, "
+                                "so that it never shows in the process list").arg(option));
+
+        static const QStringList flags{QStringLiteral("--no-check1"), QStringLiteral("--no-check2"),
+                                       QStringLiteral("--generate-sql")};
+        static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--config"),
+                                        QStringLiteral("--user"), QStringLiteral("--password-file")};
+        if (flags.contains(option)) {
+            if (equals >= 0)
+                Fail(QStringLiteral("%1 takes no value").arg(option));
+            if (option == QStringLiteral("--no-check1"))
+                command.CheckInSystem1 = false;
+            else if (option == QStringLiteral("--no-check2"))
+                command.CheckInSystem2 = false;
+            else
+                command.GenerateSQL = true;
+        } else if (valued.contains(option)) {
+            QString value;
+            if (equals >= 0)
+                value = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            else
+                Fail(QStringLiteral("%1 needs a value").arg(option));
+            if (option == QStringLiteral("--key")) {
+                CheckKeyPair(value);
+                command.KeyPairs << value;
+            } else if (option == QStringLiteral("--output")) {
+                setOnce(command.OutputFile, option, value);
+            } else if (option == QStringLiteral("--config")) {
+                setOnce(command.ConfigFolder, option, value);
+            } else if (option == QStringLiteral("--user")) {
+                setOnce(command.UserName, option, value);
+            } else {
+                setOnce(command.PasswordFile, option, value);
+            }
+        } else {
+            Fail(QStringLiteral("Unknown option %1 (quorvane-cli --help lists the options)").arg(option));
+        }
+        given << option;
+    }
+
+    if (positional.isEmpty())
+        Fail(QStringLiteral("No command given: quorvane-cli --help lists the commands"));
+    const QString verbName = positional.takeFirst();
+    const TVerbInfo* info = nullptr;
+    for (const TVerbInfo& candidate : Verbs)
+        if (verbName == QLatin1String(candidate.Name))
+            info = &candidate;
+    if (!info)
+        Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows and procs")
+                 .arg(verbName));
+    command.Verb = info->Verb;
+    if (positional.size() != info->ArgumentCount)
+        Fail(QStringLiteral("%1 takes %2 name%3, not %4: quorvane-cli %5")
+                 .arg(verbName)
+                 .arg(info->ArgumentCount)
+                 .arg(info->ArgumentCount == 1 ? QString() : QStringLiteral("s"))
+                 .arg(positional.size())
+                 .arg(QLatin1String(info->Synopsis)));
+    command.Arguments = positional;
+    CheckOptionsFit(command, verbName, given);
+    if (command.Verb == TCliVerb::Rows && command.KeyPairs.isEmpty())
+        Fail(QStringLiteral("rows needs at least one key pair: --key 'NAME1<->NAME2'"));
+    return command;
+}
+
+QString CliHelpText(const QString& defaultConfigFolder)
+{
+    return QStringLiteral(R"(quorvane-cli: Quorvane's four comparisons without windows, for scripts and CI.
+
+Usage:
+  quorvane-cli databases
+      the database names (aliases), one a line
+  quorvane-cli tables-of DB
+      the table names of DB, as the main window's table list shows them
+  quorvane-cli tables DB1 DB2 [options]
+      tables listed on one side only
+  quorvane-cli fields DB1 TABLE1 DB2 TABLE2 [options]
+      fields missing on one side, or of another type or size
+  quorvane-cli rows DB1 TABLE1 DB2 TABLE2 --key NAME1<->NAME2 [--key ...] [options]
+      rows missing on one side, and fields whose values differ, rows matched
+      by the key fields paired with --key
+  quorvane-cli procs DB1 DB2 [options]
+      stored procedures, and their parameters, missing on one side
+
+DB1 and TABLE1 are System 1 (Live), DB2 and TABLE2 System 2 (Dev). Database
+names are the aliases of the alias file, in any letter case; quote names
+that hold blanks: "Shop Live".
+
+Options:
+  --no-check1          clear "Check 1": skip the pass over System 2's items
+                       (no "System 1 Missing", "not found in System 1",
+                       "not in System 1" lines); tables, fields, rows
+  --no-check2          clear "Check 2": skip the pass over System 1's items
+                       (what System 2 lacks); tables, fields, rows
+  --generate-sql       tick "Generate SQL"; rows only
+  --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
+                       for more keys, in order. Quote it: --key 'ID<->ID'
+                       (the shell reads < and > itself)
+  --output FILE        also write the lines to FILE as the results window's
+                       Save does: CR LF after each line, replacing the file
+  --config DIR         the folder holding aliases.ini and settings.reg
+                       (default: %1)
+  --user NAME          the user name for databases that need a login
+  --password-file FILE the password for them, the first line of FILE; there
+                       is no option that takes a password itself
+  -h, --help           this text
+
+Standard output gets the result lines, one a line, or "No Differences
+Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
+message goes to standard error.
+
+Each database connects with the parameters the login dialog keeps for it in
+settings.reg; quorvane-cli never changes that file or the alias file. When a
+server asks for a password that was not given and standard input is a
+terminal, quorvane-cli asks for it without echo. While rows and procs run, a
+progress line shows on standard error when that is a terminal.
+
+Example:
+  quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt
+)").arg(defaultConfigFolder);
+}

@@ -1,0 +1,37 @@
+// The command line of quorvane-cli: which command to run, on which
+// databases and tables, and with which of the main window's settings.
+// Parsing only checks the words; whether the databases, tables and fields
+// exist is found out when the command runs.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+enum class TCliVerb { Help, Databases, TablesOf, Tables, Fields, Rows, Procs };
+
+struct TCliCommand
+{
+    TCliVerb Verb = TCliVerb::Help;
+    // The words after the command: database names, and table names for
+    // fields and rows, System 1's first.
+    QStringList Arguments;
+    // The main window's check boxes: "Check 2" (ChkLive) and "Check 1"
+    // (ChkDev) start ticked, "Generate SQL" does not.
+    bool CheckInSystem2 = true;
+    bool CheckInSystem1 = true;
+    bool GenerateSQL = false;
+    // "NAME1<->NAME2" lines in the order given.
+    QStringList KeyPairs;
+    QString OutputFile;
+    QString ConfigFolder;
+    QString UserName;
+    QString PasswordFile;
+};
+
+// Parses the arguments that follow the program's name; raises an Exception
+// whose message says what is wrong.
+TCliCommand ParseCommandLine(const QStringList& arguments);
+
+// The text of --help; defaultConfigFolder is where --config points when it
+// is not given.
+QString CliHelpText(const QString& defaultConfigFolder);

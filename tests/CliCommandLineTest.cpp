@@ -1,0 +1,85 @@
+// The words quorvane-cli accepts: what each command line asks for, and the
+// message for each one it refuses.
+#include "app/cli/CommandLine.h"
+#include "tests/TestSupport.h"
+
+namespace {
+
+QStringList Words(const char* text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+TEST(CliCommandLine, ReadsCommandsNamesAndOptionsAnywhere)
+{
+    const struct
+    {
+        const char* Line;
+        TCliVerb Verb;
+        QStringList Arguments;
+        bool Check2, Check1, Generate;
+        QStringList Keys;
+        QString Output, Config, User, PasswordFile;
+    } cases[] = {
+        {"databases", TCliVerb::Databases, {}, true, true, false, {}, {}, {}, {}, {}},
+        {"tables-of DB", TCliVerb::TablesOf, {"DB"}, true, true, false, {}, {}, {}, {}, {}},
+        {"--config /cfg tables A B --no-check1", TCliVerb::Tables, {"A", "B"}, true, false, false, {}, {}, "/cfg", {}, {}},
+        {"fields A t B u --no-check2 --output=out.txt", TCliVerb::Fields, {"A", "t", "B", "u"}, false, true, false, {}, "out.txt", {}, {}, {}},
+        {"rows A t B u --key id<->ID --key=a<->b<->c --generate-sql", TCliVerb::Rows, {"A", "t", "B", "u"},
+         true, true, true, {"id<->ID", "a<->b<->c"}, {}, {}, {}, {}},
+        {"procs A B --user scott --password-file pw", TCliVerb::Procs, {"A", "B"}, true, true, false, {}, {}, {}, "scott", "pw"},
+        // After "--" a word starting with "-" is a name.
+        {"tables -- -odd B", TCliVerb::Tables, {"-odd", "B"}, true, true, false, {}, {}, {}, {}, {}},
+        // Help wins over anything else on the line.
+        {"rows A --bogus --help", TCliVerb::Help, {}, true, true, false, {}, {}, {}, {}, {}},
+        {"-h", TCliVerb::Help, {}, true, true, false, {}, {}, {}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const TCliCommand command = ParseCommandLine(Words(c.Line));
+        EXPECT_EQ(command.Verb, c.Verb);
+        EXPECT_EQ(command.Arguments, c.Arguments);
+        EXPECT_EQ(command.CheckInSystem2, c.Check2);
+        EXPECT_EQ(command.CheckInSystem1, c.Check1);
+        EXPECT_EQ(command.GenerateSQL, c.Generate);
+        EXPECT_EQ(command.KeyPairs, c.Keys);
+        EXPECT_EQ(command.OutputFile, c.Output);
+        EXPECT_EQ(command.ConfigFolder, c.Config);
+        EXPECT_EQ(command.UserName, c.User);
+        EXPECT_EQ(command.PasswordFile, c.PasswordFile);
+    }
+}
+
+TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
+{
+    const struct
+    {
+        const char* Line;
+        const char* Message;
+    } cases[] = {
+        {"", "No command given: quorvane-cli --help lists the commands"},
+        {"diff A B", "Unknown command 'diff': the commands are databases, tables-of, tables, fields, rows and procs"},
+        {"tables A", "tables takes 2 names, not 1: quorvane-cli tables DB1 DB2 [options]"},
+        {"tables-of A B", "tables-of takes 1 name, not 2: quorvane-cli tables-of DB"},
+        {"databases extra", "databases takes 0 names, not 1: quorvane-cli databases"},
+        {"tables A B --verbose", "Unknown option --verbose (quorvane-cli --help lists the options)"},
+        {"tables A B --output", "--output needs a value"},
+        {"tables A B --output a --output b", "--output is given twice"},
+        {"tables A B --no-check1=yes", "--no-check1 takes no value"},
+        {"rows A t B u", "rows needs at least one key pair: --key 'NAME1<->NAME2'"},
+        {"rows A t B u --key id", "The key pair 'id' has no \"<->\": write --key 'NAME1<->NAME2' (quoted, since the shell reads < and > itself)"},
+        {"rows A t B u --key <->id", "The key pair '<->id' needs a field name on each side of \"<->\""},
+        {"fields A t B u --key a<->b", "--key does not go with fields: it applies to rows only"},
+        {"procs A B --no-check2", "--no-check2 does not go with procs: the stored procedure comparison always checks both directions"},
+        {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs)"},
+        {"tables A B --generate-sql", "--generate-sql does not go with tables: it applies to rows only"},
+        // The value is never repeated: it would be a password.
+        {"tables A B --password s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
+        {"tables A B --password=s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ErrorOf([&] { ParseCommandLine(Words(c.Line)); }), QString::fromUtf8(c.Message)) << c.Line;
+    }
+}
+
+} // namespace

@@ -1,0 +1,525 @@
+// quorvane-cli run as a script runs it: the built executable, on SQLite
+// files and on the PostgreSQL test cluster, its output, exit status and
+// files checked from outside.
+#include "compare/ComparisonHost.h"
+#include "compare/FieldDef.h"
+#include "connections/DataAccess.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/TestSupport.h"
+#include "ui/GuiHost.h"
+#include "ui/fmViewResults.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+enum class TDriver { Sqlite, Postgres };
+
+std::string DriverName(const testing::TestParamInfo<TDriver>& info)
+{
+    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+const QString LoginPassword = QStringLiteral("open sesame");
+
+struct TCliRun
+{
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+    // What the terminal received, when the run had one.
+    QByteArray Terminal;
+    QStringList Arguments;
+};
+
+// Standard output as the lines give it: a line feed after each.
+QByteArray Text(const QStringList& lines)
+{
+    QByteArray text;
+    for (const QString& line : lines)
+        text += line.toLocal8Bit() + '\n';
+    return text;
+}
+
+QByteArray Read(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void Write(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Runs the executable with standard input from /dev/null and both outputs
+// into pipes.
+TCliRun RunCli(const QStringList& arguments)
+{
+    TCliRun run;
+    run.Arguments = arguments;
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
+    EXPECT_TRUE(process.waitForFinished(300000));
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
+// Runs the executable with a terminal (a pseudo-terminal) as standard error
+// and, when terminalInput, as standard input. whileRunning sees the
+// process id and what the terminal has received so far, and may type into
+// the terminal through the master side.
+TCliRun RunCliOnTerminal(const QStringList& arguments, bool terminalInput,
+                         const std::function<void(qint64 pid, const QByteArray& terminal, int master)>& whileRunning = {})
+{
+    TCliRun run;
+    run.Arguments = arguments;
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 24;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return run;
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
+            run.Terminal.append(buffer, n);
+    };
+
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setArguments(arguments);
+    if (!terminalInput)
+        process.setStandardInputFile(QProcess::nullDevice());
+    process.setChildProcessModifier([slave, terminalInput] {
+        if (terminalInput)
+            ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+    });
+    process.start();
+    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
+    QElapsedTimer timer;
+    timer.start();
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < 300000) {
+        process.waitForFinished(20);
+        drain();
+        if (whileRunning && process.state() != QProcess::NotRunning)
+            whileRunning(process.processId(), run.Terminal, master);
+    }
+    EXPECT_EQ(process.state(), QProcess::NotRunning);
+    drain();
+    ::close(slave);
+    ::close(master);
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
+// What the results viewer's Save writes for a comparison run in this
+// process through the program's own windows.
+QByteArray ViewerSave(const QString& fileName, const std::function<void()>& comparison)
+{
+    TGuiHost host;
+    SetComparisonHost(&host);
+    bool saved = false;
+    WhenModal([&](QWidget* window) {
+        auto* viewer = qobject_cast<TFrmViewResults*>(window);
+        EXPECT_NE(viewer, nullptr);
+        if (viewer) {
+            viewer->SaveToFile(fileName);
+            saved = true;
+        }
+        Child<QPushButton>(window, QStringLiteral("BtnClose"))->click();
+    });
+    comparison();
+    SetComparisonHost(nullptr);
+    EXPECT_TRUE(saved);
+    return Read(fileName);
+}
+
+// System 1 "Live" and System 2 "Dev" on the driver under test, differing in
+// tables, fields and, on PostgreSQL, procedures; "same" is alike on both.
+class Cli : public testing::TestWithParam<TDriver>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TDriver::Postgres)
+            REQUIRE_POSTGRES();
+        QStringList live{
+            QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(30))"),
+            QStringLiteral("CREATE TABLE live_only (x INTEGER)"),
+            QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
+            QStringLiteral("CREATE TABLE prices (id INTEGER, \"größe\" VARCHAR(5))"),
+            QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'London'), (2, 'Bob', 'Paris'), (3, 'Cy', 'Rome')"),
+        };
+        QStringList dev{
+            QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(60), email VARCHAR(60))"),
+            QStringLiteral("CREATE TABLE dev_only (y INTEGER)"),
+            QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
+            QStringLiteral("CREATE TABLE prices (id INTEGER)"),
+            QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'ada@example.org'), (2, 'Bobby', 'bob@example.org'), (4, 'Di', NULL)"),
+        };
+        if (GetParam() == TDriver::Postgres) {
+            live << QStringLiteral("CREATE PROCEDURE live_proc(a integer) LANGUAGE sql AS 'SELECT 1'")
+                 << QStringLiteral("CREATE PROCEDURE shared(a integer, extra integer) LANGUAGE sql AS 'SELECT 1'");
+            dev << QStringLiteral("CREATE PROCEDURE shared(a integer) LANGUAGE sql AS 'SELECT 1'");
+            FConfig.AddPostgres(QStringLiteral("Live"), live);
+            FConfig.AddPostgres(QStringLiteral("Dev"), dev);
+        } else {
+            FConfig.AddSqlite(QStringLiteral("Live"), live);
+            FConfig.AddSqlite(QStringLiteral("Dev"), dev);
+        }
+    }
+
+    QStringList WithConfig(QStringList arguments) const
+    {
+        return arguments << QStringLiteral("--config") << FConfig.Folder();
+    }
+
+    TTempConfig FConfig;
+};
+
+TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
+{
+    QStringList tables;
+    Session.GetTableNames(QStringLiteral("Live"), QString(), true, false, tables);
+    ASSERT_TRUE(tables.contains(QStringLiteral("live_only")));
+    const struct
+    {
+        QStringList Arguments;
+        QStringList Lines;
+    } cases[] = {
+        // The session's order: sorted ignoring letter case.
+        {{QStringLiteral("databases")}, {QStringLiteral("Dev"), QStringLiteral("Live")}},
+        {{QStringLiteral("tables-of"), QStringLiteral("Live")}, tables},
+        // Any letter case names the alias.
+        {{QStringLiteral("tables-of"), QStringLiteral("LIVE")}, tables},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCli(WithConfig(c.Arguments));
+        EXPECT_EQ(run.Out, Text(c.Lines)) << c.Arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.Status, 0) << c.Arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.Err, QByteArray()) << c.Arguments.join(QLatin1Char(' '));
+    }
+}
+
+TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
+{
+    const bool pg = GetParam() == TDriver::Postgres;
+    const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+    const struct
+    {
+        QStringList Arguments;
+        QStringList Lines;
+        int Status;
+    } cases[] = {
+        {args("tables Live Dev"),
+         {QStringLiteral("System 2 Missing : live_only"), QStringLiteral("System 1 Missing : dev_only")}, 1},
+        {args("tables Live Dev --no-check2"), {QStringLiteral("System 1 Missing : dev_only")}, 1},
+        {args("tables Live Dev --no-check1"), {QStringLiteral("System 2 Missing : live_only")}, 1},
+        {args("tables Live Dev --no-check1 --no-check2"), {NoDifferences}, 0},
+        {args("tables Live live"), {NoDifferences}, 0},
+        // Sorted by the comparison: CHANGE) before MISSING), System 1 first.
+        {args("fields Live customers Dev customers"),
+         {QStringLiteral("CHANGE) System 1 Field : Name : name Type : String Size : 40"),
+          QStringLiteral("CHANGE) System 2 Field : Name : name Type : String Size : 60"),
+          QStringLiteral("MISSING) Field : city not found in System 2"),
+          QStringLiteral("MISSING) Field : email not found in System 1")}, 1},
+        {args("fields Live customers Dev customers --no-check1"),
+         {QStringLiteral("CHANGE) System 2 Field : Name : name Type : String Size : 60"),
+          QStringLiteral("MISSING) Field : city not found in System 2")}, 1},
+        {args("fields Live same Dev same"), {NoDifferences}, 0},
+        {args("fields Live prices Dev prices"), {QStringLiteral("MISSING) Field : größe not found in System 2")}, 1},
+        // The lines name the databases as the session spells them.
+        {args("procs live dev"),
+         pg ? QStringList{QStringLiteral("SP live_proc;1 not in system 2"),
+                          QStringLiteral("SP Param : extra not in system Live.shared")}
+            : QStringList{NoDifferences},
+         pg ? 1 : 0},
+        {args("procs Live Live"), {NoDifferences}, 0},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCli(WithConfig(c.Arguments));
+        const QString name = c.Arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(QString::fromLocal8Bit(run.Out), QString::fromLocal8Bit(Text(c.Lines))) << name;
+        EXPECT_EQ(run.Status, c.Status) << name;
+        // Standard error is no terminal: no progress line, and no error.
+        EXPECT_EQ(run.Err, QByteArray()) << name;
+    }
+}
+
+// The file is the viewer's Save of the same comparison, byte for byte, and
+// standard output holds the same lines with plain line feeds.
+TEST_P(Cli, OutputFileIsTheViewersSave)
+{
+    const struct
+    {
+        QString Table;
+        int Status;
+    } cases[] = {{QStringLiteral("prices"), 1}, {QStringLiteral("customers"), 1}, {QStringLiteral("same"), 0}};
+    for (const auto& c : cases) {
+        const QString viewerFile = FConfig.Path(c.Table + QStringLiteral("-viewer.txt"));
+        const QByteArray viewer = ViewerSave(viewerFile, [&] {
+            CompareFieldDefs(QStringLiteral("Live"), c.Table, QStringLiteral("Dev"), c.Table, true, true);
+        });
+        ASSERT_TRUE(viewer.endsWith("\r\n")) << viewer.constData();
+
+        // An older, longer file of that name is replaced.
+        const QString cliFile = FConfig.Path(c.Table + QStringLiteral("-cli.txt"));
+        Write(cliFile, QByteArray(4096, 'x'));
+        const TCliRun run = RunCli(WithConfig({QStringLiteral("fields"), QStringLiteral("Live"), c.Table,
+                                               QStringLiteral("Dev"), c.Table, QStringLiteral("--output"), cliFile}));
+        EXPECT_EQ(run.Status, c.Status) << c.Table;
+        EXPECT_EQ(Read(cliFile), viewer) << c.Table;
+        EXPECT_EQ(run.Out, QByteArray(viewer).replace("\r\n", "\n")) << c.Table;
+    }
+    // No differences: the one line and its CR LF, 22 bytes.
+    EXPECT_EQ(Read(FConfig.Path(QStringLiteral("same-cli.txt"))), QByteArray("No Differences Found\r\n"));
+}
+
+// Every error: exit status 2, the message on standard error, nothing on
+// standard output. Where the program's error box would show a message, the
+// message is the same.
+TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
+{
+    const QString unknownAlias = ErrorOf([] {
+        TDatabase database;
+        database.SetDatabaseName(QStringLiteral("Nowhere"));
+        database.SetConnected(true);
+    });
+    const QString missingTable = ErrorOf([] {
+        CompareFieldDefs(QStringLiteral("Live"), QStringLiteral("no_such_table"), QStringLiteral("Dev"),
+                         QStringLiteral("customers"), true, true);
+    });
+    ASSERT_TRUE(unknownAlias.contains(QStringLiteral("Nowhere"))) << unknownAlias;
+    ASSERT_TRUE(missingTable.contains(QStringLiteral("no_such_table"))) << missingTable;
+    const QString missingFolder = FConfig.Path(QStringLiteral("no-folder/out.txt"));
+
+    const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+    const struct
+    {
+        QStringList Arguments;
+        QString Message;  // all of standard error but its line feed
+        bool WholeMessage;
+    } cases[] = {
+        {args("tables Live Nowhere"), unknownAlias, true},
+        {args("tables-of Nowhere"), unknownAlias, true},
+        {args("fields Live no_such_table Dev customers"), missingTable, true},
+        {args("fields Live customers Dev customers --output") << missingFolder,
+         QStringLiteral("Cannot create file ") + missingFolder, true},
+        {args("rows Live customers Dev customers --key id"), QStringLiteral("The key pair 'id' has no \"<->\""), false},
+        {args("rows Live customers Dev customers --key id<->"), QStringLiteral("needs a field name on each side"), false},
+        {args("rows Live customers Dev customers"), QStringLiteral("rows needs at least one key pair"), false},
+        {args("procs Live Dev --no-check1"), QStringLiteral("--no-check1 does not go with procs"), false},
+        {args("tables Live Dev --generate-sql"), QStringLiteral("--generate-sql does not go with tables"), false},
+        {args("tables Live"), QStringLiteral("tables takes 2 names, not 1"), false},
+        {args("tables Live Dev --frobnicate"), QStringLiteral("Unknown option --frobnicate"), false},
+        {args("compare Live Dev"), QStringLiteral("Unknown command 'compare'"), false},
+        {{}, QStringLiteral("No command given"), false},
+        {args("tables Live Dev --password-file /no/such/file"), QStringLiteral("Cannot read the password file /no/such/file"), false},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.Arguments.join(QLatin1Char(' '));
+        const TCliRun run = RunCli(WithConfig(c.Arguments));
+        EXPECT_EQ(run.Status, 2) << name;
+        EXPECT_EQ(run.Out, QByteArray()) << name;
+        const QString err = QString::fromLocal8Bit(run.Err);
+        EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1) << name << ": " << err;
+        if (c.WholeMessage)
+            EXPECT_EQ(err, c.Message + QLatin1Char('\n')) << name;
+        else
+            EXPECT_TRUE(err.contains(c.Message)) << name << ": " << err;
+    }
+    EXPECT_FALSE(QFileInfo::exists(missingFolder));
+
+    const TCliRun noFolder = RunCli({QStringLiteral("databases"), QStringLiteral("--config"), FConfig.Path(QStringLiteral("nowhere"))});
+    EXPECT_EQ(noFolder.Status, 2);
+    EXPECT_EQ(noFolder.Out, QByteArray());
+    EXPECT_TRUE(noFolder.Err.contains("does not exist")) << noFolder.Err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Cli, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+
+// Without --config the user's own folder counts, as for the program.
+TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)
+{
+    TTempConfig config;
+    config.AddSqlite(QStringLiteral("Only"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    // A parameter kept for the alias replaces the alias file's: the same
+    // alias then reaches another file.
+    const QString other = config.Path(QStringLiteral("other.db"));
+    ExecSqlite(other, {QStringLiteral("CREATE TABLE from_settings (a INTEGER)")});
+    const QString settings = config.Folder() + QStringLiteral("/settings.reg");
+    Write(settings, QStringLiteral("[\\Software\\Harrowfen\\Quorvane\\Only]\n\"Connect\"=dword:00000001\n"
+                                   "\"DATABASE NAME\"=\"%1\"\n").arg(other).toUtf8());
+    const QByteArray settingsBefore = Read(settings);
+    const QByteArray aliasesBefore = Read(config.Folder() + QStringLiteral("/aliases.ini"));
+
+    const TCliRun databases = RunCli({QStringLiteral("databases")});
+    EXPECT_EQ(databases.Out, QByteArray("Only\n"));
+    EXPECT_EQ(databases.Status, 0);
+    const TCliRun tables = RunCli({QStringLiteral("tables-of"), QStringLiteral("only")});
+    EXPECT_EQ(tables.Out, QByteArray("from_settings\n"));
+    EXPECT_EQ(tables.Status, 0);
+    const TCliRun compared = RunCli({QStringLiteral("tables"), QStringLiteral("Only"), QStringLiteral("Only")});
+    EXPECT_EQ(compared.Out, QByteArray("No Differences Found\n"));
+
+    EXPECT_EQ(Read(settings), settingsBefore);
+    EXPECT_EQ(Read(config.Folder() + QStringLiteral("/aliases.ini")), aliasesBefore);
+    EXPECT_EQ(QDir(config.Folder()).entryList(QDir::Files), (QStringList{QStringLiteral("aliases.ini"), QStringLiteral("settings.reg")}));
+}
+
+// A database behind a login: the role quorvane_login needs its password.
+class CliLogin : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_POSTGRES();
+        TPgServer::Instance().Exec(QStringLiteral("postgres"), {QStringLiteral(
+            "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'quorvane_login') THEN "
+            "CREATE ROLE quorvane_login LOGIN PASSWORD 'open sesame'; END IF; END $$")});
+        // No user in the alias file: it comes from --user or the settings.
+        FConfig.AddPostgres(QStringLiteral("Secure"), {QStringLiteral("CREATE TABLE vault (a INTEGER)")},
+                            {QStringLiteral("; no user name here")});
+        FPasswordFile = FConfig.Path(QStringLiteral("password"));
+        Write(FPasswordFile, LoginPassword.toUtf8() + "\n");
+        FWrongFile = FConfig.Path(QStringLiteral("wrong"));
+        Write(FWrongFile, "not it\n");
+    }
+
+    QStringList Args(QStringList arguments) const
+    {
+        return arguments << QStringLiteral("--config") << FConfig.Folder();
+    }
+
+    static void ExpectNoPassword(const TCliRun& run)
+    {
+        for (const QString& secret : {LoginPassword, QStringLiteral("not it")}) {
+            EXPECT_FALSE(run.Arguments.join(QLatin1Char(' ')).contains(secret));
+            EXPECT_FALSE(run.Out.contains(secret.toUtf8())) << run.Out.constData();
+            EXPECT_FALSE(run.Err.contains(secret.toUtf8())) << run.Err.constData();
+            EXPECT_FALSE(run.Terminal.contains(secret.toUtf8())) << run.Terminal.constData();
+        }
+    }
+
+    TTempConfig FConfig;
+    QString FPasswordFile;
+    QString FWrongFile;
+};
+
+TEST_F(CliLogin, UserFromTheCommandLineOrTheSettingsPasswordFromAFile)
+{
+    const QString user = QStringLiteral("quorvane_login");
+    const QString tablesOf = QStringLiteral("tables-of");
+    const QString secure = QStringLiteral("Secure");
+    const QString userOption = QStringLiteral("--user");
+    const QString fileOption = QStringLiteral("--password-file");
+
+    const TCliRun good = RunCli(Args({tablesOf, secure, userOption, user, fileOption, FPasswordFile}));
+    EXPECT_EQ(good.Out, QByteArray("vault\n"));
+    EXPECT_EQ(good.Status, 0);
+    ExpectNoPassword(good);
+
+    // The server's refusal, with the database's name; standard input is no
+    // terminal, so nobody is asked.
+    const TCliRun wrong = RunCli(Args({tablesOf, secure, userOption, user, fileOption, FWrongFile}));
+    EXPECT_EQ(wrong.Status, 2);
+    EXPECT_EQ(wrong.Out, QByteArray());
+    EXPECT_TRUE(wrong.Err.startsWith("Cannot connect to database 'Secure': ")) << wrong.Err.constData();
+    EXPECT_TRUE(wrong.Err.contains("password authentication failed")) << wrong.Err.constData();
+    ExpectNoPassword(wrong);
+    const TCliRun none = RunCli(Args({tablesOf, secure, userOption, user}));
+    EXPECT_EQ(none.Status, 2);
+    EXPECT_EQ(none.Out, QByteArray());
+    EXPECT_TRUE(none.Err.startsWith("Cannot connect to database 'Secure': ")) << none.Err.constData();
+
+    // The user name the login dialog kept in the settings store.
+    const QString settings = FConfig.Folder() + QStringLiteral("/settings.reg");
+    Write(settings, "[\\Software\\Harrowfen\\Quorvane\\Secure]\n\"USER NAME\"=\"quorvane_login\"\n\"Connect\"=dword:00000001\n");
+    const QByteArray settingsBefore = Read(settings);
+    const TCliRun kept = RunCli(Args({tablesOf, secure, fileOption, FPasswordFile}));
+    EXPECT_EQ(kept.Out, QByteArray("vault\n"));
+    EXPECT_EQ(kept.Status, 0);
+    const TCliRun keptWrong = RunCli(Args({tablesOf, secure, fileOption, FWrongFile}));
+    EXPECT_TRUE(keptWrong.Err.contains("quorvane_login")) << keptWrong.Err.constData();
+    EXPECT_EQ(keptWrong.Status, 2);
+    // Never written back, the password least of all.
+    EXPECT_EQ(Read(settings), settingsBefore);
+
+    // A password on the command line is refused without being repeated.
+    const TCliRun given = RunCli(Args({tablesOf, secure, QStringLiteral("--password"), QStringLiteral("hunter2")}));
+    EXPECT_EQ(given.Status, 2);
+    EXPECT_EQ(given.Out, QByteArray());
+    EXPECT_TRUE(given.Err.contains("--password-file")) << given.Err.constData();
+    EXPECT_FALSE(given.Err.contains("hunter2"));
+}
+
+// On a terminal the password is asked for without echo; while the program
+// waits for it, its command line holds no password either.
+TEST_F(CliLogin, AsksOnATerminalWithoutEcho)
+{
+    bool typed = false;
+    QByteArray commandLine;
+    const TCliRun run = RunCliOnTerminal(
+        Args({QStringLiteral("tables-of"), QStringLiteral("Secure"), QStringLiteral("--user"), QStringLiteral("quorvane_login")}),
+        true, [&](qint64 pid, const QByteArray& terminal, int master) {
+            if (typed || !terminal.contains("Password of quorvane_login for Secure: "))
+                return;
+            commandLine = Read(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            const QByteArray answer = LoginPassword.toUtf8() + "\n";
+            EXPECT_EQ(::write(master, answer.constData(), size_t(answer.size())), answer.size());
+            typed = true;
+        });
+    EXPECT_TRUE(typed) << run.Terminal.constData();
+    EXPECT_TRUE(commandLine.contains("tables-of")) << commandLine.constData();
+    EXPECT_FALSE(commandLine.contains(LoginPassword.toUtf8()));
+    EXPECT_EQ(run.Out, QByteArray("vault\n"));
+    EXPECT_EQ(run.Status, 0);
+    ExpectNoPassword(run);
+}
+
+// A progress line on a terminal for the procedure comparison, fed by its
+// progress calls, wiped at the end; the lines still go to standard output.
+TEST(CliProgress, OneLineOnATerminalForProcedures)
+{
+    REQUIRE_POSTGRES();
+    TTempConfig config;
+    config.AddPostgres(QStringLiteral("Live"), {QStringLiteral("CREATE PROCEDURE live_proc() LANGUAGE sql AS 'SELECT 1'")});
+    config.AddPostgres(QStringLiteral("Dev"), {});
+    const TCliRun run = RunCliOnTerminal({QStringLiteral("procs"), QStringLiteral("Live"), QStringLiteral("Dev"),
+                                          QStringLiteral("--config"), config.Folder()},
+                                         false);
+    EXPECT_EQ(run.Out, QByteArray("SP live_proc;1 not in system 2\n"));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_TRUE(run.Terminal.contains("Getting Stored procedures from Live")) << run.Terminal.constData();
+    EXPECT_TRUE(run.Terminal.contains("Checking Stored procedures from System 1 : Live")) << run.Terminal.constData();
+    EXPECT_TRUE(run.Terminal.contains("Checking Stored procedures from System 2 : Dev")) << run.Terminal.constData();
+    // Redrawn in place on one line, and wiped at the end.
+    EXPECT_FALSE(run.Terminal.contains('\n'));
+    EXPECT_TRUE(run.Terminal.endsWith("\r\x1b[K")) << run.Terminal.constData();
+}
+
+} // namespace
