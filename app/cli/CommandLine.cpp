@@ -199,11 +199,12 @@ names are the aliases of the alias file, in any letter case; quote names
 that hold blanks: "Shop Live".
 
 Options:
-  --no-check1          clear "Check 1": skip the pass over System 2's items
-                       (no "System 1 Missing", "not found in System 1",
-                       "not in System 1" lines); tables, fields, rows
-  --no-check2          clear "Check 2": skip the pass over System 1's items
-                       (what System 2 lacks); tables, fields, rows
+  --no-check1          clear "Check 1": skip the pass over System 2's items,
+                       which reports what System 1 lacks or holds otherwise;
+                       tables, fields, rows
+  --no-check2          clear "Check 2": skip the pass over System 1's items,
+                       which reports what System 2 lacks or holds otherwise;
+                       tables, fields, rows
   --generate-sql       tick "Generate SQL"; rows only
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
@@ -212,9 +213,10 @@ Options:
                        Save does: CR LF after each line, replacing the file
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
-  --user NAME          the user name for databases that need a login
-  --password-file FILE the password for them, the first line of FILE; there
-                       is no option that takes a password itself
+  --user NAME          the user name for the databases the command connects
+  --password-file FILE their password: the first line of FILE. No option
+                       takes a password itself, so none shows in the
+                       process list
   -h, --help           this text
 
 Standard output gets the result lines, one a line, or "No Differences
@@ -227,7 +229,8 @@ server asks for a password that was not given and standard input is a
 terminal, quorvane-cli asks for it without echo. While rows and procs run, a
 progress line shows on standard error when that is a terminal.
 
-Example:
+Examples:
   quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt
+  quorvane-cli rows "Shop Live" Products "Shop Dev" Products --key 'ProductID<->ProductID'
 )").arg(defaultConfigFolder);
 }
