@@ -6,6 +6,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 std::unique_ptr<TCatalog> TCatalog::ForAlias(const TAlias& alias)
 {
@@ -24,9 +25,31 @@ std::unique_ptr<TCatalog> TCatalog::ForAlias(const TAlias& alias)
                         .arg(alias.FileName).arg(alias.DriverLine).arg(alias.Name, alias.Value(QStringLiteral("DRIVER"))));
 }
 
+// The driver's own escaping splits a name at each dot and takes a name that
+// starts and ends with a quote as quoted already, so a table or field of
+// such a name would reach the server as something else.
 QString TCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
 {
-    return db.driver()->escapeIdentifier(name, QSqlDriver::FieldName);
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void ExecCatalogStatement(QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        RaiseDriverError(QString(), query.lastError());
+}
+
+bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept
+{
+    try {
+        QSqlQuery query(db);
+        return query.exec(statement);
+    } catch (...) {
+        return false;
+    }
 }
 
 namespace {

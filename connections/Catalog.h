@@ -16,6 +16,15 @@
 
 class QSqlQuery;
 
+// The fields that name one row of a table, as a grid reading the table in
+// pages addresses it; Address when the one field is the driver's physical
+// row address, read in ranges of storage blocks.
+struct TRowKey
+{
+    QStringList Fields;
+    bool Address = false;
+};
+
 class TCatalog
 {
 public:
@@ -48,13 +57,45 @@ public:
     // is read to the end, so that no other statement may run meanwhile.
     virtual bool StreamingBlocksConnection() const { return false; }
 
-    // The field type of a result column of an executed query.
+    // Whether the driver fetches a scrollable result whole when it runs, so
+    // that a grid on a big table reads it in pages of its own instead.
+    virtual bool ScrollableResultsArriveWhole() const { return false; }
+    // How such a grid names the rows of a table: by its primary key, else by
+    // the driver's physical row address; neither for a view.
+    virtual TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const { return {}; }
+    // For a table read by row address: how many storage blocks it spans
+    // now, and the address that starts a block.
+    virtual qint64 BlockCount(QSqlDatabase& db, const QString& reference) const { return 0; }
+    virtual QString BlockAddress(qint64 block) const { return {}; }
+
+    // One read-only transaction around a run of reads: begun, or ended
+    // (never raising, since it ends runs that failed too).
+    virtual void BeginReadOnly(QSqlDatabase& db) const = 0;
+    virtual void EndReadOnly(QSqlDatabase& db) const noexcept = 0;
+
+    // The statements that read a query's rows in batches through a cursor
+    // inside a read transaction, where streaming blocks the connection.
+    virtual QString DeclareCursorSQL(const QString& cursor, const QString& select) const { return {}; }
+    virtual QString FetchCursorSQL(const QString& cursor, int rows) const { return {}; }
+    virtual QString CloseCursorSQL(const QString& cursor) const { return {}; }
+
+    // The name (as the server spells it), type and size of a result column
+    // of an executed query.
     virtual TFieldDef ResultField(const QSqlQuery& query, int column) const = 0;
     // A typed value as the driver takes it for a parameter.
     virtual QVariant ToDriver(const TVariant& value, TFieldType type) const;
 
-    QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
+    // A name as SQL text: the whole name in double quotes, each quote in it
+    // doubled, which both drivers read as one identifier of exactly that
+    // spelling.
+    virtual QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
 };
+
+// Runs a statement of the catalog's own; raises the driver's error.
+void ExecCatalogStatement(QSqlDatabase& db, const QString& statement);
+// Runs a statement whose failure changes nothing for the caller; false when
+// it failed.
+bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept;
 
 // Raises the driver's last error with some context.
 [[noreturn]] void RaiseDriverError(const QString& context, const class QSqlError& error);

@@ -273,11 +273,55 @@ void TSession::CloseSessionConnections()
 
 void TSession::CloseConnection(const TConnection& connection)
 {
+    // A transaction ends with its connection.
+    FReadTransactions.remove(connection.ConnectionName);
     QSqlDatabase::database(connection.ConnectionName, false).close();
     QSqlDatabase::removeDatabase(connection.ConnectionName);
     std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TCatalog>& catalog) {
         return catalog.get() == connection.Catalog;
     });
+}
+
+QString TSession::QuoteName(const QString& databaseName, const QString& name)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->QuoteIdentifier(db, name);
+}
+
+bool TSession::InReadTransaction(const QString& connectionName) const
+{
+    return FReadTransactions.contains(connectionName);
+}
+
+void TSession::BeginReadTransaction(const TConnection& connection)
+{
+    TReadTransactionState& state = FReadTransactions[connection.ConnectionName];
+    if (state.Depth == 0) {
+        try {
+            QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+            connection.Catalog->BeginReadOnly(db);
+        } catch (...) {
+            FReadTransactions.remove(connection.ConnectionName);
+            throw;
+        }
+        state.Catalog = connection.Catalog;
+    }
+    ++state.Depth;
+}
+
+void TSession::EndReadTransaction(const QString& connectionName) noexcept
+{
+    const auto found = FReadTransactions.find(connectionName);
+    if (found == FReadTransactions.end())
+        return;
+    if (--found->Depth > 0)
+        return;
+    TCatalog* catalog = found->Catalog;
+    FReadTransactions.erase(found);
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen())
+        catalog->EndReadOnly(db);
 }
 
 void TSession::Register(TDatabase* database)
@@ -414,8 +458,12 @@ void TParams::AssignValues(const TParams& source)
 
 // ------------------------------------------------------------------ TField
 
+// Without a current row (an empty result, or past its end) every field is
+// null.
 QVariant TQuery::Value(int index) const
 {
+    if (FEof || !FQuery)
+        return QVariant();
     return FQuery->value(index);
 }
 
@@ -549,8 +597,26 @@ TVariant TField::AsVariant() const
 
 // ------------------------------------------------------------------ TQuery
 
+namespace {
+// Rows a cursor hands over per round trip: few enough to keep memory small,
+// enough that the round trips do not count.
+constexpr int CursorBatch = 2000;
+int CursorCounter = 0;
+}
+
 TQuery::TQuery() = default;
-TQuery::~TQuery() = default;
+
+TQuery::~TQuery()
+{
+    CloseCursor();
+}
+
+void TQuery::SetUniDirectional(bool value)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FUniDirectional = value;
+}
 
 void TQuery::SetDatabaseName(const QString& name)
 {
@@ -593,9 +659,86 @@ void TQuery::Bind(QSqlQuery& query) const
     }
 }
 
+bool TQuery::ReadsThroughCursor(const TConnection& connection) const
+{
+    return FUniDirectional && FParamOrder.isEmpty() && connection.Catalog->StreamingBlocksConnection()
+           && Session.InReadTransaction(connection.ConnectionName);
+}
+
+void TQuery::OpenCursor(const TConnection& connection)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const QString cursor = QStringLiteral("quorvane_rows_%1").arg(++CursorCounter);
+    {
+        QSqlQuery declare(db);
+        if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
+            RaiseDriverError(QString(), declare.lastError());
+    }
+    FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
+    FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
+    FCursorConnection = connection.ConnectionName;
+    // Each batch arrives whole, so other statements may run between them.
+    FQuery = std::make_unique<QSqlQuery>(db);
+    FQuery->setForwardOnly(false);
+    FPreparedText.clear();
+    FPreparedConnection.clear();
+}
+
+// Reads the cursor's next batch; false when it brought no row.
+bool TQuery::FetchBatch()
+{
+    if (!FQuery->exec(FCursorFetch))
+        RaiseDriverError(QString(), FQuery->lastError());
+    FBatchFull = FQuery->size() >= CursorBatch;
+    return FQuery->next();
+}
+
+void TQuery::CloseCursor() noexcept
+{
+    if (FCursorClose.isEmpty())
+        return;
+    const QString close = FCursorClose;
+    const QString connectionName = FCursorConnection;
+    FCursorFetch.clear();
+    FCursorClose.clear();
+    FCursorConnection.clear();
+    FBatchFull = false;
+    // The cursor ends with its transaction anyway; closing it early only
+    // frees the server sooner, so a failure here changes nothing.
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(close);
+}
+
+void TQuery::ReadFields(const TConnection& connection)
+{
+    // The same text on the same connection gives the same fields; reading
+    // them again for each run of a lookup would cost more than the lookup.
+    if (!FFields.empty() && FFieldsText == FDriverText && FFieldsConnection == connection.ConnectionName)
+        return;
+    FFields.clear();
+    const QSqlRecord record = FQuery->record();
+    for (int i = 0; i < record.count(); ++i) {
+        const TFieldDef def = connection.Catalog->ResultField(*FQuery, i);
+        FFields.push_back(std::make_unique<TField>(this, i, def.Name.isEmpty() ? record.fieldName(i) : def.Name,
+                                                   def.DataType, def.Size));
+    }
+    FFieldsText = FDriverText;
+    FFieldsConnection = connection.ConnectionName;
+}
+
 void TQuery::Execute()
 {
     const TConnection connection = Connection();
+    CloseCursor();
+    if (ReadsThroughCursor(connection)) {
+        OpenCursor(connection);
+        FEof = !FetchBatch();
+        ReadFields(connection);
+        FActive = true;
+        FRow = 0;
+        return;
+    }
     // A statement is prepared once per text and connection, then run again
     // with new values: lookups repeat the same text once per row.
     if (!FQuery || FPreparedText != FDriverText || FPreparedConnection != connection.ConnectionName) {
@@ -616,12 +759,7 @@ void TQuery::Execute()
     Bind(*FQuery);
     if (!FQuery->exec())
         RaiseDriverError(QString(), FQuery->lastError());
-    FFields.clear();
-    const QSqlRecord record = FQuery->record();
-    for (int i = 0; i < record.count(); ++i) {
-        const TFieldDef def = connection.Catalog->ResultField(*FQuery, i);
-        FFields.push_back(std::make_unique<TField>(this, i, record.fieldName(i), def.DataType, def.Size));
-    }
+    ReadFields(connection);
     FActive = true;
     FRow = 0;
     FEof = !FQuery->next();
@@ -639,7 +777,7 @@ void TQuery::Close()
 {
     if (FQuery)
         FQuery->finish();
-    FFields.clear();
+    CloseCursor();
     FActive = false;
     FEof = true;
     FRow = -1;
@@ -662,6 +800,8 @@ void TQuery::Next()
         return;
     ++FRow;
     FEof = !FQuery->next();
+    if (FEof && FBatchFull)
+        FEof = !FetchBatch();
 }
 
 int TQuery::RecordCount()
@@ -670,7 +810,8 @@ int TQuery::RecordCount()
         throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
     if (FRecordCount >= 0)
         return FRecordCount;
-    if (FQuery->driver()->hasFeature(QSqlDriver::QuerySize) && FQuery->size() >= 0) {
+    // A cursor's result knows the size of its batch only.
+    if (FCursorClose.isEmpty() && FQuery->driver()->hasFeature(QSqlDriver::QuerySize) && FQuery->size() >= 0) {
         FRecordCount = FQuery->size();
         return FRecordCount;
     }
@@ -694,6 +835,8 @@ TField* TQuery::FieldByNumber(int number)
 
 TField* TQuery::FindField(const QString& name)
 {
+    if (!FActive)
+        return nullptr;
     for (const auto& field : FFields)
         if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
             return field.get();
@@ -742,6 +885,13 @@ void TTable::Close()
     FModel.reset();
 }
 
+QString TTable::SQLName()
+{
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->TableReference(db, FTableName, FDatabaseName);
+}
+
 void TTable::GetFieldNames(QStringList& list)
 {
     list.clear();
@@ -750,6 +900,20 @@ void TTable::GetFieldNames(QStringList& list)
     FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
     for (const TFieldDef& def : std::as_const(FFieldDefs))
         list << def.Name;
+}
+
+// -------------------------------------------------------- TReadTransaction
+
+TReadTransaction::TReadTransaction(const QString& databaseName)
+{
+    const TConnection connection = Session.Connection(databaseName);
+    Session.BeginReadTransaction(connection);
+    FConnectionName = connection.ConnectionName;
+}
+
+TReadTransaction::~TReadTransaction()
+{
+    Session.EndReadTransaction(FConnectionName);
 }
 
 // ------------------------------------------------------------- TStoredProc

@@ -8,6 +8,7 @@
 #include "connections/FieldTypes.h"
 #include "connections/Variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -64,6 +65,12 @@ public:
     // components keep theirs.
     void CloseSessionConnections();
 
+    // A field or other name as SQL text for that database: quoted with its
+    // driver's quoting, so spaces, quotes, keywords and letter case survive.
+    QString QuoteName(const QString& databaseName, const QString& name);
+    // Whether the connection runs inside a read transaction of the session.
+    bool InReadTransaction(const QString& connectionName) const;
+
 private:
     friend class TDatabase;
     const TAlias& FindAlias(const QString& databaseName);
@@ -74,6 +81,18 @@ private:
     void Unregister(TDatabase* database);
     // Closes a connection and frees its catalog with what the catalog keeps.
     void CloseConnection(const TConnection& connection);
+    friend class TReadTransaction;
+    void BeginReadTransaction(const TConnection& connection);
+    void EndReadTransaction(const QString& connectionName) noexcept;
+
+    // Read transactions by connection name: how many objects share each,
+    // and the catalog that ends it.
+    struct TReadTransactionState
+    {
+        int Depth = 0;
+        TCatalog* Catalog = nullptr;
+    };
+    QHash<QString, TReadTransactionState> FReadTransactions;
 
     QString FConfigFolder;
     TLoginPrompt FLoginPrompt;
@@ -231,6 +250,14 @@ public:
 
     TParams& Params() { return FParams; }
 
+    // Rows are read once, front to back (First reads them afresh). Inside a
+    // read transaction on a driver that would otherwise fetch a whole result
+    // at once, such a query without parameters reads its rows in batches
+    // through a server-side cursor, so memory stays flat however many rows
+    // it returns.
+    bool UniDirectional() const { return FUniDirectional; }
+    void SetUniDirectional(bool value);
+
     void Open();
     void Close();
     bool Active() const { return FActive; }
@@ -241,7 +268,7 @@ public:
     // not report sizes, once per opening.
     int RecordCount();
 
-    int FieldCount() const { return int(FFields.size()); }
+    int FieldCount() const { return FActive ? int(FFields.size()) : 0; }
     TField* Fields(int index) { return FFields[index].get(); }
     // Numbered from 1; null when there is no such field.
     TField* FieldByNumber(int number);
@@ -254,6 +281,11 @@ private:
     void Execute();
     void Bind(QSqlQuery& query) const;
     TConnection Connection();
+    bool ReadsThroughCursor(const TConnection& connection) const;
+    void OpenCursor(const TConnection& connection);
+    bool FetchBatch();
+    void CloseCursor() noexcept;
+    void ReadFields(const TConnection& connection);
 
     QString FDatabaseName;
     QStringList FSQL;
@@ -265,7 +297,18 @@ private:
     std::unique_ptr<QSqlQuery> FQuery;
     QString FPreparedText;
     QString FPreparedConnection;
+    // The fields of the last result; kept while the same text runs again on
+    // the same connection, whose results have the same fields.
     std::vector<std::unique_ptr<TField>> FFields;
+    QString FFieldsText;
+    QString FFieldsConnection;
+    bool FUniDirectional = false;
+    // The open cursor, the statement that fetches its next batch and the one
+    // that closes it; the connection it lives on.
+    QString FCursorFetch;
+    QString FCursorClose;
+    QString FCursorConnection;
+    bool FBatchFull = false;
     bool FActive = false;
     bool FEof = true;
     int FRow = -1;
@@ -292,6 +335,10 @@ public:
     void Close();
     QSqlTableModel* Model() const { return FModel.get(); }
 
+    // The table's name as SQL text for its database, quoted with the
+    // driver's quoting; raises when the database has no such table.
+    QString SQLName();
+
     // Reads the table's field definitions into FieldDefs and their names
     // into list (which it empties first).
     void GetFieldNames(QStringList& list);
@@ -302,6 +349,23 @@ private:
     QString FTableName;
     QList<TFieldDef> FFieldDefs;
     std::unique_ptr<QSqlTableModel> FModel;
+};
+
+// Reads a database inside one read-only transaction while the object lives:
+// every read sees the same snapshot, nothing can be written, and the
+// driver's per-statement locking is paid once. Ended when the object goes,
+// also after a failure. Objects for the same connection share the outermost
+// one's transaction.
+class TReadTransaction
+{
+public:
+    explicit TReadTransaction(const QString& databaseName);
+    ~TReadTransaction();
+    TReadTransaction(const TReadTransaction&) = delete;
+    TReadTransaction& operator=(const TReadTransaction&) = delete;
+
+private:
+    QString FConnectionName;
 };
 
 class TStoredProc

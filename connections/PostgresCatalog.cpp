@@ -70,6 +70,35 @@ void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QL
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
+// Repeatable read gives every statement of the run one snapshot, taken at
+// its first statement; read only makes the server refuse any write.
+void TPostgresCatalog::BeginReadOnly(QSqlDatabase& db) const
+{
+    ExecCatalogStatement(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+}
+
+// COMMIT ends a failed transaction too (as a rollback).
+void TPostgresCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
+{
+    if (!TryCatalogStatement(db, QStringLiteral("COMMIT")))
+        TryCatalogStatement(db, QStringLiteral("ROLLBACK"));
+}
+
+QString TPostgresCatalog::DeclareCursorSQL(const QString& cursor, const QString& select) const
+{
+    return QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select;
+}
+
+QString TPostgresCatalog::FetchCursorSQL(const QString& cursor, int rows) const
+{
+    return QStringLiteral("FETCH FORWARD %1 FROM ").arg(rows) + cursor;
+}
+
+QString TPostgresCatalog::CloseCursorSQL(const QString& cursor) const
+{
+    return QStringLiteral("CLOSE ") + cursor;
+}
+
 QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
 {
     QSqlQuery query = Run(db, QStringLiteral(R"(
@@ -258,4 +287,46 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
     }
     FDescriptions = std::move(descriptions);
     return *FDescriptions;
+}
+
+// The primary key's fields in key order. A plain table without one is read
+// by ctid, the physical address "(block,item)" of each row version, whose
+// ranges the server scans a stretch of blocks at a time; views and the
+// other relations have neither.
+TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery relation = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    if (!relation.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    const QString oid = relation.value(0).toString();
+    QSqlQuery query = Run(db, QStringLiteral(R"(
+        SELECT c.relkind, a.attname
+        FROM pg_catalog.pg_class c
+        LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary
+        LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (i.indkey)
+        WHERE c.oid = ?::oid
+        ORDER BY pg_catalog.array_position(i.indkey::pg_catalog.int2[], a.attnum))"), {oid});
+    TRowKey key;
+    QString kind;
+    while (query.next()) {
+        kind = query.value(0).toString();
+        if (!query.isNull(1))
+            key.Fields << query.value(1).toString();
+    }
+    if (key.Fields.isEmpty() && kind == QStringLiteral("r"))
+        key = {{QStringLiteral("ctid")}, true};
+    return key;
+}
+
+qint64 TPostgresCatalog::BlockCount(QSqlDatabase& db, const QString& reference) const
+{
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT pg_catalog.pg_relation_size(?::pg_catalog.regclass)"
+        " / pg_catalog.current_setting('block_size')::bigint"), {reference});
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QString TPostgresCatalog::BlockAddress(qint64 block) const
+{
+    return QStringLiteral("(%1,0)").arg(block);
 }

@@ -18,6 +18,15 @@ public:
     QStringList StoredProcNames(QSqlDatabase& db) const override;
     std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
     bool StreamingBlocksConnection() const override { return true; }
+    bool ScrollableResultsArriveWhole() const override { return true; }
+    TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    qint64 BlockCount(QSqlDatabase& db, const QString& reference) const override;
+    QString BlockAddress(qint64 block) const override;
+    void BeginReadOnly(QSqlDatabase& db) const override;
+    void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    QString DeclareCursorSQL(const QString& cursor, const QString& select) const override;
+    QString FetchCursorSQL(const QString& cursor, int rows) const override;
+    QString CloseCursorSQL(const QString& cursor) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
 
     // The field type and size of a catalog type name (pg_type.typname) with

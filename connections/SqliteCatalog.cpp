@@ -3,6 +3,7 @@
 #include "connections/Exception.h"
 
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +29,30 @@ void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QLis
 void TSqliteCatalog::Initialise(QSqlDatabase& db) const
 {
     QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // SQLite would read a quoted name that names no column as a text
+    // literal; a misspelt field would then compare against its own name
+    // instead of failing.
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+            sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+}
+
+// A deferred transaction takes its read lock at the first read and keeps
+// it, so every read after sees the same database; query_only makes any
+// write fail. It ends with COMMIT, which, unlike ROLLBACK, leaves the
+// connection's other pending reads (a browsing grid's) running.
+void TSqliteCatalog::BeginReadOnly(QSqlDatabase& db) const
+{
+    ExecCatalogStatement(db, QStringLiteral("BEGIN"));
+    ExecCatalogStatement(db, QStringLiteral("PRAGMA query_only = ON"));
+}
+
+void TSqliteCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
+{
+    TryCatalogStatement(db, QStringLiteral("PRAGMA query_only = OFF"));
+    if (!TryCatalogStatement(db, QStringLiteral("COMMIT")))
+        TryCatalogStatement(db, QStringLiteral("ROLLBACK"));
 }
 
 QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
@@ -133,6 +158,9 @@ TFieldDef TSqliteCatalog::ResultField(const QSqlQuery& query, int column) const
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0) {
         sqlite3_stmt* stmt = *static_cast<sqlite3_stmt* const*>(handle.constData());
         if (stmt) {
+            // The driver drops every double quote from the names it reports.
+            if (const char* name = sqlite3_column_name(stmt, column))
+                def.Name = QString::fromUtf8(name);
             const char* declared = sqlite3_column_decltype(stmt, column);
             if (declared) {
                 const TFieldDef mapped = MapDeclaredType(QString::fromUtf8(declared));

@@ -14,6 +14,8 @@ public:
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    void BeginReadOnly(QSqlDatabase& db) const override;
+    void EndReadOnly(QSqlDatabase& db) const noexcept override;
 
     // The field type and size of a declared column type ("VARCHAR(20)").
     static TFieldDef MapDeclaredType(const QString& declared);

@@ -1,0 +1,280 @@
+#include "compare/RowDif.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/KeyValues.h"
+
+namespace {
+
+const QString PairSeparator = QStringLiteral("<->");
+
+// The names as SQL text for a database.
+QStringList QuotedNames(const QString& databaseName, const QStringList& names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names)
+        quoted << Session.QuoteName(databaseName, name);
+    return quoted;
+}
+
+// The parameter standing for the key at position index (from 0). Numbered
+// rather than named after the field, so any field name gives a valid
+// parameter and a key listed twice gets two parameters.
+QString KeyParamName(int index)
+{
+    return QStringLiteral("k%1").arg(index + 1);
+}
+
+// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
+QString KeyCondition(const QStringList& quotedNames)
+{
+    QString condition;
+    for (int i = 0; i < quotedNames.size(); ++i) {
+        if (i > 0)
+            condition += QStringLiteral(" and ");
+        condition += quotedNames[i] + QStringLiteral(" = :") + KeyParamName(i);
+    }
+    return condition;
+}
+
+// What tells the two passes apart.
+struct TPass
+{
+    TQuery& KeyQuery;
+    TQuery& Lookup;
+    TQuery& ReRead;
+    // The walked side's key names, for the result lines.
+    const QStringList& WalkedNames;
+    // "Select * from <searched table> where ".
+    QString LookupStart;
+    // The searched side's key names as SQL text.
+    QStringList SearchedNames;
+    bool Reports;
+    QString MissingLine;
+    int Tag;
+    // System 2's key names, which the "Generate SQL" hook is given in
+    // either pass.
+    const QStringList& HookNames;
+};
+
+// Walks one side's key rows; each row is looked up whether or not its pass
+// reports, so a pass costs the same either way.
+void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& results, const TPass& pass)
+{
+    const int count = pass.KeyQuery.RecordCount();
+    for (int i = 0; i < count; ++i) {
+        progress.SetBarPosition(pass.Tag, i);
+        pass.Lookup.ClearSQL();
+        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
+        pass.Lookup.SetSQLText(pass.LookupStart + condition);
+        pass.Lookup.Open();
+        if (pass.Reports) {
+            if (pass.Lookup.Eof()) {
+                results << QStringLiteral("Row : ") + KeyText(pass.Lookup, pass.WalkedNames) + pass.MissingLine;
+                if (context.FGenerateSQL)
+                    GenerateRowSQL(0, *context.FLookupQuery1, pass.HookNames);
+            } else {
+                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames);
+            }
+        }
+        pass.KeyQuery.Next();
+    }
+}
+
+// Points a re-read query at the walked side's table under its own key names.
+void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& tableSQL, const QStringList& names)
+{
+    reRead.Close();
+    reRead.SetDatabaseName(databaseName);
+    reRead.SetSQLText(QStringLiteral("Select * from ") + tableSQL + QStringLiteral(" where ")
+                      + KeyCondition(QuotedNames(databaseName, names)));
+}
+
+} // namespace
+
+TRowCompareContext::TRowCompareContext()
+    : FTable1(std::make_unique<TTable>()), FTable2(std::make_unique<TTable>()),
+      FKeyQuery1(std::make_unique<TQuery>()), FKeyQuery2(std::make_unique<TQuery>()),
+      FLookupQuery1(std::make_unique<TQuery>()), FLookupQuery2(std::make_unique<TQuery>()),
+      FReReadQuery1(std::make_unique<TQuery>()), FReReadQuery2(std::make_unique<TQuery>())
+{
+}
+
+// Frees the run's components in a fixed order.
+TRowCompareContext::~TRowCompareContext()
+{
+    FKeyPairs.clear();
+    FTable1.reset();
+    FTable2.reset();
+    FKeyQuery1.reset();
+    FKeyQuery2.reset();
+    FLookupQuery1.reset();
+    FLookupQuery2.reset();
+    FReReadQuery1.reset();
+    FReReadQuery2.reset();
+}
+
+void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
+                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL)
+{
+    TRowCompareContext context;
+    context.FDatabase1 = Database1;
+    context.FTableName1 = Table1;
+    context.FDatabase2 = Database2;
+    context.FTableName2 = Table2;
+    context.FCheckInSystem2 = CheckInSystem2;
+    context.FCheckInSystem1 = CheckInSystem1;
+    context.FGenerateSQL = GenerateSQL;
+    context.FTable1->SetDatabaseName(Database1);
+    context.FTable1->SetTableName(Table1);
+    context.FTable2->SetDatabaseName(Database2);
+    context.FTable2->SetTableName(Table2);
+    context.FKeyQuery1->SetDatabaseName(Database1);
+    context.FKeyQuery2->SetDatabaseName(Database2);
+
+    QStringList fields1, fields2;
+    context.FTable1->GetFieldNames(fields1);
+    context.FTable2->GetFieldNames(fields2);
+    QStringList pairs;
+    context.FKeysChosen = ComparisonHost().ChooseKeyPairs(fields1, fields2, pairs);
+    if (context.FKeysChosen)
+        context.FKeyPairs = pairs;
+
+    if (context.FKeysChosen)
+        CompareByKeys(context, context.FKeyPairs);
+}
+
+void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
+{
+    QStringList Names1, Names2;
+    SplitKeyPairs(KeyPairs, Names1, Names2);
+
+    // Begun only now: a transaction held while the user pairs keys would
+    // keep a SQLite database's writers waiting for nothing.
+    const TReadTransaction reading1(Context.FDatabase1);
+    const TReadTransaction reading2(Context.FDatabase2);
+    // Every query is closed before its transaction ends, whatever happens.
+    struct TCloseQueries
+    {
+        TRowCompareContext& Context;
+        ~TCloseQueries()
+        {
+            Context.FKeyQuery2->Close();
+            Context.FKeyQuery1->Close();
+            Context.FLookupQuery1->Close();
+            Context.FLookupQuery2->Close();
+            Context.FReReadQuery1->Close();
+            Context.FReReadQuery2->Close();
+        }
+    } closing{Context};
+
+    // The key queries are read once, front to back, however many rows they
+    // bring.
+    Context.FKeyQuery1->SetUniDirectional(true);
+    Context.FKeyQuery1->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase1, Names1))
+                                   + QStringLiteral(" from ") + Context.FTable1->SQLName());
+    Context.FKeyQuery1->Open();
+    Context.FKeyQuery2->SetUniDirectional(true);
+    Context.FKeyQuery2->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase2, Names2))
+                                   + QStringLiteral(" from ") + Context.FTable2->SQLName());
+    Context.FKeyQuery2->Open();
+
+    WalkKeyRows(Context, Names1, Names2);
+}
+
+void SplitKeyPairs(const QStringList& KeyPairs, QStringList& Names1, QStringList& Names2)
+{
+    for (const QString& pair : KeyPairs) {
+        // Positions from 1; 0 when the pair has no separator, which leaves
+        // System 1 an empty name and System 2 all but the first two
+        // characters.
+        const qsizetype p = pair.indexOf(PairSeparator) + 1;
+        Names1 << pair.left(qMax<qsizetype>(p - 1, 0));
+        Names2 << pair.mid(p + 2);
+    }
+}
+
+QString JoinKeyNames(const QStringList& Names)
+{
+    return Names.join(QStringLiteral(", "));
+}
+
+void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const QStringList& Names2)
+{
+    Context.FLookupQuery1->Close();
+    Context.FLookupQuery2->Close();
+    Context.FLookupQuery1->SetDatabaseName(Context.FKeyQuery1->DatabaseName());
+    Context.FLookupQuery2->SetDatabaseName(Context.FKeyQuery2->DatabaseName());
+    const QString table1 = Context.FTable1->SQLName();
+    const QString table2 = Context.FTable2->SQLName();
+    // Set once for the run: each found row is read again by the same text
+    // with new values.
+    PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);
+    PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, Names2);
+
+    QStringList results;
+    Context.FKeyQuery1->First();
+    {
+        const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
+        progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
+                                         + QLatin1Char('.') + Context.FTable1->TableName());
+        progress->SetLabelCaption(2, Context.FDatabase2 + QLatin1Char('.') + Context.FTable2->DatabaseName()
+                                         + QLatin1Char('.') + Context.FTable2->TableName());
+        progress->SetBarRange(1, 0, Context.FKeyQuery1->RecordCount() - 1, 0);
+        progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
+        progress->Show();
+
+        // Pass 1: System 1's keys in System 2's table.
+        CheckRows(Context, *progress, results,
+                  {*Context.FKeyQuery1, *Context.FLookupQuery2, *Context.FReReadQuery1, Names1,
+                   QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+                   QuotedNames(Context.FKeyQuery2->DatabaseName(), Names2), Context.FCheckInSystem2,
+                   QStringLiteral(" is not in System 2"), 1, Names2});
+        // Pass 2: System 2's keys in System 1's table.
+        Context.FKeyQuery2->First();
+        CheckRows(Context, *progress, results,
+                  {*Context.FKeyQuery2, *Context.FLookupQuery1, *Context.FReReadQuery2, Names2,
+                   QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+                   QuotedNames(Context.FKeyQuery1->DatabaseName(), Names1), Context.FCheckInSystem1,
+                   QStringLiteral(" is not in System 1"), 2, Names2});
+    }
+
+    ShowResults(results);
+}
+
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames)
+{
+    Lookup.Params().Clear();
+    for (int i = 0; i < SearchedNames.size(); ++i) {
+        // The key query's fields stand in select-list order, so field i is
+        // the key of pair i in the current row.
+        TField& key = *KeyQuery.Fields(i);
+        Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
+        BindParamValue(Lookup, key.DataType(), key);
+    }
+    return KeyCondition(SearchedNames);
+}
+
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames)
+{
+    ReRead.Close();
+    ReRead.Params().AssignValues(Found.Params());
+    ReRead.Open();
+    const int count = Found.FieldCount();
+    for (int n = 1; n <= count; ++n) {
+        TField* found = Found.FieldByNumber(n);
+        if (!found)
+            continue;
+        TField* walked = ReRead.FindField(found->FieldName());
+        if (!walked)
+            continue;
+        if (!SameFieldValue(walked->AsVariant(), found->AsVariant()))
+            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
+                           + KeyText(ReRead, KeyNames);
+    }
+}
+
+int GenerateRowSQL(int Mode, TQuery& Query, const QStringList& KeyNames)
+{
+    return Mode;
+}
