@@ -9,7 +9,6 @@
 #include "connections/Exception.h"
 
 #include <QAbstractItemModel>
-#include <QSqlTableModel>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>

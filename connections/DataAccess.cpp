@@ -1,7 +1,7 @@
 #include "connections/DataAccess.h"
 
+#include "connections/BrowseModel.h"
 #include "connections/Catalog.h"
-#include "connections/ErrorHandler.h"
 #include "connections/Exception.h"
 
 #include <QDir>
@@ -10,26 +10,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlTableModel>
 
 TSession Session;
 
 namespace {
-
-// The grid's rows: an edit the database rejects is reported with the
-// database's message and stays in the grid, so nothing typed is lost.
-class TBrowseModel : public QSqlTableModel
-{
-public:
-    using QSqlTableModel::QSqlTableModel;
-    bool submit() override
-    {
-        if (QSqlTableModel::submit())
-            return true;
-        HandleErrorMessage(lastError().text());
-        return false;
-    }
-};
 
 // Parameters in the text of a line list, as "name=value" lines.
 QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
@@ -868,16 +852,8 @@ void TTable::Open()
         return;
     const TConnection connection = Session.Connection(FDatabaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    // The name as the table list shows it, resolved and quoted, so mixed
-    // case and schema-qualified names reach the model as they are.
-    const QString reference = connection.Catalog->TableReference(db, FTableName, FDatabaseName);
     FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
-    std::unique_ptr<QSqlTableModel> model = std::make_unique<TBrowseModel>(nullptr, db);
-    model->setTable(reference);
-    model->setEditStrategy(QSqlTableModel::OnRowChange);
-    if (!model->select())
-        RaiseDriverError(QStringLiteral("Cannot open table '%1'").arg(FTableName), model->lastError());
-    FModel = std::move(model);
+    FModel = OpenBrowseModel(connection, FTableName, FDatabaseName);
 }
 
 void TTable::Close()

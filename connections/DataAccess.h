@@ -17,7 +17,7 @@
 #include <memory>
 
 class QSqlQuery;
-class QSqlTableModel;
+class QAbstractTableModel;
 class TCatalog;
 class TDatabase;
 
@@ -333,7 +333,7 @@ public:
     // Opens the table for browsing and editing; its rows come through Model().
     void Open();
     void Close();
-    QSqlTableModel* Model() const { return FModel.get(); }
+    QAbstractTableModel* Model() const { return FModel.get(); }
 
     // The table's name as SQL text for its database, quoted with the
     // driver's quoting; raises when the database has no such table.
@@ -348,7 +348,7 @@ private:
     QString FDatabaseName;
     QString FTableName;
     QList<TFieldDef> FFieldDefs;
-    std::unique_ptr<QSqlTableModel> FModel;
+    std::unique_ptr<QAbstractTableModel> FModel;
 };
 
 // Reads a database inside one read-only transaction while the object lives:
