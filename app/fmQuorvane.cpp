@@ -3,6 +3,7 @@
 #include "about/fmAbout.h"
 #include "compare/ComparisonHost.h"
 #include "compare/FieldDef.h"
+#include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
@@ -276,7 +277,9 @@ void TFrmQuorvane::RowDiffCheck()
     RestoreSelections();
     if (!BothSelected(ui->LstLiveTables, ui->LstDevTables, SelectTablesForFields))
         return;
-    ShowErrorBox(this, QStringLiteral("The row comparison is not available yet"));
+    CompareRows(SelectedText(ui->LstDBLive), SelectedText(ui->LstLiveTables),
+                SelectedText(ui->LstDBDev), SelectedText(ui->LstDevTables),
+                ui->ChkLive->isChecked(), ui->ChkDev->isChecked(), ui->ChkGenerate->isChecked());
 }
 
 void TFrmQuorvane::About1Click()

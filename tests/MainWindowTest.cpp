@@ -177,6 +177,25 @@ TEST_F(MainWindow, FieldAndProcedureCommandsRunTheirComparisons)
     EXPECT_EQ(FHost.OpenProgressWindows, 0);
 }
 
+TEST_F(MainWindow, RowCommandAsksForKeysAndComparesTheRows)
+{
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 1);   // Orders: pen, ink
+    Click("LstDBDev", 0);
+    Click("LstDevTables", 1);    // orders: empty
+    // The key pairing answered without OK: no comparison, nothing shown.
+    EXPECT_EQ(Command("BtnRowDiff"), QString());
+    EXPECT_EQ(FHost.OfferedFields1, (QStringList{QStringLiteral("id"), QStringLiteral("item")}));
+    EXPECT_TRUE(FHost.Shown.isEmpty());
+    FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
+    W<QCheckBox>("ChkGenerate")->setChecked(true);
+    EXPECT_EQ(Command("BtnRowDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    EXPECT_EQ(FHost.Shown[0], (QStringList{QStringLiteral("Row : id = 1  is not in System 2"),
+                                          QStringLiteral("Row : id = 2  is not in System 2")}));
+    EXPECT_EQ(FHost.OpenProgressWindows, 0);
+}
+
 TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)
 {
     Click("LstDBLive", 1);

@@ -1,10 +1,9 @@
 #include "ui/fmViewResults.h"
 
+#include "compare/ResultsFile.h"
 #include "connections/ErrorHandler.h"
-#include "connections/Exception.h"
 #include "ui_fmViewResults.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QScreen>
 
@@ -31,10 +30,7 @@ TFrmViewResults::~TFrmViewResults() = default;
 void TFrmViewResults::ShowResults(const QStringList& lines)
 {
     TFrmViewResults viewer;
-    if (lines.isEmpty())
-        viewer.ui->LstResults->addItem(QStringLiteral("No Differences Found"));
-    else
-        viewer.ui->LstResults->addItems(lines);
+    viewer.ui->LstResults->addItems(ShownResultLines(lines));
     viewer.exec();
 }
 
@@ -49,14 +45,8 @@ void TFrmViewResults::BtnSaveClick()
 
 void TFrmViewResults::SaveToFile(const QString& fileName) const
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(fileName));
-    for (int i = 0; i < ui->LstResults->count(); ++i) {
-        const QByteArray bytes = ui->LstResults->item(i)->text().toLocal8Bit() + "\r\n";
-        if (file.write(bytes) != bytes.size())
-            throw Exception(QStringLiteral("Stream write error"));
-    }
-    if (!file.flush())
-        throw Exception(QStringLiteral("Stream write error"));
+    QStringList lines;
+    for (int i = 0; i < ui->LstResults->count(); ++i)
+        lines << ui->LstResults->item(i)->text();
+    SaveResultsFile(lines, fileName);
 }
