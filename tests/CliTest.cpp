@@ -173,6 +173,7 @@ protected:
             QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
             QStringLiteral("CREATE TABLE prices (id INTEGER, \"größe\" VARCHAR(5))"),
             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'London'), (2, 'Bob', 'Paris'), (3, 'Cy', 'Rome')"),
+            QStringLiteral("INSERT INTO same VALUES (1, 'x'), (2, 'y'), (3, 'z')"),
         };
         QStringList dev{
             QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(60), email VARCHAR(60))"),
@@ -180,6 +181,7 @@ protected:
             QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
             QStringLiteral("CREATE TABLE prices (id INTEGER)"),
             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'ada@example.org'), (2, 'Bobby', 'bob@example.org'), (4, 'Di', NULL)"),
+            QStringLiteral("INSERT INTO same VALUES (1, 'x'), (2, 'Y'), (4, 'w')"),
         };
         if (GetParam() == TDriver::Postgres) {
             live << QStringLiteral("CREATE PROCEDURE live_proc(a integer) LANGUAGE sql AS 'SELECT 1'")
@@ -259,6 +261,15 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
             : QStringList{NoDifferences},
          pg ? 1 : 0},
         {args("procs Live Live"), {NoDifferences}, 0},
+        // In the order found: System 1's keys looked up in System 2, then
+        // the other way; a key name in another letter case is the field's.
+        {args("rows Live same Dev same --key a<->a"),
+         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2"),
+          QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 4  is not in System 1")}, 1},
+        {args("rows Live same Dev same --key A<->a --no-check1 --generate-sql"),
+         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2")}, 1},
+        {args("rows Live same Dev same --key a<->a --no-check1 --no-check2"), {NoDifferences}, 0},
+        {args("rows Live same Live same --key a<->a --key b<->b"), {NoDifferences}, 0},
     };
     for (const auto& c : cases) {
         const TCliRun run = RunCli(WithConfig(c.Arguments));
@@ -332,6 +343,9 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
         {args("rows Live customers Dev customers --key id"), QStringLiteral("The key pair 'id' has no \"<->\""), false},
         {args("rows Live customers Dev customers --key id<->"), QStringLiteral("needs a field name on each side"), false},
         {args("rows Live customers Dev customers"), QStringLiteral("rows needs at least one key pair"), false},
+        {args("rows Live same Dev same --key a<->nope"),
+         QStringLiteral("The key pair 'a<->nope' names 'nope', which is not a field of System 2's table (its fields: a, b)"), true},
+        {args("rows Live no_such_table Dev same --key a<->a"), missingTable, true},
         {args("procs Live Dev --no-check1"), QStringLiteral("--no-check1 does not go with procs"), false},
         {args("tables Live Dev --generate-sql"), QStringLiteral("--generate-sql does not go with tables"), false},
         {args("tables Live"), QStringLiteral("tables takes 2 names, not 1"), false},
@@ -520,6 +534,32 @@ TEST(CliProgress, OneLineOnATerminalForProcedures)
     // Redrawn in place on one line, and wiped at the end.
     EXPECT_FALSE(run.Terminal.contains('\n'));
     EXPECT_TRUE(run.Terminal.endsWith("\r\x1b[K")) << run.Terminal.constData();
+}
+
+// The row comparison's bars are captioned with each side's database and
+// table; on a pipe nothing is drawn.
+TEST(CliProgress, OneLineOnATerminalForRowsNothingOnAPipe)
+{
+    TTempConfig config;
+    config.AddSqlite(QStringLiteral("Live"), {QStringLiteral("CREATE TABLE t (k INTEGER, v INTEGER)"),
+                                              QStringLiteral("INSERT INTO t VALUES (1, 1), (2, 2)")});
+    config.AddSqlite(QStringLiteral("Dev"), {QStringLiteral("CREATE TABLE t (k INTEGER, v INTEGER)"),
+                                             QStringLiteral("INSERT INTO t VALUES (1, 1), (2, 3)")});
+    const QStringList arguments{QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("t"),
+                                QStringLiteral("Dev"), QStringLiteral("t"), QStringLiteral("--key"),
+                                QStringLiteral("k<->k"), QStringLiteral("--config"), config.Folder()};
+    const QByteArray lines("Field : v is different in k = 2 \nField : v is different in k = 2 \n");
+
+    const TCliRun terminal = RunCliOnTerminal(arguments, false);
+    EXPECT_EQ(terminal.Out, lines);
+    EXPECT_EQ(terminal.Status, 1);
+    EXPECT_TRUE(terminal.Terminal.contains("Live.Live.t")) << terminal.Terminal.constData();
+    EXPECT_TRUE(terminal.Terminal.contains("Dev.Dev.t")) << terminal.Terminal.constData();
+    EXPECT_TRUE(terminal.Terminal.endsWith("\r\x1b[K")) << terminal.Terminal.constData();
+
+    const TCliRun pipe = RunCli(arguments);
+    EXPECT_EQ(pipe.Out, lines);
+    EXPECT_EQ(pipe.Err, QByteArray());
 }
 
 } // namespace

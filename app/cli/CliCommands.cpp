@@ -5,6 +5,7 @@
 #include "compare/ComparisonHost.h"
 #include "compare/FieldDef.h"
 #include "compare/ResultsFile.h"
+#include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
 #include "connections/Exception.h"
@@ -86,8 +87,13 @@ int RunCliCommand(const TCliCommand& command)
         CompareFieldDefs(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1);
         break;
     }
-    case TCliVerb::Rows:
-        throw Exception(QStringLiteral("The row comparison is not available in this build of quorvane-cli"));
+    case TCliVerb::Rows: {
+        const QString database1 = databases.Connect(a[0]);
+        const QString database2 = databases.Connect(a[2]);
+        CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
+                    command.GenerateSQL);
+        break;
+    }
     case TCliVerb::Procs: {
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[1]);
