@@ -1,6 +1,8 @@
 #include "connections/Catalog.h"
 
 #include "connections/Exception.h"
+#include "connections/MysqlCatalog.h"
+#include "connections/OdbcCatalog.h"
 #include "connections/PostgresCatalog.h"
 #include "connections/SqliteCatalog.h"
 
@@ -15,12 +17,13 @@ std::unique_ptr<TCatalog> TCatalog::ForAlias(const TAlias& alias)
         return std::make_unique<TSqliteCatalog>();
     if (driver == QStringLiteral("POSTGRESQL"))
         return std::make_unique<TPostgresCatalog>();
+    if (driver == QStringLiteral("MYSQL"))
+        return std::make_unique<TMysqlCatalog>();
+    if (driver == QStringLiteral("ODBC"))
+        return std::make_unique<TOdbcCatalog>();
     if (driver.isEmpty())
         throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' has no DRIVER line")
                             .arg(alias.FileName).arg(alias.Line).arg(alias.Name));
-    if (driver == QStringLiteral("MYSQL") || driver == QStringLiteral("ODBC"))
-        throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3': the driver %4 is not supported yet")
-                            .arg(alias.FileName).arg(alias.DriverLine).arg(alias.Name, driver));
     throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' names the unknown driver '%4' (known: SQLITE, POSTGRESQL, MYSQL, ODBC)")
                         .arg(alias.FileName).arg(alias.DriverLine).arg(alias.Name, alias.Value(QStringLiteral("DRIVER"))));
 }

@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev sqlite3
   libgtest-dev libgmock-dev
   postgresql-15
+  mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
   xvfb xauth
 )
 

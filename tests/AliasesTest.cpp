@@ -36,10 +36,11 @@ TEST(Aliases, MalformedFilesNameFileLineAndAlias)
     }
 }
 
-TEST(Aliases, UnknownAndUnsupportedDriversFailOnConnectOnly)
+TEST(Aliases, UnknownDriversAndUnreachableServersFailOnConnectOnly)
 {
     TTempConfig config;
-    config.WriteAliases(QStringLiteral("[Odd]\nDRIVER=DBASE\n[My]\nDRIVER=MYSQL\n[None]\nDATABASE NAME=x\n"));
+    config.WriteAliases(QStringLiteral("[Odd]\nDRIVER=DBASE\n[My]\nDRIVER=MYSQL\nSERVER NAME=") + config.Path(QStringLiteral("no.sock"))
+                        + QStringLiteral("\n[None]\nDATABASE NAME=x\n"));
     QStringList names;
     Session.GetDatabaseNames(names);
     EXPECT_EQ(names, (QStringList{QStringLiteral("My"), QStringLiteral("None"), QStringLiteral("Odd")}));
@@ -49,7 +50,7 @@ TEST(Aliases, UnknownAndUnsupportedDriversFailOnConnectOnly)
     EXPECT_TRUE(odd.contains(QStringLiteral("'Odd'"))) << odd;
     EXPECT_TRUE(odd.contains(QStringLiteral("unknown driver 'DBASE'"))) << odd;
     const QString my = ErrorOf([&] { Session.GetTableNames(QStringLiteral("My"), QString(), true, false, tables); });
-    EXPECT_TRUE(my.contains(QStringLiteral("not supported"))) << my;
+    EXPECT_TRUE(my.startsWith(QStringLiteral("Cannot connect to database 'My': "))) << my;
     const QString none = ErrorOf([&] { Session.GetTableNames(QStringLiteral("None"), QString(), true, false, tables); });
     EXPECT_TRUE(none.contains(QStringLiteral("has no DRIVER line"))) << none;
 }

@@ -1,0 +1,318 @@
+#include "connections/MysqlCatalog.h"
+
+#include "connections/Exception.h"
+
+#include <QMetaType>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        RaiseDriverError(QString(), query.lastError());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        RaiseDriverError(QString(), query.lastError());
+    return query;
+}
+
+quint16 SizeOf(qint64 value)
+{
+    return quint16(qBound(qint64(0), value, qint64(65535)));
+}
+
+// The driver's result column types (enum_field_types of the client library).
+enum TMysqlType {
+    mtDecimal = 0, mtTiny = 1, mtShort = 2, mtLong = 3, mtFloat = 4, mtDouble = 5, mtTimestamp = 7,
+    mtLongLong = 8, mtInt24 = 9, mtDate = 10, mtTime = 11, mtDateTime = 12, mtNewDate = 14, mtVarchar = 15,
+    mtTimestamp2 = 17, mtDateTime2 = 18, mtTime2 = 19, mtJson = 245, mtNewDecimal = 246, mtEnum = 247,
+    mtSet = 248, mtTinyBlob = 249, mtMediumBlob = 250, mtLongBlob = 251, mtBlob = 252, mtVarString = 253,
+    mtString = 254
+};
+
+} // namespace
+
+// SERVER NAME is a host name or address, or the path of the server's unix
+// socket; SOCKET names the socket as well. Any other key goes to the driver
+// as a connect option.
+void TMysqlCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    QStringList options;
+    QString socket;
+    for (const auto& [key, value] : params) {
+        const QString k = key.toUpper();
+        if (k == QStringLiteral("DATABASE NAME"))
+            db.setDatabaseName(value.trimmed());
+        else if (k == QStringLiteral("SERVER NAME")) {
+            if (value.trimmed().startsWith(QLatin1Char('/')))
+                socket = value.trimmed();
+            else
+                db.setHostName(value.trimmed());
+        } else if (k == QStringLiteral("SOCKET") || k == QStringLiteral("UNIX_SOCKET"))
+            socket = value.trimmed();
+        else if (k == QStringLiteral("PORT")) {
+            bool ok = false;
+            const int port = value.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
+            db.setPort(port);
+        } else if (k == QStringLiteral("USER NAME"))
+            db.setUserName(value);
+        else if (k == QStringLiteral("PASSWORD"))
+            db.setPassword(value);
+        else if (k != QStringLiteral("DRIVER")) {
+            // The driver splits its options at ";" and each at its first
+            // "="; anything else would change their meaning. An option
+            // without a value is a flag (CLIENT_COMPRESS).
+            static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+            if (!plainKey.match(key).hasMatch() || value.contains(QLatin1Char(';')))
+                throw Exception(QStringLiteral("Alias '%1': the parameter %2=%3 cannot be passed to the MySQL driver").arg(alias.Name, key, value));
+            options << (value.trimmed().isEmpty() ? k : k + QLatin1Char('=') + value.trimmed());
+        }
+    }
+    if (!socket.isEmpty()) {
+        if (socket.contains(QLatin1Char(';')))
+            throw Exception(QStringLiteral("Alias '%1': the socket path %2 cannot be passed to the MySQL driver").arg(alias.Name, socket));
+        options << QStringLiteral("UNIX_SOCKET=") + socket;
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+void TMysqlCatalog::Initialise(QSqlDatabase& db) const
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("SELECT MAXLEN FROM information_schema.CHARACTER_SETS "
+                                  "WHERE CHARACTER_SET_NAME = @@character_set_results"))
+        && query.next() && query.value(0).toInt() > 0)
+        FBytesPerChar = query.value(0).toInt();
+}
+
+QString TMysqlCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + quoted + QLatin1Char('`');
+}
+
+// A consistent snapshot taken at once, so every read of the run sees the
+// database as it was when the run began; READ ONLY makes the server refuse
+// any write.
+void TMysqlCatalog::BeginReadOnly(QSqlDatabase& db) const
+{
+    ExecCatalogStatement(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
+    ExecCatalogStatement(db, QStringLiteral("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"));
+}
+
+void TMysqlCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
+{
+    if (!TryCatalogStatement(db, QStringLiteral("COMMIT")))
+        TryCatalogStatement(db, QStringLiteral("ROLLBACK"));
+}
+
+QStringList TMysqlCatalog::TableNames(QSqlDatabase& db) const
+{
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+        "ORDER BY TABLE_NAME, BINARY TABLE_NAME"));
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+// The catalog matches table names without regard to case; a name spelt
+// exactly as asked wins, since a server on a case-sensitive file system
+// may hold both "Orders" and "orders".
+QString TMysqlCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+        "ORDER BY BINARY TABLE_NAME"), {table});
+    QString found;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        if (found.isEmpty() || name == table)
+            found = name;
+    }
+    if (found.isEmpty())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    return QuoteIdentifier(db, found);
+}
+
+QList<TFieldDef> TMysqlCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QString name = TableReference(db, table, databaseName);
+    name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA "
+        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+        "ORDER BY ORDINAL_POSITION"), {name});
+    QList<TFieldDef> defs;
+    while (query.next()) {
+        // The comparison above ignores case; the columns of a table spelt
+        // otherwise are not this table's.
+        if (query.value(0).toString() != name)
+            continue;
+        TFieldDef def = MapColumn(query.value(2).toString(), query.value(3).toString(), query.value(4).toLongLong(),
+                                  query.value(5).toInt(), query.value(6).toString());
+        def.Name = query.value(1).toString();
+        defs << def;
+    }
+    return defs;
+}
+
+TFieldDef TMysqlCatalog::MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
+                                   const QString& extra)
+{
+    const QString type = dataType.trimmed().toLower();
+    const QString full = columnType.trimmed().toLower();
+    const bool isUnsigned = full.contains(QStringLiteral("unsigned"));
+    const bool integral = type == QStringLiteral("tinyint") || type == QStringLiteral("smallint")
+                          || type == QStringLiteral("mediumint") || type == QStringLiteral("int")
+                          || type == QStringLiteral("integer") || type == QStringLiteral("bigint");
+    if (integral && extra.contains(QStringLiteral("auto_increment"), Qt::CaseInsensitive))
+        return {QString(), ftAutoInc, 0};
+    // BOOLEAN is kept as tinyint(1).
+    if (type == QStringLiteral("tinyint"))
+        return {QString(), full.startsWith(QStringLiteral("tinyint(1)")) ? ftBoolean : ftSmallint, 0};
+    if (type == QStringLiteral("smallint"))
+        return {QString(), ftSmallint, 0};
+    if (type == QStringLiteral("mediumint"))
+        return {QString(), ftInteger, 0};
+    // An unsigned int reaches beyond a 32-bit integer.
+    if (type == QStringLiteral("int") || type == QStringLiteral("integer"))
+        return {QString(), isUnsigned ? ftLargeint : ftInteger, 0};
+    if (type == QStringLiteral("bigint"))
+        return {QString(), ftLargeint, 0};
+    if (type == QStringLiteral("decimal") || type == QStringLiteral("numeric") || type == QStringLiteral("fixed"))
+        return {QString(), ftBCD, SizeOf(scale)};
+    if (type == QStringLiteral("float") || type == QStringLiteral("double") || type == QStringLiteral("real")
+        || type == QStringLiteral("double precision"))
+        return {QString(), ftFloat, 0};
+    if (type == QStringLiteral("date"))
+        return {QString(), ftDate, 0};
+    if (type == QStringLiteral("time"))
+        return {QString(), ftTime, 0};
+    if (type == QStringLiteral("datetime") || type == QStringLiteral("timestamp"))
+        return {QString(), ftDateTime, 0};
+    if (type == QStringLiteral("char"))
+        return {QString(), ftFixedChar, SizeOf(length)};
+    if (type == QStringLiteral("varchar") || type == QStringLiteral("enum") || type == QStringLiteral("set"))
+        return {QString(), ftString, SizeOf(length)};
+    if (type == QStringLiteral("tinytext") || type == QStringLiteral("text") || type == QStringLiteral("mediumtext")
+        || type == QStringLiteral("longtext") || type == QStringLiteral("json"))
+        return {QString(), ftMemo, 0};
+    if (type == QStringLiteral("binary"))
+        return {QString(), ftBytes, SizeOf(length)};
+    if (type == QStringLiteral("varbinary"))
+        return {QString(), ftVarBytes, SizeOf(length)};
+    if (type == QStringLiteral("tinyblob") || type == QStringLiteral("blob") || type == QStringLiteral("mediumblob")
+        || type == QStringLiteral("longblob"))
+        return {QString(), ftBlob, 0};
+    return {QString(), ftUnknown, 0};
+}
+
+// The driver reports the column's type number, its display length (in
+// bytes for text), its scale and whether the server numbers it; binary
+// columns come as byte arrays, unsigned ints as unsigned numbers.
+TFieldDef TMysqlCatalog::ResultField(const QSqlQuery& query, int column) const
+{
+    const QSqlField field = query.record().field(column);
+    const qint64 length = qMax<qint64>(field.length(), 0);
+    const bool binary = field.metaType().id() == QMetaType::QByteArray;
+    const quint16 chars = SizeOf(binary ? length : length / qMax(FBytesPerChar, 1));
+    TFieldDef def{field.name(), ftUnknown, 0};
+    switch (field.typeID()) {
+    case mtTiny: def.DataType = length == 1 ? ftBoolean : ftSmallint; break;
+    case mtShort: def.DataType = ftSmallint; break;
+    case mtInt24: def.DataType = ftInteger; break;
+    case mtLong: def.DataType = field.metaType().id() == QMetaType::UInt ? ftLargeint : ftInteger; break;
+    case mtLongLong: def.DataType = ftLargeint; break;
+    case mtDecimal: case mtNewDecimal:
+        def = {field.name(), ftBCD, SizeOf(qMax(field.precision(), 0))};
+        break;
+    case mtFloat: case mtDouble: def.DataType = ftFloat; break;
+    case mtDate: case mtNewDate: def.DataType = ftDate; break;
+    case mtTime: case mtTime2: def.DataType = ftTime; break;
+    case mtDateTime: case mtDateTime2: case mtTimestamp: case mtTimestamp2: def.DataType = ftDateTime; break;
+    case mtString: def = {field.name(), binary ? ftBytes : ftFixedChar, chars}; break;
+    case mtVarchar: case mtVarString: def = {field.name(), binary ? ftVarBytes : ftString, chars}; break;
+    case mtEnum: case mtSet: def = {field.name(), ftString, chars}; break;
+    case mtTinyBlob: case mtMediumBlob: case mtLongBlob: case mtBlob: case mtJson:
+        def.DataType = binary ? ftBlob : ftMemo;
+        break;
+    default: break;
+    }
+    if (field.isAutoValue() && (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftLargeint))
+        def = {field.name(), ftAutoInc, 0};
+    return def;
+}
+
+QStringList TMysqlCatalog::StoredProcNames(QSqlDatabase& db) const
+{
+    // A function and a procedure may share a name; they are numbered
+    // functions first, as their descriptions are kept.
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT ROUTINE_NAME FROM information_schema.ROUTINES "
+        "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE IN ('FUNCTION', 'PROCEDURE') "
+        "ORDER BY ROUTINE_NAME, ROUTINE_TYPE"));
+    QStringList names;
+    QHash<QString, int> numbers;
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        names << name + QLatin1Char(';') + QString::number(++numbers[name.toLower()]);
+    }
+    // A new listing may show routines made or dropped since the last one.
+    FRoutines.reset();
+    return names;
+}
+
+std::optional<QStringList> TMysqlCatalog::ProcParamNames(QSqlDatabase& db, const QString& name) const
+{
+    const TRoutines& routines = Routines(db);
+    const auto group = routines.constFind(name.toLower());
+    if (group == routines.constEnd())
+        return std::nullopt;
+    for (const TRoutine& routine : *group)
+        if (routine.Name == name)
+            return routine.ParamNames;
+    return group->first().ParamNames;
+}
+
+const TMysqlCatalog::TRoutines& TMysqlCatalog::Routines(QSqlDatabase& db) const
+{
+    if (FRoutines)
+        return *FRoutines;
+    // A function's result is the parameter at position 0, without a name.
+    QSqlQuery query = Run(db, QStringLiteral(
+        "SELECT r.ROUTINE_NAME, r.ROUTINE_TYPE, p.ORDINAL_POSITION, p.PARAMETER_NAME "
+        "FROM information_schema.ROUTINES r LEFT JOIN information_schema.PARAMETERS p "
+        "  ON p.SPECIFIC_SCHEMA = r.ROUTINE_SCHEMA AND p.SPECIFIC_NAME = r.SPECIFIC_NAME "
+        "  AND p.ROUTINE_TYPE = r.ROUTINE_TYPE "
+        "WHERE r.ROUTINE_SCHEMA = DATABASE() AND r.ROUTINE_TYPE IN ('FUNCTION', 'PROCEDURE') "
+        "ORDER BY r.ROUTINE_NAME, r.ROUTINE_TYPE, p.ORDINAL_POSITION"));
+    TRoutines routines;
+    QString lastKey;
+    while (query.next()) {
+        const QString routineName = query.value(0).toString();
+        const QString key = routineName.toLower() + QLatin1Char('\n') + query.value(1).toString();
+        QList<TRoutine>& group = routines[routineName.toLower()];
+        if (key != lastKey) {
+            group.append(TRoutine{routineName, {}});
+            lastKey = key;
+        }
+        if (query.isNull(2))
+            continue;  // a routine without parameters
+        group.last().ParamNames << (query.value(2).toInt() == 0 ? QStringLiteral("Result") : query.value(3).toString());
+    }
+    FRoutines = std::move(routines);
+    return *FRoutines;
+}

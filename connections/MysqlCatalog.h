@@ -1,0 +1,51 @@
+// MySQL and MariaDB: the tables, views and routines of the connection's
+// database, field types from information_schema, names quoted with
+// backticks.
+#pragma once
+
+#include "connections/Catalog.h"
+
+#include <QHash>
+
+class TMysqlCatalog : public TCatalog
+{
+public:
+    QString QtDriver() const override { return QStringLiteral("QMYSQL"); }
+    void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    void Initialise(QSqlDatabase& db) const override;
+    QStringList TableNames(QSqlDatabase& db) const override;
+    QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QStringList StoredProcNames(QSqlDatabase& db) const override;
+    std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
+    void BeginReadOnly(QSqlDatabase& db) const override;
+    void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
+
+    // The field type and size of a column as information_schema.COLUMNS
+    // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),
+    // CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE and EXTRA ("auto_increment").
+    static TFieldDef MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
+                               const QString& extra);
+
+private:
+    struct TRoutine
+    {
+        QString Name;
+        QStringList ParamNames;
+    };
+    // Routines grouped by the lower case of their name (MySQL matches
+    // routine names without regard to case), functions ahead of procedures,
+    // as the listing numbers them.
+    using TRoutines = QHash<QString, QList<TRoutine>>;
+    const TRoutines& Routines(QSqlDatabase& db) const;
+
+    // Read with one catalog query at the first request and kept until the
+    // listing is read again (this catalog lives and dies with its
+    // connection).
+    mutable std::optional<TRoutines> FRoutines;
+    // Bytes per character of the results' character set: the driver reports
+    // text lengths in bytes.
+    mutable int FBytesPerChar = 1;
+};

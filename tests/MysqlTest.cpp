@@ -1,0 +1,449 @@
+#include "compare/FieldDef.h"
+#include "compare/HeadlessHost.h"
+#include "compare/Storedprocs.h"
+#include "compare/TableDif.h"
+#include "connections/DataAccess.h"
+#include "tests/DriverTestSupport.h"
+
+#include <QSqlTableModel>
+
+namespace {
+
+// Every kind of column the mapping names, and one it does not know.
+const QString KindsTable = QStringLiteral(
+    "CREATE TABLE Kinds (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
+    " memo LONGTEXT, flag BOOLEAN, tiny TINYINT, small SMALLINT, medium MEDIUMINT, whole INT,"
+    " wide INT UNSIGNED, big BIGINT, amount DECIMAL(12,3), ratio FLOAT, precise DOUBLE, day DATE, clock TIME(3),"
+    " stamp DATETIME, moment TIMESTAMP NULL, raw BINARY(8), varraw VARBINARY(16), picture BLOB,"
+    " photo LONGBLOB, mood ENUM('sad','happy'), tags SET('a','bb','ccc'), born YEAR)");
+
+class Mysql : public testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_MARIADB(); }
+
+    QStringList Tables(const QString& database)
+    {
+        QStringList tables;
+        Session.GetTableNames(database, QString(), true, false, tables);
+        return tables;
+    }
+
+    TTempConfig FConfig;
+};
+
+// The server is reached through its socket (as SERVER NAME or SOCKET) or
+// over TCP, with connect options passed along.
+TEST_F(Mysql, ConnectsThroughTheSocketOrHostAndPort)
+{
+    const TMariaDbServer& server = TMariaDbServer::Instance();
+    const QString database = AddMysql(FConfig, QStringLiteral("Base"), {QStringLiteral("CREATE TABLE t (a INT)")});
+    const QList<QStringList> ways = {
+        {QStringLiteral("SERVER NAME=") + server.Socket},
+        {QStringLiteral("SOCKET=") + server.Socket},
+        {QStringLiteral("SERVER NAME=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port)},
+        {QStringLiteral("SERVER NAME=127.0.0.1"), QStringLiteral("PORT=%1").arg(server.Port),
+         QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"), QStringLiteral("client_compress=")},
+    };
+    for (int i = 0; i < ways.size(); ++i) {
+        const QString alias = QStringLiteral("Way%1").arg(i);
+        FConfig.AddAlias(alias, QStringList{QStringLiteral("DRIVER=MYSQL"), QStringLiteral("DATABASE NAME=") + database,
+                                            QStringLiteral("USER NAME=quorvane")} + ways[i]);
+        EXPECT_EQ(Tables(alias), QStringList{QStringLiteral("t")}) << ways[i].join(QLatin1Char(' '));
+    }
+}
+
+// Nothing in a parameter may reach the driver as another option.
+TEST_F(Mysql, RefusesParametersThatWouldBecomeOtherOptions)
+{
+    const TMariaDbServer& server = TMariaDbServer::Instance();
+    struct Case { QString Line; QString Error; };
+    const Case cases[] = {
+        {QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;UNIX_SOCKET=/tmp/x"),
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter MYSQL_OPT_CONNECT_TIMEOUT=5;UNIX_SOCKET=/tmp/x cannot be passed to the MySQL driver")},
+        {QStringLiteral("OPEN MODE=READ ONLY"),
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter OPEN MODE=READ ONLY cannot be passed to the MySQL driver")},
+        {QStringLiteral("SOCKET=/tmp/a;CLIENT_SSL"),
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the socket path /tmp/a;CLIENT_SSL cannot be passed to the MySQL driver")},
+        {QStringLiteral("PORT=99999"), QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': PORT 99999 is not a port number")},
+    };
+    for (const Case& c : cases) {
+        TTempConfig config;
+        config.AddAlias(QStringLiteral("Bad"), {QStringLiteral("DRIVER=MYSQL"), QStringLiteral("SERVER NAME=") + server.Socket,
+                                                QStringLiteral("USER NAME=quorvane"), c.Line});
+        EXPECT_EQ(ErrorOf([&] { Tables(QStringLiteral("Bad")); }), c.Error);
+    }
+    // The server's own refusals name the database.
+    FConfig.AddAlias(QStringLiteral("Nowhere"), {QStringLiteral("DRIVER=MYSQL"), QStringLiteral("SERVER NAME=") + server.Socket,
+                                                 QStringLiteral("USER NAME=quorvane"), QStringLiteral("DATABASE NAME=no_such_db")});
+    const QString error = ErrorOf([&] { Tables(QStringLiteral("Nowhere")); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Nowhere': "))) << error;
+    EXPECT_TRUE(error.contains(QStringLiteral("no_such_db"))) << error;
+}
+
+TEST_F(Mysql, LoginPromptGivesThePassword)
+{
+    AddMysql(FConfig, QStringLiteral("Secure"), {}, {QStringLiteral("USER NAME=quorvane_login")});
+    QString typed = QStringLiteral("secret");
+    Session.SetLoginPrompt([&](const QString&, QString&, QString& password) {
+        password = typed;
+        return true;
+    });
+    {
+        TDatabase database;
+        database.SetDatabaseName(QStringLiteral("Secure"));
+        database.SetConnected(true);
+        EXPECT_TRUE(database.Connected());
+    }
+    typed = QStringLiteral("wrong");
+    {
+        TDatabase database;
+        database.SetDatabaseName(QStringLiteral("Secure"));
+        const QString error = ErrorOf([&] { database.SetConnected(true); });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Secure': "))) << error;
+        EXPECT_TRUE(error.contains(QStringLiteral("Access denied"))) << error;
+        EXPECT_FALSE(database.Connected());
+    }
+    Session.SetLoginPrompt(nullptr);
+}
+
+TEST_F(Mysql, ListsTheTablesAndViewsOfItsDatabaseOnly)
+{
+    AddMysql(FConfig, QStringLiteral("Db"), {
+        QStringLiteral("CREATE TABLE Orders (a INT)"), QStringLiteral("CREATE TABLE orders (a INT)"),
+        QStringLiteral("CREATE TABLE `with space` (a INT)"), QStringLiteral("CREATE VIEW v_orders AS SELECT a FROM Orders")});
+    AddMysql(FConfig, QStringLiteral("Other"), {QStringLiteral("CREATE TABLE elsewhere (a INT)")});
+    EXPECT_EQ(Tables(QStringLiteral("Db")), (QStringList{QStringLiteral("Orders"), QStringLiteral("orders"),
+                                                         QStringLiteral("v_orders"), QStringLiteral("with space")}));
+    EXPECT_EQ(Tables(QStringLiteral("Other")), QStringList{QStringLiteral("elsewhere")});
+}
+
+TEST_F(Mysql, FieldDefinitionsCarryTheMappedTypesAndSizes)
+{
+    // A geometry column stays out of the other tests: the driver reserves
+    // gigabytes for it in every prepared statement that reads it.
+    AddMysql(FConfig, QStringLiteral("Db"), {KindsTable, QStringLiteral("ALTER TABLE Kinds ADD odd POINT"),
+                                             QStringLiteral("CREATE TABLE kinds (other INT)")});
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("Kinds"));
+    QStringList names;
+    table.GetFieldNames(names);
+    struct Expected { const char* Name; TFieldType Type; quint16 Size; };
+    const Expected expected[] = {
+        {"id", ftAutoInc, 0}, {"name", ftString, 20}, {"code", ftFixedChar, 4}, {"notes", ftMemo, 0},
+        {"memo", ftMemo, 0}, {"flag", ftBoolean, 0}, {"tiny", ftSmallint, 0}, {"small", ftSmallint, 0},
+        {"medium", ftInteger, 0}, {"whole", ftInteger, 0}, {"wide", ftLargeint, 0}, {"big", ftLargeint, 0},
+        {"amount", ftBCD, 3}, {"ratio", ftFloat, 0}, {"precise", ftFloat, 0}, {"day", ftDate, 0},
+        {"clock", ftTime, 0}, {"stamp", ftDateTime, 0}, {"moment", ftDateTime, 0}, {"raw", ftBytes, 8},
+        {"varraw", ftVarBytes, 16}, {"picture", ftBlob, 0}, {"photo", ftBlob, 0}, {"mood", ftString, 5},
+        {"tags", ftString, 8}, {"born", ftUnknown, 0}, {"odd", ftUnknown, 0},
+    };
+    ASSERT_EQ(names.size(), int(std::size(expected)));
+    for (int i = 0; i < names.size(); ++i) {
+        const TFieldDef& def = table.FieldDefs()[i];
+        EXPECT_EQ(def.Name, QString::fromLatin1(expected[i].Name));
+        EXPECT_EQ(def.DataType, expected[i].Type) << expected[i].Name;
+        EXPECT_EQ(def.Size, expected[i].Size) << expected[i].Name;
+    }
+    // "kinds" is another table of its own.
+    table.SetTableName(QStringLiteral("kinds"));
+    table.GetFieldNames(names);
+    EXPECT_EQ(names, QStringList{QStringLiteral("other")});
+    table.SetTableName(QStringLiteral("nowhere"));
+    EXPECT_EQ(ErrorOf([&] { table.GetFieldNames(names); }), QStringLiteral("Table 'nowhere' does not exist in database 'Db'"));
+}
+
+// A query's fields have the types the table's definitions give, so the row
+// comparison reads and binds their values as those types.
+TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
+{
+    AddMysql(FConfig, QStringLiteral("Db"), {KindsTable});
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("Kinds"));
+    QStringList names;
+    table.GetFieldNames(names);
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Db"));
+    query.SetSQLText(QStringLiteral("SELECT * FROM Kinds"));
+    query.Open();
+    ASSERT_EQ(query.FieldCount(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        const TFieldDef& def = table.FieldDefs()[i];
+        TField* field = query.Fields(i);
+        EXPECT_EQ(field->FieldName(), def.Name);
+        // The result does not tell an enumeration or set from a fixed
+        // character column.
+        const bool enumeration = def.Name == QStringLiteral("mood") || def.Name == QStringLiteral("tags");
+        EXPECT_EQ(field->DataType(), enumeration ? ftFixedChar : def.DataType) << def.Name;
+        EXPECT_EQ(field->Size(), def.Size) << def.Name;
+    }
+}
+
+// Each typed parameter finds the row it was read from, and the fields give
+// their values back in the same type.
+TEST_F(Mysql, TypedParametersRoundTrip)
+{
+    AddMysql(FConfig, QStringLiteral("Db"), {
+        KindsTable,
+        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp, code, memo) "
+                       "VALUES ('Ann', 7, -42, TRUE, 0.25, 12.5, '2024-02-29', '13:14:15.250', '2024-02-29 13:14:15',"
+                       " 'ab', 'long text')"),
+        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp) "
+                       "VALUES ('Bob', 8, 42, FALSE, 0.5, 1, '2024-03-01', '01:02:03', '2024-03-01 01:02:03')")});
+    const double day = DateToDays(QDate(2024, 2, 29));
+    const double clock = TimeToDays(QTime(13, 14, 15, 250));
+    const double stamp = day + TimeToDays(QTime(13, 14, 15));
+    struct Case { const char* Column; std::function<void(TParam&)> Bind; std::function<void(TField&)> Check; };
+    const std::vector<Case> cases = {
+        {"name", [](TParam& p) { p.SetAsString(QStringLiteral("Ann")); },
+         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("Ann")); EXPECT_EQ(f.DataType(), ftString); }},
+        {"code", [](TParam& p) { p.SetAsString(QStringLiteral("ab")); },
+         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("ab")); EXPECT_EQ(f.DataType(), ftFixedChar); }},
+        {"small", [](TParam& p) { p.SetAsInteger(7); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), 7); EXPECT_EQ(f.DataType(), ftSmallint); }},
+        {"whole", [](TParam& p) { p.SetAsInteger(-42); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), -42); EXPECT_EQ(f.DataType(), ftInteger); }},
+        {"flag", [](TParam& p) { p.SetAsBoolean(true); },
+         [](TField& f) { EXPECT_TRUE(f.AsBoolean()); EXPECT_EQ(f.AsVariant().Kind(), TVariant::vkBoolean); EXPECT_EQ(f.DataType(), ftBoolean); }},
+        {"ratio", [](TParam& p) { p.SetAsFloat(0.25); }, [](TField& f) { EXPECT_EQ(f.AsFloat(), 0.25); EXPECT_EQ(f.DataType(), ftFloat); }},
+        {"amount", [](TParam& p) { p.SetAsCurrency(TCurrency{125000}); },
+         [](TField& f) { EXPECT_EQ(f.AsCurrency().Units, 125000); EXPECT_EQ(f.DataType(), ftBCD); }},
+        {"day", [&](TParam& p) { p.SetAsDate(day); },
+         [&](TField& f) { EXPECT_EQ(f.AsDateTime(), day); EXPECT_EQ(f.DataType(), ftDate); }},
+        {"clock", [&](TParam& p) { p.SetAsTime(clock); },
+         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), clock); EXPECT_EQ(f.DataType(), ftTime); }},
+        {"stamp", [&](TParam& p) { p.SetAsDateTime(stamp); },
+         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), stamp); EXPECT_EQ(f.DataType(), ftDateTime); }},
+        {"memo", [](TParam& p) { p.SetAsString(QStringLiteral("long text")); },
+         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("long text")); EXPECT_EQ(f.DataType(), ftMemo); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Column);
+        const QString column = QString::fromLatin1(c.Column);
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Db"));
+        query.SetSQLText(QStringLiteral("SELECT * FROM Kinds WHERE ") + column + QStringLiteral(" = :v"));
+        c.Bind(query.Params()[0]);
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+        EXPECT_EQ(query.RecordCount(), 1);
+        TField* field = query.FindField(column);
+        ASSERT_NE(field, nullptr);
+        c.Check(*field);
+        // The value read back and bound again, as the row comparison does,
+        // finds the same row.
+        TQuery again;
+        again.SetDatabaseName(QStringLiteral("Db"));
+        again.SetSQLText(QStringLiteral("SELECT name FROM Kinds WHERE ") + column + QStringLiteral(" = :v"));
+        TParam& param = again.Params()[0];
+        switch (field->DataType()) {
+        case ftDate: param.SetAsDate(field->AsDateTime()); break;
+        case ftTime: param.SetAsTime(field->AsDateTime()); break;
+        case ftDateTime: param.SetAsDateTime(field->AsDateTime()); break;
+        case ftBoolean: param.SetAsBoolean(field->AsBoolean()); break;
+        case ftFloat: param.SetAsFloat(field->AsFloat()); break;
+        case ftBCD: param.SetAsCurrency(field->AsCurrency()); break;
+        case ftSmallint: case ftInteger: param.SetAsInteger(field->AsInteger()); break;
+        default: param.SetAsString(field->AsString()); break;
+        }
+        again.Open();
+        ASSERT_FALSE(again.Eof());
+        EXPECT_EQ(again.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
+        EXPECT_EQ(again.RecordCount(), 1);
+    }
+}
+
+TEST_F(Mysql, RoutinesAreListedWithTheirParameterNames)
+{
+    AddMysql(FConfig, QStringLiteral("Db"), {
+        QStringLiteral("CREATE FUNCTION add_one(value INT) RETURNS INT DETERMINISTIC RETURN value + 1"),
+        QStringLiteral("CREATE PROCEDURE tidy(IN days INT, OUT removed INT) BEGIN SET removed = days; END"),
+        QStringLiteral("CREATE PROCEDURE no_params() SELECT 1"),
+        QStringLiteral("CREATE FUNCTION Twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"),
+        QStringLiteral("CREATE PROCEDURE twice(IN a INT, INOUT b INT) SELECT 1")});
+    AddMysql(FConfig, QStringLiteral("Other"), {QStringLiteral("CREATE PROCEDURE elsewhere() SELECT 1")});
+    QStringList entries;
+    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
+    // A function and a procedure of one name are numbered functions first.
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("add_one;1"), QStringLiteral("no_params;1"), QStringLiteral("tidy;1"),
+                                    QStringLiteral("Twice;1"), QStringLiteral("twice;2")}));
+
+    struct Case { const char* Name; QStringList Params; };
+    const Case cases[] = {
+        {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
+        {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
+        {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
+        {"no_params", {}},
+        {"Twice", {QStringLiteral("Result"), QStringLiteral("x")}},
+        {"twice", {QStringLiteral("a"), QStringLiteral("b")}},
+    };
+    TStoredProc proc;
+    proc.SetDatabaseName(QStringLiteral("Db"));
+    for (const Case& c : cases) {
+        proc.SetStoredProcName(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
+        proc.Prepare();
+        QStringList names;
+        for (int i = 0; i < proc.Params().Count(); ++i)
+            names << proc.Params()[i].Name();
+        EXPECT_EQ(names, c.Params) << c.Name;
+        EXPECT_EQ(proc.Params().Count() > 0 && proc.Params()[0].ParamType() == ptResult, c.Params.value(0) == QStringLiteral("Result"));
+        proc.UnPrepare();
+    }
+    for (const char* missing : {"no_such_thing", "elsewhere"}) {
+        proc.SetStoredProcName(QString::fromLatin1(missing));
+        EXPECT_FALSE(proc.DescriptionsAvailable()) << missing;
+    }
+}
+
+// Inside a read transaction every read sees the database as it was when the
+// first one ran, and writes are refused; afterwards both work as before.
+TEST_F(Mysql, ReadTransactionKeepsOneSnapshotAndRefusesWrites)
+{
+    const QString database = AddMysql(FConfig, QStringLiteral("Db"), {
+        QStringLiteral("CREATE TABLE t (a INT) ENGINE=InnoDB"), QStringLiteral("INSERT INTO t VALUES (1)")});
+    auto count = [] {
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Db"));
+        query.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM t"));
+        query.Open();
+        return query.FieldByNumber(1)->AsInteger();
+    };
+    auto insert = [] {
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Db"));
+        query.SetSQLText(QStringLiteral("INSERT INTO t VALUES (3)"));
+        query.Open();
+    };
+    {
+        TReadTransaction transaction(QStringLiteral("Db"));
+        EXPECT_EQ(count(), 1);
+        TMariaDbServer::Instance().Exec(database, {QStringLiteral("INSERT INTO t VALUES (2)")});
+        EXPECT_EQ(count(), 1);
+        EXPECT_FALSE(ErrorOf(insert).isEmpty());
+    }
+    EXPECT_EQ(count(), 2);
+    insert();
+    EXPECT_EQ(count(), 3);
+}
+
+// Names reach the server in backticks, so spaces, quotes and keywords
+// survive, in the grid as in queries.
+TEST_F(Mysql, TablesOfAnyNameOpenForBrowsing)
+{
+    AddMysql(FConfig, QStringLiteral("Db"), {
+        QStringLiteral("CREATE TABLE `Order Lines` (`key` INT PRIMARY KEY, `the \"text\"` VARCHAR(10))"),
+        QStringLiteral("INSERT INTO `Order Lines` VALUES (1, 'one')"),
+        QStringLiteral("CREATE TABLE `odd``name` (`back``tick` INT)"),
+        QStringLiteral("INSERT INTO `odd``name` VALUES (2)")});
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("Order Lines"));
+    EXPECT_EQ(table.SQLName(), QStringLiteral("`Order Lines`"));
+    table.Open();
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(table.Model()->columnCount(), 2);
+    EXPECT_EQ(table.Model()->rowCount(), 1);
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Db"));
+    query.SetSQLText(QStringLiteral("SELECT ") + Session.QuoteName(QStringLiteral("Db"), QStringLiteral("the \"text\""))
+                     + QStringLiteral(" FROM ") + table.SQLName());
+    query.Open();
+    EXPECT_EQ(query.FieldByNumber(1)->AsString(), QStringLiteral("one"));
+    TTable odd;
+    odd.SetDatabaseName(QStringLiteral("Db"));
+    odd.SetTableName(QStringLiteral("odd`name"));
+    query.SetSQLText(QStringLiteral("SELECT ") + Session.QuoteName(QStringLiteral("Db"), QStringLiteral("back`tick"))
+                     + QStringLiteral(" FROM ") + odd.SQLName());
+    query.Open();
+    EXPECT_EQ(query.FieldByNumber(1)->AsInteger(), 2);
+}
+
+// ------------------------------------------------- comparisons across engines
+
+class MysqlComparisons : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_MARIADB();
+        REQUIRE_POSTGRES();
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    TTempConfig FConfig;
+    THeadlessHost FHost;
+};
+
+TEST_F(MysqlComparisons, TableNamesAgainstPostgres)
+{
+    AddMysql(FConfig, QStringLiteral("My"), {
+        QStringLiteral("CREATE TABLE Customers (a INT)"), QStringLiteral("CREATE TABLE orders (a INT)"),
+        QStringLiteral("CREATE TABLE only_my (a INT)")});
+    FConfig.AddPostgres(QStringLiteral("Pg"), {
+        QStringLiteral("CREATE TABLE customers (a INT)"), QStringLiteral("CREATE TABLE \"Orders\" (a INT)"),
+        QStringLiteral("CREATE TABLE only_pg (a INT)")});
+    QStringList my, pg;
+    Session.GetTableNames(QStringLiteral("My"), QString(), true, false, my);
+    Session.GetTableNames(QStringLiteral("Pg"), QString(), true, false, pg);
+    EXPECT_EQ(CompareTableNames(my, pg, true, true),
+              (QStringList{QStringLiteral("System 2 Missing : only_my"), QStringLiteral("System 1 Missing : only_pg")}));
+}
+
+// The same design in each engine's words differs only where the mapping
+// gives the engines different types: MariaDB's fixed binary against
+// PostgreSQL's bytea, and a size that really differs.
+TEST_F(MysqlComparisons, FieldDefinitionsAgainstPostgres)
+{
+    AddMysql(FConfig, QStringLiteral("My"), {QStringLiteral(
+        "CREATE TABLE Kinds (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
+        " small SMALLINT, whole INT, big BIGINT, flag BOOLEAN, ratio DOUBLE, amount DECIMAL(12,3), day DATE,"
+        " clock TIME, stamp DATETIME, picture BLOB, raw BINARY(8), mood ENUM('sad','happy'), label VARCHAR(30))")});
+    FConfig.AddPostgres(QStringLiteral("Pg"), {QStringLiteral(
+        "CREATE TABLE \"Kinds\" (id SERIAL PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
+        " small SMALLINT, whole INTEGER, big BIGINT, flag BOOLEAN, ratio DOUBLE PRECISION, amount NUMERIC(12,3),"
+        " day DATE, clock TIME, stamp TIMESTAMP, picture BYTEA, raw BYTEA, mood VARCHAR(5), label VARCHAR(40))")});
+    CompareFieldDefs(QStringLiteral("My"), QStringLiteral("Kinds"), QStringLiteral("Pg"), QStringLiteral("Kinds"), true, true);
+    EXPECT_EQ(FHost.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("CHANGE) System 1 Field : Name : label Type : String Size : 30"),
+        QStringLiteral("CHANGE) System 1 Field : Name : raw Type : Bytes Size : 8"),
+        QStringLiteral("CHANGE) System 2 Field : Name : label Type : String Size : 40"),
+        QStringLiteral("CHANGE) System 2 Field : Name : raw Type : Blob Size : 0"),
+    })});
+}
+
+// Routines are matched by their "name;1" entries; the server's own
+// PostgreSQL functions are listed on that side only.
+TEST_F(MysqlComparisons, StoredProceduresAgainstPostgres)
+{
+    AddMysql(FConfig, QStringLiteral("My"), {
+        QStringLiteral("CREATE FUNCTION add_one(value INT) RETURNS INT DETERMINISTIC RETURN value + 1"),
+        QStringLiteral("CREATE PROCEDURE tidy(IN days INT, OUT removed INT) BEGIN SET removed = days; END"),
+        QStringLiteral("CREATE PROCEDURE my_only() SELECT 1")});
+    FConfig.AddPostgres(QStringLiteral("Pg"), {
+        QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
+        QStringLiteral("CREATE PROCEDURE tidy(days integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE pg_only() LANGUAGE sql AS 'SELECT 1'")});
+    CompareStoredProcs(QStringLiteral("My"), QStringLiteral("Pg"));
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    QStringList ours;
+    int builtIn = 0;
+    for (const QString& line : FHost.Shown[0]) {
+        if (line.endsWith(QStringLiteral(" not in system 1")) && line != QStringLiteral("SP pg_only;1 not in system 1"))
+            ++builtIn;
+        else
+            ours << line;
+    }
+    EXPECT_EQ(ours, (QStringList{
+        QStringLiteral("SP my_only;1 not in system 2"),
+        QStringLiteral("SP Param : removed not in system My.tidy"),
+        QStringLiteral("SP Param : step not in system Pg.add_one"),
+        QStringLiteral("SP pg_only;1 not in system 1"),
+    }));
+    QStringList pgEntries;
+    Session.GetStoredProcNames(QStringLiteral("Pg"), pgEntries);
+    EXPECT_EQ(builtIn, pgEntries.size() - 3);
+}
+
+} // namespace

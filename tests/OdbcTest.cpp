@@ -1,0 +1,355 @@
+#include "compare/FieldDef.h"
+#include "compare/HeadlessHost.h"
+#include "compare/Storedprocs.h"
+#include "compare/TableDif.h"
+#include "connections/DataAccess.h"
+#include "tests/DriverTestSupport.h"
+
+#include <QSqlTableModel>
+
+namespace {
+
+// The PostgreSQL design every test reaches through its ODBC data source.
+const QStringList KindsDesign = {
+    QStringLiteral("CREATE TABLE \"Kinds\" (id SERIAL PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
+                   " small SMALLINT, whole INTEGER, big BIGINT, flag BOOLEAN, ratio REAL, precise DOUBLE PRECISION,"
+                   " amount NUMERIC(12,3), day DATE, clock TIME, stamp TIMESTAMP, picture BYTEA, odd UUID)"),
+    QStringLiteral("CREATE TABLE plain (k INTEGER)"),
+    QStringLiteral("CREATE VIEW v_plain AS SELECT k FROM plain"),
+    QStringLiteral("CREATE TABLE dup (k INTEGER)"),
+    QStringLiteral("CREATE SCHEMA extra"),
+    QStringLiteral("CREATE TABLE extra.dup (k INTEGER)"),
+    QStringLiteral("CREATE TABLE extra.side (k INTEGER, n_ame INTEGER)"),
+    QStringLiteral("CREATE TABLE extra.\"sideXtable\" (other INTEGER)"),
+};
+
+class Odbc : public testing::Test
+{
+protected:
+    void SetUp() override { REQUIRE_ODBC_POSTGRES(); }
+
+    QStringList Tables(const QString& database)
+    {
+        QStringList tables;
+        Session.GetTableNames(database, QString(), true, false, tables);
+        return tables;
+    }
+
+    TTempConfig FConfig;
+};
+
+// The data source is named by ODBC DSN; the login and connection attributes
+// travel with it, and nothing else can.
+TEST_F(Odbc, ConnectsByDataSourceName)
+{
+    const QString dsn = AddOdbcPostgres(FConfig, QStringLiteral("Db"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    FConfig.AddAlias(QStringLiteral("Timed"), {QStringLiteral("DRIVER=ODBC"), QStringLiteral("ODBC DSN=") + dsn,
+                                               QStringLiteral("USER NAME=") + TPgServer::Instance().User,
+                                               QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=5")});
+    EXPECT_EQ(Tables(QStringLiteral("Db")), QStringList{QStringLiteral("t")});
+    EXPECT_EQ(Tables(QStringLiteral("Timed")), QStringList{QStringLiteral("t")});
+
+    struct Case { QStringList Lines; QString Error; };
+    const Case cases[] = {
+        {{}, QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad' gives no ODBC DSN (the data source name)")},
+        {{QStringLiteral("ODBC DSN=") + dsn + QStringLiteral(";UID=postgres")},
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the data source name %1;UID=postgres cannot be passed to the ODBC driver").arg(dsn)},
+        {{QStringLiteral("ODBC DSN=") + dsn, QStringLiteral("USER NAME=a;PWD=b")},
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter USER NAME=a;PWD=b cannot be passed to the ODBC driver")},
+        {{QStringLiteral("ODBC DSN=") + dsn, QStringLiteral("OPEN MODE=READ ONLY")},
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter OPEN MODE=READ ONLY cannot be passed to the ODBC driver")},
+        {{QStringLiteral("ODBC DSN=") + dsn, QStringLiteral("SQL_ATTR_TRACE=1;TRACEFILE=/tmp/x")},
+         QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter SQL_ATTR_TRACE=1;TRACEFILE=/tmp/x cannot be passed to the ODBC driver")},
+    };
+    for (const Case& c : cases) {
+        TTempConfig config;
+        config.AddAlias(QStringLiteral("Bad"), QStringList{QStringLiteral("DRIVER=ODBC")} + c.Lines);
+        EXPECT_EQ(ErrorOf([&] { Tables(QStringLiteral("Bad")); }), c.Error);
+    }
+    // The driver manager's own refusal names the database.
+    FConfig.AddAlias(QStringLiteral("Unknown"), {QStringLiteral("DRIVER=ODBC"), QStringLiteral("ODBC DSN=no_such_source")});
+    const QString error = ErrorOf([&] { Tables(QStringLiteral("Unknown")); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Unknown': "))) << error;
+    EXPECT_TRUE(error.contains(QStringLiteral("Data source name not found"))) << error;
+}
+
+// Tables and views of every schema the source shows; a name found in two
+// schemas is shown with its schema each time.
+TEST_F(Odbc, ListsTablesAndViewsWithTheirSchemaWhereNeeded)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign);
+    EXPECT_EQ(Tables(QStringLiteral("Db")), (QStringList{
+        QStringLiteral("extra.dup"), QStringLiteral("Kinds"), QStringLiteral("plain"), QStringLiteral("public.dup"),
+        QStringLiteral("side"), QStringLiteral("sideXtable"), QStringLiteral("v_plain")}));
+}
+
+TEST_F(Odbc, FieldDefinitionsComeFromTheOdbcTypes)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign);
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("Kinds"));
+    QStringList names;
+    table.GetFieldNames(names);
+    struct Expected { const char* Name; TFieldType Type; quint16 Size; };
+    const Expected expected[] = {
+        {"id", ftAutoInc, 0}, {"name", ftString, 20}, {"code", ftFixedChar, 4}, {"notes", ftMemo, 0},
+        {"small", ftSmallint, 0}, {"whole", ftInteger, 0}, {"big", ftLargeint, 0}, {"flag", ftBoolean, 0},
+        {"ratio", ftFloat, 0}, {"precise", ftFloat, 0}, {"amount", ftBCD, 3}, {"day", ftDate, 0},
+        {"clock", ftTime, 0}, {"stamp", ftDateTime, 0}, {"picture", ftBlob, 0}, {"odd", ftUnknown, 0},
+    };
+    ASSERT_EQ(names.size(), int(std::size(expected)));
+    for (int i = 0; i < names.size(); ++i) {
+        const TFieldDef& def = table.FieldDefs()[i];
+        EXPECT_EQ(def.Name, QString::fromLatin1(expected[i].Name));
+        EXPECT_EQ(def.DataType, expected[i].Type) << expected[i].Name;
+        EXPECT_EQ(def.Size, expected[i].Size) << expected[i].Name;
+    }
+    // A table of another schema, whose name the catalog's patterns would
+    // match to its neighbour as well.
+    table.SetTableName(QStringLiteral("side"));
+    table.GetFieldNames(names);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("k"), QStringLiteral("n_ame")}));
+    EXPECT_EQ(table.SQLName(), QStringLiteral("\"extra\".\"side\""));
+    table.SetTableName(QStringLiteral("nowhere"));
+    EXPECT_EQ(ErrorOf([&] { table.GetFieldNames(names); }), QStringLiteral("Table 'nowhere' does not exist in database 'Db'"));
+}
+
+// Each typed parameter finds the row it was read from, and the fields give
+// their values back in the same type.
+TEST_F(Odbc, TypedParametersRoundTrip)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign + QStringList{
+        QStringLiteral("INSERT INTO \"Kinds\" (name, code, small, whole, flag, precise, amount, day, clock, stamp) "
+                       "VALUES ('Ann', 'ab', 7, -42, TRUE, 0.25, 12.5, '2024-02-29', '13:14:15', '2024-02-29 13:14:15')"),
+        QStringLiteral("INSERT INTO \"Kinds\" (name, small, whole, flag, precise, amount, day, clock, stamp) "
+                       "VALUES ('Bob', 8, 42, FALSE, 0.5, 1, '2024-03-01', '01:02:03', '2024-03-01 01:02:03')")});
+    const double day = DateToDays(QDate(2024, 2, 29));
+    const double clock = TimeToDays(QTime(13, 14, 15));
+    struct Case { const char* Column; std::function<void(TParam&)> Bind; std::function<void(TField&)> Check; };
+    const std::vector<Case> cases = {
+        {"name", [](TParam& p) { p.SetAsString(QStringLiteral("Ann")); },
+         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("Ann")); EXPECT_EQ(f.DataType(), ftString); }},
+        {"small", [](TParam& p) { p.SetAsInteger(7); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), 7); EXPECT_EQ(f.DataType(), ftSmallint); }},
+        {"whole", [](TParam& p) { p.SetAsInteger(-42); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), -42); EXPECT_EQ(f.DataType(), ftInteger); }},
+        {"flag", [](TParam& p) { p.SetAsBoolean(true); },
+         [](TField& f) { EXPECT_TRUE(f.AsBoolean()); EXPECT_EQ(f.AsVariant().Kind(), TVariant::vkBoolean); EXPECT_EQ(f.DataType(), ftBoolean); }},
+        {"precise", [](TParam& p) { p.SetAsFloat(0.25); }, [](TField& f) { EXPECT_EQ(f.AsFloat(), 0.25); EXPECT_EQ(f.DataType(), ftFloat); }},
+        {"amount", [](TParam& p) { p.SetAsCurrency(TCurrency{125000}); },
+         [](TField& f) { EXPECT_EQ(f.AsCurrency().Units, 125000); EXPECT_EQ(f.DataType(), ftBCD); }},
+        {"day", [&](TParam& p) { p.SetAsDate(day); },
+         [&](TField& f) { EXPECT_EQ(f.AsDateTime(), day); EXPECT_EQ(f.DataType(), ftDate); }},
+        {"clock", [&](TParam& p) { p.SetAsTime(clock); },
+         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), clock); EXPECT_EQ(f.DataType(), ftTime); }},
+        {"stamp", [&](TParam& p) { p.SetAsDateTime(day + clock); },
+         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), day + clock); EXPECT_EQ(f.DataType(), ftDateTime); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Column);
+        const QString column = QString::fromLatin1(c.Column);
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Db"));
+        query.SetSQLText(QStringLiteral("SELECT * FROM \"Kinds\" WHERE ") + column + QStringLiteral(" = :v"));
+        c.Bind(query.Params()[0]);
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+        TField* field = query.FindField(column);
+        ASSERT_NE(field, nullptr);
+        c.Check(*field);
+        TQuery again;
+        again.SetDatabaseName(QStringLiteral("Db"));
+        again.SetSQLText(QStringLiteral("SELECT name FROM \"Kinds\" WHERE ") + column + QStringLiteral(" = :v"));
+        TParam& param = again.Params()[0];
+        switch (field->DataType()) {
+        case ftDate: param.SetAsDate(field->AsDateTime()); break;
+        case ftTime: param.SetAsTime(field->AsDateTime()); break;
+        case ftDateTime: param.SetAsDateTime(field->AsDateTime()); break;
+        case ftBoolean: param.SetAsBoolean(field->AsBoolean()); break;
+        case ftFloat: param.SetAsFloat(field->AsFloat()); break;
+        case ftBCD: param.SetAsCurrency(field->AsCurrency()); break;
+        case ftSmallint: case ftInteger: param.SetAsInteger(field->AsInteger()); break;
+        default: param.SetAsString(field->AsString()); break;
+        }
+        again.Open();
+        ASSERT_FALSE(again.Eof());
+        EXPECT_EQ(again.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
+        again.Next();
+        EXPECT_TRUE(again.Eof());
+    }
+}
+
+// Procedures as the source reports them, numbered per name where it does
+// not number them itself; parameters through the ODBC catalog.
+TEST_F(Odbc, ProceduresAreListedWithTheirParameterNames)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Db"), {
+        QStringLiteral("CREATE FUNCTION add_one(value integer) RETURNS integer LANGUAGE sql AS 'SELECT value + 1'"),
+        QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
+        QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE no_params() LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''")});
+    QStringList entries;
+    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
+    entries.sort();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("add_one;1"), QStringLiteral("add_one;2"), QStringLiteral("nameless;1"),
+                                    QStringLiteral("no_params;1"), QStringLiteral("tidy;1")}));
+
+    struct Case { const char* Name; QStringList Params; };
+    const Case cases[] = {
+        {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
+        {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
+        {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
+        {"no_params", {}},
+        {"nameless", {QStringLiteral("$1")}},
+    };
+    TStoredProc proc;
+    proc.SetDatabaseName(QStringLiteral("Db"));
+    for (const Case& c : cases) {
+        proc.SetStoredProcName(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
+        proc.Prepare();
+        QStringList names;
+        for (int i = 0; i < proc.Params().Count(); ++i)
+            names << proc.Params()[i].Name();
+        EXPECT_EQ(names, c.Params) << c.Name;
+        proc.UnPrepare();
+    }
+    proc.SetStoredProcName(QStringLiteral("no_such_thing"));
+    EXPECT_FALSE(proc.DescriptionsAvailable());
+}
+
+// A read transaction holds auto-commit off until it ends; what is written
+// afterwards is committed at once.
+TEST_F(Odbc, ReadTransactionEndsWithAutoCommitBack)
+{
+    const QString dsn = AddOdbcPostgres(FConfig, QStringLiteral("Db"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    FConfig.AddAlias(QStringLiteral("Watcher"), {QStringLiteral("DRIVER=ODBC"), QStringLiteral("ODBC DSN=") + dsn,
+                                                 QStringLiteral("USER NAME=") + TPgServer::Instance().User});
+    auto count = [](const QString& database) {
+        TQuery query;
+        query.SetDatabaseName(database);
+        query.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM t"));
+        query.Open();
+        return query.FieldByNumber(1)->AsInteger();
+    };
+    {
+        TReadTransaction transaction(QStringLiteral("Db"));
+        EXPECT_EQ(count(QStringLiteral("Db")), 0);
+    }
+    TQuery insert;
+    insert.SetDatabaseName(QStringLiteral("Db"));
+    insert.SetSQLText(QStringLiteral("INSERT INTO t VALUES (1)"));
+    insert.Open();
+    EXPECT_EQ(count(QStringLiteral("Watcher")), 1);
+}
+
+TEST_F(Odbc, TablesOpenForBrowsing)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign + QStringList{QStringLiteral("INSERT INTO extra.side VALUES (1, 2)")});
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("side"));
+    table.Open();
+    ASSERT_TRUE(table.Active());
+    EXPECT_EQ(table.Model()->columnCount(), 2);
+    EXPECT_EQ(table.Model()->rowCount(), 1);
+}
+
+// A SQLite file through its ODBC driver: the driver reports its own view of
+// SQLite's declared types.
+TEST(OdbcOnSqlite, ListsTablesAndReadsRows)
+{
+    REQUIRE_ODBC_SQLITE();
+    TTempConfig config;
+    AddOdbcSqlite(config, QStringLiteral("Lite"), {
+        QStringLiteral("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20), born DATE)"),
+        QStringLiteral("CREATE VIEW v_people AS SELECT name FROM people"),
+        QStringLiteral("INSERT INTO people VALUES (1, 'Ann', '2024-02-29')")});
+    QStringList tables;
+    Session.GetTableNames(QStringLiteral("Lite"), QString(), true, false, tables);
+    EXPECT_EQ(tables, (QStringList{QStringLiteral("people"), QStringLiteral("v_people")}));
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Lite"));
+    table.SetTableName(QStringLiteral("people"));
+    QStringList names;
+    table.GetFieldNames(names);
+    ASSERT_EQ(table.FieldDefs().size(), 3);
+    EXPECT_EQ(table.FieldDefs()[1].DataType, ftString);
+    EXPECT_EQ(table.FieldDefs()[1].Size, 20);
+    EXPECT_EQ(table.FieldDefs()[2].DataType, ftDate);
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Lite"));
+    query.SetSQLText(QStringLiteral("SELECT name FROM people WHERE born = :born"));
+    query.Params()[0].SetAsDate(DateToDays(QDate(2024, 2, 29)));
+    query.Open();
+    ASSERT_FALSE(query.Eof());
+    EXPECT_EQ(query.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
+}
+
+// ------------------------------------------------- comparisons across engines
+
+class OdbcComparisons : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_ODBC_POSTGRES();
+        REQUIRE_MARIADB();
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    TTempConfig FConfig;
+    THeadlessHost FHost;
+};
+
+TEST_F(OdbcComparisons, TableNamesAgainstMariaDb)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Odbc"), {
+        QStringLiteral("CREATE TABLE customers (a INT)"), QStringLiteral("CREATE TABLE only_odbc (a INT)")});
+    AddMysql(FConfig, QStringLiteral("My"), {
+        QStringLiteral("CREATE TABLE Customers (a INT)"), QStringLiteral("CREATE TABLE only_my (a INT)")});
+    QStringList odbc, my;
+    Session.GetTableNames(QStringLiteral("Odbc"), QString(), true, false, odbc);
+    Session.GetTableNames(QStringLiteral("My"), QString(), true, false, my);
+    EXPECT_EQ(CompareTableNames(odbc, my, true, true),
+              (QStringList{QStringLiteral("System 2 Missing : only_odbc"), QStringLiteral("System 1 Missing : only_my")}));
+}
+
+TEST_F(OdbcComparisons, FieldDefinitionsAgainstMariaDb)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Odbc"), {QStringLiteral(
+        "CREATE TABLE kinds (id SERIAL PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT, small SMALLINT,"
+        " whole INTEGER, big BIGINT, flag BOOLEAN, ratio DOUBLE PRECISION, amount NUMERIC(12,3), day DATE,"
+        " clock TIME, stamp TIMESTAMP, picture BYTEA, label VARCHAR(40))")});
+    AddMysql(FConfig, QStringLiteral("My"), {QStringLiteral(
+        "CREATE TABLE kinds (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
+        " small SMALLINT, whole INT, big BIGINT, flag BOOLEAN, ratio DOUBLE, amount DECIMAL(12,3), day DATE,"
+        " clock TIME, stamp DATETIME, picture LONGBLOB, label VARCHAR(30))")});
+    CompareFieldDefs(QStringLiteral("Odbc"), QStringLiteral("kinds"), QStringLiteral("My"), QStringLiteral("kinds"), true, true);
+    EXPECT_EQ(FHost.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("CHANGE) System 1 Field : Name : label Type : String Size : 40"),
+        QStringLiteral("CHANGE) System 2 Field : Name : label Type : String Size : 30"),
+    })});
+}
+
+TEST_F(OdbcComparisons, StoredProceduresAgainstMariaDb)
+{
+    AddOdbcPostgres(FConfig, QStringLiteral("Odbc"), {
+        QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
+        QStringLiteral("CREATE PROCEDURE tidy(days integer) LANGUAGE sql AS 'SELECT 1'"),
+        QStringLiteral("CREATE PROCEDURE odbc_only() LANGUAGE sql AS 'SELECT 1'")});
+    AddMysql(FConfig, QStringLiteral("My"), {
+        QStringLiteral("CREATE FUNCTION add_one(value INT) RETURNS INT DETERMINISTIC RETURN value + 1"),
+        QStringLiteral("CREATE PROCEDURE tidy(IN days INT, OUT removed INT) BEGIN SET removed = days; END"),
+        QStringLiteral("CREATE PROCEDURE my_only() SELECT 1")});
+    CompareStoredProcs(QStringLiteral("Odbc"), QStringLiteral("My"));
+    EXPECT_EQ(FHost.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("SP Param : step not in system Odbc.add_one"),
+        QStringLiteral("SP odbc_only;1 not in system 2"),
+        QStringLiteral("SP my_only;1 not in system 1"),
+        QStringLiteral("SP Param : removed not in system My.tidy"),
+    })});
+}
+
+} // namespace
