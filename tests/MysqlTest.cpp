@@ -1,5 +1,6 @@
 #include "compare/FieldDef.h"
 #include "compare/HeadlessHost.h"
+#include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
 #include "connections/DataAccess.h"
@@ -444,6 +445,42 @@ TEST_F(MysqlComparisons, StoredProceduresAgainstPostgres)
     QStringList pgEntries;
     Session.GetStoredProcNames(QStringLiteral("Pg"), pgEntries);
     EXPECT_EQ(builtIn, pgEntries.size() - 3);
+}
+
+// Rows matched by an integer key and by a date key, their values compared
+// across the engines: MariaDB's tinyint(1) reads as a Boolean like
+// PostgreSQL's boolean, dates as dates.
+TEST_F(MysqlComparisons, RowsAgainstPostgres)
+{
+    const QString columns = QStringLiteral("id INTEGER, name VARCHAR(20), amount DOUBLE PRECISION, day DATE, flag BOOLEAN");
+    auto table = [&](const QStringList& rows) {
+        QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO t VALUES (%1)").arg(row);
+        return statements;
+    };
+    AddMysql(FConfig, QStringLiteral("My"), table({"1, 'Ann', 1.5, '2024-01-31', TRUE", "2, 'Bob', 2.5, '2024-02-01', FALSE",
+                                                  "3, 'Cy', 3, '2024-03-01', TRUE"}));
+    FConfig.AddPostgres(QStringLiteral("Pg"), table({"1, 'Ann', 1.5, '2024-01-31', TRUE", "2, 'Bob', 2.5, '2024-02-02', TRUE",
+                                                     "4, 'Dee', 4, '2024-04-01', FALSE"}));
+    FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
+    CompareRows(QStringLiteral("My"), QStringLiteral("t"), QStringLiteral("Pg"), QStringLiteral("t"), true, true, false);
+    FHost.KeyPairs = QStringList{QStringLiteral("day<->day")};
+    CompareRows(QStringLiteral("My"), QStringLiteral("t"), QStringLiteral("Pg"), QStringLiteral("t"), true, true, false);
+    const QLocale locale;
+    auto day = [&](int month, int dayOfMonth) {
+        return locale.toString(QDate(2024, month, dayOfMonth), locale.dateFormat(QLocale::ShortFormat));
+    };
+    EXPECT_EQ(FHost.Shown, (QList<QStringList>{
+        {QStringLiteral("Field : day is different in id = 2 "), QStringLiteral("Field : flag is different in id = 2 "),
+         QStringLiteral("Row : id = 3  is not in System 2"),
+         QStringLiteral("Field : day is different in id = 2 "), QStringLiteral("Field : flag is different in id = 2 "),
+         QStringLiteral("Row : id = 4  is not in System 1")},
+        {QStringLiteral("Row : day = %1  is not in System 2").arg(day(2, 1)),
+         QStringLiteral("Row : day = %1  is not in System 2").arg(day(3, 1)),
+         QStringLiteral("Row : day = %1  is not in System 1").arg(day(2, 2)),
+         QStringLiteral("Row : day = %1  is not in System 1").arg(day(4, 1))},
+    }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "compare/FieldDef.h"
 #include "compare/HeadlessHost.h"
+#include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
 #include "connections/DataAccess.h"
@@ -350,6 +351,41 @@ TEST_F(OdbcComparisons, StoredProceduresAgainstMariaDb)
         QStringLiteral("SP my_only;1 not in system 1"),
         QStringLiteral("SP Param : removed not in system My.tidy"),
     })});
+}
+
+// Rows matched by an integer key and by a date key, which travels to each
+// side as that side's driver takes a date.
+TEST_F(OdbcComparisons, RowsAgainstMariaDb)
+{
+    const QString columns = QStringLiteral("id INTEGER, name VARCHAR(20), day DATE, stamp TIMESTAMP NULL, flag BOOLEAN");
+    auto table = [&](const QStringList& rows) {
+        QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO t VALUES (%1)").arg(row);
+        return statements;
+    };
+    AddOdbcPostgres(FConfig, QStringLiteral("Odbc"), table({"1, 'Ann', '2024-01-31', '2024-01-31 10:00:00', TRUE",
+                                                            "2, 'Bob', '2024-02-01', '2024-02-01 11:00:00', FALSE"}));
+    AddMysql(FConfig, QStringLiteral("My"), table({"1, 'Ann', '2024-01-31', '2024-01-31 10:00:00', TRUE",
+                                                  "2, 'Bob', '2024-02-01', '2024-02-01 11:30:00', TRUE",
+                                                  "3, 'Cy', '2024-03-01', NULL, FALSE"}));
+    for (const char* pair : {"id<->id", "day<->day"}) {
+        FHost.KeyPairs = QStringList{QString::fromLatin1(pair)};
+        CompareRows(QStringLiteral("Odbc"), QStringLiteral("t"), QStringLiteral("My"), QStringLiteral("t"), true, true, false);
+    }
+    const QLocale locale;
+    const QString march = locale.toString(QDate(2024, 3, 1), locale.dateFormat(QLocale::ShortFormat));
+    const QString february = locale.toString(QDate(2024, 2, 1), locale.dateFormat(QLocale::ShortFormat));
+    EXPECT_EQ(FHost.Shown, (QList<QStringList>{
+        {QStringLiteral("Field : stamp is different in id = 2 "), QStringLiteral("Field : flag is different in id = 2 "),
+         QStringLiteral("Field : stamp is different in id = 2 "), QStringLiteral("Field : flag is different in id = 2 "),
+         QStringLiteral("Row : id = 3  is not in System 1")},
+        {QStringLiteral("Field : stamp is different in day = %1 ").arg(february),
+         QStringLiteral("Field : flag is different in day = %1 ").arg(february),
+         QStringLiteral("Field : stamp is different in day = %1 ").arg(february),
+         QStringLiteral("Field : flag is different in day = %1 ").arg(february),
+         QStringLiteral("Row : day = %1  is not in System 1").arg(march)},
+    }));
 }
 
 } // namespace
