@@ -35,7 +35,9 @@ public:
     void SetBarPosition(int tag, int position) override
     {
         CheckBarTag(tag);
-        Log(QStringLiteral("position %1 %2").arg(tag).arg(position));
+        // Called once per walked row: the line is made only when kept.
+        if (FHost.ProgressLog)
+            Log(QStringLiteral("position %1 %2").arg(tag).arg(position));
     }
     void Show() override { Log(QStringLiteral("show")); }
 

@@ -22,7 +22,13 @@ QStringList QuotedNames(const QString& databaseName, const QStringList& names)
 // parameter and a key listed twice gets two parameters.
 QString KeyParamName(int index)
 {
-    return QStringLiteral("k%1").arg(index + 1);
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 1; i <= 16; ++i)
+            list << QStringLiteral("k%1").arg(i);
+        return list;
+    }();
+    return index < names.size() ? names[index] : QStringLiteral("k%1").arg(index + 1);
 }
 
 // "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.

@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 std::unique_ptr<TCatalog> TCatalog::ForAlias(const TAlias& alias)
 {
@@ -36,6 +37,78 @@ QString TCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void TStatementRegistry::ReleaseAll()
+{
+    const std::vector<TDriverStatement*> statements = std::move(FStatements);
+    FStatements.clear();
+    for (TDriverStatement* statement : statements)
+        statement->Release();
+}
+
+namespace {
+
+// A statement through Qt's driver: what every driver can do.
+class TQtStatement final : public TDriverStatement
+{
+public:
+    TQtStatement(QSqlDatabase& db, const QString& text, const TCatalog& catalog) : FQuery(db), FCatalog(catalog)
+    {
+        // Reading row by row keeps memory flat, but where that holds the
+        // connection the result is fetched whole, so other statements can
+        // run while one is walked.
+        FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
+        if (!FQuery.prepare(text))
+            RaiseDriverError(QString(), FQuery.lastError());
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        for (int i = 0; i < values.size(); ++i)
+            FQuery.bindValue(i, values[i]);
+        if (!FQuery.exec())
+            RaiseDriverError(QString(), FQuery.lastError());
+    }
+    bool Next() override { return FQuery.next(); }
+    QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
+    int Size() const override { return FQuery.driver()->hasFeature(QSqlDriver::QuerySize) ? FQuery.size() : -1; }
+    QList<TFieldDef> Fields() const override
+    {
+        QList<TFieldDef> fields;
+        const QSqlRecord record = FQuery.record();
+        for (int i = 0; i < record.count(); ++i) {
+            TFieldDef def = FCatalog.ResultField(FQuery, i);
+            if (def.Name.isEmpty())
+                def.Name = record.fieldName(i);
+            fields << def;
+        }
+        return fields;
+    }
+    void Finish() override { FQuery.finish(); }
+
+private:
+    QSqlQuery FQuery;
+    const TCatalog& FCatalog;
+};
+
+} // namespace
+
+std::unique_ptr<TDriverStatement> TCatalog::Prepare(QSqlDatabase& db, const QString& text) const
+{
+    return std::make_unique<TQtStatement>(db, text, *this);
+}
+
+void TCatalog::BeginReadOnly(QSqlDatabase& db) const
+{
+    if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.transaction())
+        RaiseDriverError(QString(), db.lastError());
+}
+
+void TCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
+{
+    if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.commit())
+        db.rollback();
 }
 
 void ExecCatalogStatement(QSqlDatabase& db, const QString& statement)

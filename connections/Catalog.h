@@ -13,8 +13,53 @@
 #include <QVariant>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSqlQuery;
+
+// One statement of a driver: prepared once, then run again and again with
+// new values, its rows read front to back, each value as the driver's
+// QVariant would give it.
+class TDriverStatement
+{
+public:
+    virtual ~TDriverStatement() = default;
+    // False once its connection has closed; it must then be prepared again.
+    virtual bool Valid() const { return true; }
+    // Runs with the values in the order of the text's "?" marks; raises the
+    // database's error.
+    virtual void Execute(const QList<QVariant>& values) = 0;
+    // Moves to the next row, the first one after Execute; false past the
+    // last.
+    virtual bool Next() = 0;
+    // The current row's value; null without a current row.
+    virtual QVariant Value(int column) const = 0;
+    // The current row's value as UTF-8 when the driver holds it as text in
+    // that form, sparing a detour through UTF-16; false otherwise.
+    virtual bool Utf8Text(int column, QByteArray& bytes) const { return false; }
+    // The rows of the result when known without reading them, else -1.
+    virtual int Size() const { return -1; }
+    // Name (as the server spells it), type and size of each result column.
+    virtual QList<TFieldDef> Fields() const = 0;
+    // Lets go of the result; the statement stays prepared.
+    virtual void Finish() = 0;
+    // Frees what the driver holds for it, before its connection closes.
+    virtual void Release() {}
+};
+
+// The statements of one connection that hold driver resources, so that they
+// are released before the connection closes. Shared by a catalog and its
+// statements, so either may go first.
+class TStatementRegistry
+{
+public:
+    void Add(TDriverStatement* statement) { FStatements.push_back(statement); }
+    void Remove(TDriverStatement* statement) { std::erase(FStatements, statement); }
+    void ReleaseAll();
+
+private:
+    std::vector<TDriverStatement*> FStatements;
+};
 
 // The fields that name one row of a table, as a grid reading the table in
 // pages addresses it; Address when the one field is the driver's physical
@@ -69,15 +114,24 @@ public:
     virtual QString BlockAddress(qint64 block) const { return {}; }
 
     // One read-only transaction around a run of reads: begun, or ended
-    // (never raising, since it ends runs that failed too).
-    virtual void BeginReadOnly(QSqlDatabase& db) const = 0;
-    virtual void EndReadOnly(QSqlDatabase& db) const noexcept = 0;
+    // (never raising, since it ends runs that failed too). By default the
+    // driver's plain transaction, which at least gives one snapshot where
+    // the server keeps them.
+    virtual void BeginReadOnly(QSqlDatabase& db) const;
+    virtual void EndReadOnly(QSqlDatabase& db) const noexcept;
 
     // The statements that read a query's rows in batches through a cursor
     // inside a read transaction, where streaming blocks the connection.
     virtual QString DeclareCursorSQL(const QString& cursor, const QString& select) const { return {}; }
     virtual QString FetchCursorSQL(const QString& cursor, int rows) const { return {}; }
     virtual QString CloseCursorSQL(const QString& cursor) const { return {}; }
+
+    // A statement for text whose parameters are "?" marks; raises when the
+    // database rejects it. By default through the Qt driver.
+    virtual std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const;
+    // Runs before the connection closes: statements may hold what must not
+    // outlive it.
+    virtual void ReleaseStatements() const {}
 
     // The name (as the server spells it), type and size of a result column
     // of an executed query.

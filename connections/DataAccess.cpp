@@ -82,6 +82,110 @@ QString PositionalText(const QString& text, QStringList& names)
     return out;
 }
 
+QDateTime ParseDateTime(const QVariant& value);
+
+inline char16_t CodeAt(QStringView text, qsizetype i) { return text[i].unicode(); }
+inline char16_t CodeAt(QByteArrayView text, qsizetype i) { return uchar(text[i]); }
+
+// Reads the digits text[at, at + count) as a number; false when one is no
+// digit.
+template <typename TText>
+bool ReadDigits(TText text, qsizetype at, qsizetype count, int& number)
+{
+    if (at + count > text.size())
+        return false;
+    number = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = CodeAt(text, i);
+        if (c < u'0' || c > u'9')
+            return false;
+        number = number * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// "hh:mm", "hh:mm:ss" and "hh:mm:ss.fff..." from at to the end of the text.
+template <typename TText>
+bool ReadTime(TText text, qsizetype at, QTime& time)
+{
+    int hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(text, at, 2, hour) || text.size() < at + 5 || CodeAt(text, at + 2) != u':'
+        || !ReadDigits(text, at + 3, 2, minute))
+        return false;
+    qsizetype end = at + 5;
+    double fraction = 0;
+    if (end < text.size()) {
+        if (CodeAt(text, end) != u':' || !ReadDigits(text, end + 1, 2, second))
+            return false;
+        end += 3;
+        if (end < text.size()) {
+            if (CodeAt(text, end) != u'.' || end + 1 == text.size())
+                return false;
+            double scale = 0.1;
+            for (qsizetype i = end + 1; i < text.size(); ++i, scale /= 10) {
+                const char16_t c = CodeAt(text, i);
+                if (c < u'0' || c > u'9')
+                    return false;
+                fraction += (c - u'0') * scale;
+            }
+        }
+    }
+    time = QTime(hour, minute, second, qMin(int(fraction * 1000 + 0.5), 999));
+    return time.isValid();
+}
+
+// ISO text as written ("2024-01-31", "2024-01-31 10:00:00.250", "10:00:00"),
+// taken apart by hand: the local time zone's rules, which QDateTime would
+// apply, cost a look at the system's zone data per value and move the times
+// that a daylight saving change skips. False for any other text.
+template <typename TText>
+bool ReadIsoDateTime(TText text, QDate& date, QTime& time)
+{
+    while (!text.isEmpty() && CodeAt(text, text.size() - 1) == u' ')
+        text.chop(1);
+    int year = 0, month = 0, day = 0;
+    if (text.size() >= 10 && CodeAt(text, 4) == u'-' && CodeAt(text, 7) == u'-' && ReadDigits(text, 0, 4, year)
+        && ReadDigits(text, 5, 2, month) && ReadDigits(text, 8, 2, day)) {
+        date = QDate(year, month, day);
+        time = QTime(0, 0);
+        return date.isValid()
+               && (text.size() == 10
+                   || ((CodeAt(text, 10) == u' ' || CodeAt(text, 10) == u'T') && ReadTime(text, 11, time)));
+    }
+    date = QDate(1899, 12, 30);
+    return ReadTime(text, 0, time);
+}
+
+// The date and time of day a value stands for.
+bool SplitDateTime(const QVariant& value, QDate& date, QTime& time)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        date = value.toDate();
+        time = QTime(0, 0);
+        return date.isValid();
+    case QMetaType::QTime:
+        date = QDate(1899, 12, 30);
+        time = value.toTime();
+        return time.isValid();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        date = dt.date();
+        time = dt.time();
+        return dt.isValid();
+    }
+    default:
+        break;
+    }
+    const QString text = value.toString().trimmed();
+    if (ReadIsoDateTime(QStringView(text), date, time))
+        return true;
+    const QDateTime dt = ParseDateTime(value);
+    date = dt.date();
+    time = dt.time();
+    return dt.isValid();
+}
+
 QDateTime ParseDateTime(const QVariant& value)
 {
     if (value.metaType().id() == QMetaType::QDateTime)
@@ -257,8 +361,10 @@ void TSession::CloseSessionConnections()
 
 void TSession::CloseConnection(const TConnection& connection)
 {
-    // A transaction ends with its connection.
+    // A transaction ends with its connection, and so do its statements.
     FReadTransactions.remove(connection.ConnectionName);
+    if (connection.Catalog)
+        connection.Catalog->ReleaseStatements();
     QSqlDatabase::database(connection.ConnectionName, false).close();
     QSqlDatabase::removeDatabase(connection.ConnectionName);
     std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TCatalog>& catalog) {
@@ -444,11 +550,18 @@ void TParams::AssignValues(const TParams& source)
 
 // Without a current row (an empty result, or past its end) every field is
 // null.
+bool TQuery::Utf8Text(int index, QByteArray& bytes) const
+{
+    return !FEof && !FBatch && FStatement && FStatement->Utf8Text(index, bytes);
+}
+
 QVariant TQuery::Value(int index) const
 {
-    if (FEof || !FQuery)
+    if (FEof)
         return QVariant();
-    return FQuery->value(index);
+    if (FBatch)
+        return FBatch->value(index);
+    return FStatement ? FStatement->Value(index) : QVariant();
 }
 
 bool TField::IsNull() const
@@ -473,9 +586,13 @@ QString TField::AsString() const
 
 qint32 TField::AsInteger() const
 {
+    return IntegerOf(FQuery->Value(FIndex));
+}
+
+qint32 TField::IntegerOf(const QVariant& value) const
+{
     if (FDataType == ftBytes || FDataType == ftVarBytes || FDataType == ftBlob)
         CannotAccess("Integer");
-    const QVariant value = FQuery->Value(FIndex);
     if (value.isNull())
         return 0;
     bool ok = false;
@@ -490,7 +607,11 @@ qint32 TField::AsInteger() const
 
 bool TField::AsBoolean() const
 {
-    const QVariant value = FQuery->Value(FIndex);
+    return BooleanOf(FQuery->Value(FIndex));
+}
+
+bool TField::BooleanOf(const QVariant& value) const
+{
     if (value.isNull())
         return false;
     if (value.metaType().id() == QMetaType::QString) {
@@ -510,11 +631,15 @@ bool TField::AsBoolean() const
 
 double TField::AsFloat() const
 {
-    const QVariant value = FQuery->Value(FIndex);
+    return FloatOf(FQuery->Value(FIndex));
+}
+
+double TField::FloatOf(const QVariant& value) const
+{
     if (value.isNull())
         return 0;
     if (FDataType == ftDate || FDataType == ftTime || FDataType == ftDateTime)
-        return AsDateTime();
+        return DateTimeOf(value);
     bool ok = false;
     const double d = value.toDouble(&ok);
     if (!ok) {
@@ -536,19 +661,66 @@ TCurrency TField::AsCurrency() const
 
 double TField::AsDateTime() const
 {
-    const QVariant value = FQuery->Value(FIndex);
-    if (value.isNull())
-        return 0;
-    const QDateTime dt = ParseDateTime(value);
-    if (!dt.isValid())
-        CannotAccess("DateTime");
-    if (FDataType == ftTime)
-        return TimeToDays(dt.time());
-    return DateTimeToDays(dt);
+    double days = 0;
+    if (DateTimeOfText(days))
+        return days;
+    return DateTimeOf(FQuery->Value(FIndex));
 }
 
+double TField::DateTimeOf(const QVariant& value) const
+{
+    if (value.isNull())
+        return 0;
+    QDate date;
+    QTime time;
+    if (!SplitDateTime(value, date, time))
+        CannotAccess("DateTime");
+    return Days(date, time);
+}
+
+// From ISO text the driver holds as UTF-8 (SQLite keeps dates so); false
+// when it holds none.
+bool TField::DateTimeOfText(double& days) const
+{
+    QByteArray bytes;
+    QDate date;
+    QTime time;
+    if (!FQuery->Utf8Text(FIndex, bytes) || !ReadIsoDateTime(QByteArrayView(bytes), date, time))
+        return false;
+    days = Days(date, time);
+    return true;
+}
+
+double TField::Days(const QDate& date, const QTime& time) const
+{
+    if (FDataType == ftTime)
+        return TimeToDays(time);
+    // Before the epoch whole days count down and the time of day up.
+    const double days = DateToDays(date);
+    return days >= 0 ? days + TimeToDays(time) : days - TimeToDays(time);
+}
+
+// The value is read from the query once; a comparison reads every field of
+// two rows per key.
 TVariant TField::AsVariant() const
 {
+    switch (FDataType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftFloat: case ftCurrency: case ftBCD:
+    case ftBoolean:
+        break;
+    case ftDate: case ftTime: case ftDateTime: {
+        double days = 0;
+        if (DateTimeOfText(days))
+            return TVariant::DateTime(days);
+        break;
+    }
+    default: {
+        // Text the driver holds as UTF-8 is taken as it stands.
+        QByteArray bytes;
+        if (FQuery->Utf8Text(FIndex, bytes))
+            return TVariant::Text(bytes);
+    }
+    }
     const QVariant value = FQuery->Value(FIndex);
     switch (FDataType) {
     case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
@@ -563,15 +735,15 @@ TVariant TField::AsVariant() const
     }
     switch (FDataType) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-        return TVariant::Integer(AsInteger());
+        return TVariant::Integer(IntegerOf(value));
     case ftFloat: case ftCurrency:
-        return TVariant::Float(AsFloat());
+        return TVariant::Float(FloatOf(value));
     case ftBCD:
-        return TVariant::Currency(AsCurrency());
+        return TVariant::Currency(TCurrency::FromDouble(FloatOf(value)));
     case ftDate: case ftTime: case ftDateTime:
-        return TVariant::DateTime(AsDateTime());
+        return TVariant::DateTime(DateTimeOf(value));
     case ftBoolean:
-        return TVariant::Boolean(AsBoolean());
+        return TVariant::Boolean(BooleanOf(value));
     default:
         if (value.metaType().id() == QMetaType::QByteArray)
             return TVariant::Text(value.toByteArray());
@@ -613,11 +785,24 @@ void TQuery::SetSQL(const QStringList& lines)
 {
     Close();
     FSQL = lines;
-    FParamOrder.clear();
-    FDriverText = PositionalText(SQLText(), FParamOrder);
+    const QString text = SQLText();
+    // A lookup sets the same text again for every row: the last text read
+    // is kept with what was read from it.
+    if (text != FParsedSQL || text.isEmpty()) {
+        FParamOrder.clear();
+        FDriverText = PositionalText(text, FParamOrder);
+        if (!text.isEmpty()) {
+            FParsedSQL = text;
+            FParsedDriverText = FDriverText;
+            FParsedParamOrder = FParamOrder;
+        }
+    } else {
+        FDriverText = FParsedDriverText;
+        FParamOrder = FParsedParamOrder;
+    }
     // The parameters follow the text; a parameter keeps the type and value of
     // an earlier one of the same name (the first of a repeated name only).
-    TParams previous = FParams;
+    TParams previous = std::move(FParams);
     FParams.Clear();
     for (const QString& name : std::as_const(FParamOrder)) {
         const bool repeated = FParams.FindParam(name) != nullptr;
@@ -632,15 +817,17 @@ TConnection TQuery::Connection()
     return Session.Connection(FDatabaseName);
 }
 
-void TQuery::Bind(QSqlQuery& query) const
+QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
 {
-    const TConnection connection = const_cast<TQuery*>(this)->Connection();
+    QList<QVariant> values;
+    values.reserve(FParams.Count());
     for (int i = 0; i < FParams.Count(); ++i) {
         const TParam& param = FParams[i];
         if (param.DataType() == ftUnknown && !param.Bound())
             throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
-        query.bindValue(i, connection.Catalog->ToDriver(param.Value(), param.DataType()));
+        values << connection.Catalog->ToDriver(param.Value(), param.DataType());
     }
+    return values;
 }
 
 bool TQuery::ReadsThroughCursor(const TConnection& connection) const
@@ -662,23 +849,22 @@ void TQuery::OpenCursor(const TConnection& connection)
     FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
     FCursorConnection = connection.ConnectionName;
     // Each batch arrives whole, so other statements may run between them.
-    FQuery = std::make_unique<QSqlQuery>(db);
-    FQuery->setForwardOnly(false);
-    FPreparedText.clear();
-    FPreparedConnection.clear();
+    FBatch = std::make_unique<QSqlQuery>(db);
+    FBatch->setForwardOnly(false);
 }
 
 // Reads the cursor's next batch; false when it brought no row.
 bool TQuery::FetchBatch()
 {
-    if (!FQuery->exec(FCursorFetch))
-        RaiseDriverError(QString(), FQuery->lastError());
-    FBatchFull = FQuery->size() >= CursorBatch;
-    return FQuery->next();
+    if (!FBatch->exec(FCursorFetch))
+        RaiseDriverError(QString(), FBatch->lastError());
+    FBatchFull = FBatch->size() >= CursorBatch;
+    return FBatch->next();
 }
 
 void TQuery::CloseCursor() noexcept
 {
+    FBatch.reset();
     if (FCursorClose.isEmpty())
         return;
     const QString close = FCursorClose;
@@ -701,12 +887,24 @@ void TQuery::ReadFields(const TConnection& connection)
     if (!FFields.empty() && FFieldsText == FDriverText && FFieldsConnection == connection.ConnectionName)
         return;
     FFields.clear();
-    const QSqlRecord record = FQuery->record();
-    for (int i = 0; i < record.count(); ++i) {
-        const TFieldDef def = connection.Catalog->ResultField(*FQuery, i);
-        FFields.push_back(std::make_unique<TField>(this, i, def.Name.isEmpty() ? record.fieldName(i) : def.Name,
-                                                   def.DataType, def.Size));
+    QList<TFieldDef> defs;
+    if (FBatch) {
+        const QSqlRecord record = FBatch->record();
+        for (int i = 0; i < record.count(); ++i) {
+            defs << connection.Catalog->ResultField(*FBatch, i);
+            if (defs.back().Name.isEmpty())
+                defs.back().Name = record.fieldName(i);
+        }
+    } else {
+        defs = FStatement->Fields();
     }
+    for (int i = 0; i < defs.size(); ++i)
+        FFields.push_back(std::make_unique<TField>(this, i, defs[i].Name, defs[i].DataType, defs[i].Size));
+    FFindHint = 0;
+    FNamesUnique = true;
+    for (int i = 0; i < defs.size() && FNamesUnique; ++i)
+        for (int j = 0; j < i && FNamesUnique; ++j)
+            FNamesUnique = defs[i].Name.compare(defs[j].Name, Qt::CaseInsensitive) != 0;
     FFieldsText = FDriverText;
     FFieldsConnection = connection.ConnectionName;
 }
@@ -725,28 +923,21 @@ void TQuery::Execute()
     }
     // A statement is prepared once per text and connection, then run again
     // with new values: lookups repeat the same text once per row.
-    if (!FQuery || FPreparedText != FDriverText || FPreparedConnection != connection.ConnectionName) {
-        FQuery.reset();
-        FQuery = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection.ConnectionName, false));
-        // Reading row by row keeps memory flat, but where that holds the
-        // connection the result is fetched whole, so lookups can run while
-        // a key query is walked.
-        FQuery->setForwardOnly(!connection.Catalog->StreamingBlocksConnection());
-        if (!FQuery->prepare(FDriverText)) {
-            const QSqlError error = FQuery->lastError();
-            FQuery.reset();
-            RaiseDriverError(QString(), error);
-        }
+    if (!FStatement || !FStatement->Valid() || FPreparedText != FDriverText
+        || FPreparedConnection != connection.ConnectionName) {
+        FStatement.reset();
+        FPreparedText.clear();
+        FFields.clear();
+        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+        FStatement = connection.Catalog->Prepare(db, FDriverText);
         FPreparedText = FDriverText;
         FPreparedConnection = connection.ConnectionName;
     }
-    Bind(*FQuery);
-    if (!FQuery->exec())
-        RaiseDriverError(QString(), FQuery->lastError());
+    FStatement->Execute(BoundValues(connection));
     ReadFields(connection);
     FActive = true;
     FRow = 0;
-    FEof = !FQuery->next();
+    FEof = !FStatement->Next();
 }
 
 void TQuery::Open()
@@ -759,8 +950,8 @@ void TQuery::Open()
 
 void TQuery::Close()
 {
-    if (FQuery)
-        FQuery->finish();
+    if (FStatement)
+        FStatement->Finish();
     CloseCursor();
     FActive = false;
     FEof = true;
@@ -783,9 +974,13 @@ void TQuery::Next()
     if (FEof)
         return;
     ++FRow;
-    FEof = !FQuery->next();
-    if (FEof && FBatchFull)
-        FEof = !FetchBatch();
+    if (FBatch) {
+        FEof = !FBatch->next();
+        if (FEof && FBatchFull)
+            FEof = !FetchBatch();
+    } else {
+        FEof = !FStatement->Next();
+    }
 }
 
 int TQuery::RecordCount()
@@ -795,18 +990,17 @@ int TQuery::RecordCount()
     if (FRecordCount >= 0)
         return FRecordCount;
     // A cursor's result knows the size of its batch only.
-    if (FCursorClose.isEmpty() && FQuery->driver()->hasFeature(QSqlDriver::QuerySize) && FQuery->size() >= 0) {
-        FRecordCount = FQuery->size();
+    if (!FBatch && FStatement && FStatement->Size() >= 0) {
+        FRecordCount = FStatement->Size();
         return FRecordCount;
     }
     const TConnection connection = Connection();
-    QSqlQuery count(QSqlDatabase::database(connection.ConnectionName, false));
-    if (!count.prepare(QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted")))
-        RaiseDriverError(QString(), count.lastError());
-    Bind(count);
-    if (!count.exec() || !count.next())
-        RaiseDriverError(QString(), count.lastError());
-    FRecordCount = count.value(0).toInt();
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const std::unique_ptr<TDriverStatement> count = connection.Catalog->Prepare(
+        db, QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted"));
+    count->Execute(BoundValues(connection));
+    FRecordCount = count->Next() ? count->Value(0).toInt() : 0;
+    count->Finish();
     return FRecordCount;
 }
 
@@ -821,9 +1015,17 @@ TField* TQuery::FindField(const QString& name)
 {
     if (!FActive)
         return nullptr;
-    for (const auto& field : FFields)
-        if (field->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return field.get();
+    // Callers often look fields up in field order: where no two names are
+    // alike, the search starts after the last field found.
+    const qsizetype count = qsizetype(FFields.size());
+    const qsizetype start = FNamesUnique ? FFindHint : 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = (start + k) % count;
+        if (FFields[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            FFindHint = (i + 1) % count;
+            return FFields[i].get();
+        }
+    }
     return nullptr;
 }
 

@@ -19,6 +19,7 @@
 class QSqlQuery;
 class QAbstractTableModel;
 class TCatalog;
+class TDriverStatement;
 class TDatabase;
 
 // Asks for a login: the user name comes prefilled and may be changed; false
@@ -220,6 +221,12 @@ public:
 
 private:
     [[noreturn]] void CannotAccess(const char* typeName) const;
+    qint32 IntegerOf(const QVariant& value) const;
+    bool BooleanOf(const QVariant& value) const;
+    double FloatOf(const QVariant& value) const;
+    double DateTimeOf(const QVariant& value) const;
+    bool DateTimeOfText(double& days) const;
+    double Days(const QDate& date, const QTime& time) const;
 
     TQuery* FQuery;
     int FIndex;
@@ -278,8 +285,10 @@ public:
 private:
     friend class TField;
     QVariant Value(int index) const;
+    bool Utf8Text(int index, QByteArray& bytes) const;
     void Execute();
-    void Bind(QSqlQuery& query) const;
+    // The parameters' values in the order of their marks.
+    QList<QVariant> BoundValues(const TConnection& connection) const;
     TConnection Connection();
     bool ReadsThroughCursor(const TConnection& connection) const;
     void OpenCursor(const TConnection& connection);
@@ -294,7 +303,13 @@ private:
     // names in the order of their marks.
     QString FDriverText;
     QStringList FParamOrder;
-    std::unique_ptr<QSqlQuery> FQuery;
+    // The last non-empty text read, with its driver text and marks.
+    QString FParsedSQL;
+    QString FParsedDriverText;
+    QStringList FParsedParamOrder;
+    // The statement prepared for the text, kept while the same text runs
+    // again on the same connection.
+    std::unique_ptr<TDriverStatement> FStatement;
     QString FPreparedText;
     QString FPreparedConnection;
     // The fields of the last result; kept while the same text runs again on
@@ -302,9 +317,13 @@ private:
     std::vector<std::unique_ptr<TField>> FFields;
     QString FFieldsText;
     QString FFieldsConnection;
+    // No two field names alike ignoring case, and where FindField starts.
+    bool FNamesUnique = true;
+    qsizetype FFindHint = 0;
     bool FUniDirectional = false;
-    // The open cursor, the statement that fetches its next batch and the one
-    // that closes it; the connection it lives on.
+    // The open cursor: its current batch of rows, the statement that fetches
+    // the next batch and the one that closes it, the connection it lives on.
+    std::unique_ptr<QSqlQuery> FBatch;
     QString FCursorFetch;
     QString FCursorClose;
     QString FCursorConnection;

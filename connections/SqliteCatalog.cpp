@@ -3,6 +3,7 @@
 #include "connections/Exception.h"
 
 #include <QFileInfo>
+#include <QMap>
 #include <QSqlDriver>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -10,6 +11,210 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <sqlite3.h>
+
+namespace {
+
+sqlite3* Handle(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(handle.constData());
+    return nullptr;
+}
+
+[[noreturn]] void RaiseSqliteError(sqlite3* db)
+{
+    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// A statement on SQLite's own interface. Values bind and read back as Qt's
+// driver binds and reads them, so a query gives the same values either way.
+class TSqliteStatement final : public TDriverStatement
+{
+public:
+    TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text)
+        : FRegistry(std::move(registry)), FDb(db)
+    {
+        const void* tail = nullptr;
+        if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &FStmt, &tail) != SQLITE_OK) {
+            sqlite3_finalize(FStmt);
+            RaiseSqliteError(db);
+        }
+        if (!FStmt)
+            throw Exception(QStringLiteral("No query"));
+        const qsizetype used = (static_cast<const QChar*>(tail) - text.constData());
+        if (!text.mid(used).trimmed().isEmpty()) {
+            sqlite3_finalize(FStmt);
+            throw Exception(QStringLiteral("Unable to execute multiple statements at a time"));
+        }
+        FRegistry->Add(this);
+    }
+    ~TSqliteStatement() override
+    {
+        if (FStmt) {
+            sqlite3_finalize(FStmt);
+            FRegistry->Remove(this);
+        }
+    }
+
+    bool Valid() const override { return FStmt != nullptr; }
+    void Release() override
+    {
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        FState = Done;
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        if (!FStmt)
+            throw Exception(QStringLiteral("The statement's connection has closed"));
+        FState = Done;
+        sqlite3_reset(FStmt);
+        if (sqlite3_bind_parameter_count(FStmt) != values.size())
+            throw Exception(QStringLiteral("Parameter count mismatch"));
+        for (int i = 0; i < values.size(); ++i)
+            if (Bind(i + 1, values[i]) != SQLITE_OK)
+                RaiseSqliteError(FDb);
+        Step(FirstRow);
+    }
+
+    bool Next() override
+    {
+        switch (FState) {
+        case FirstRow:
+            FState = Row;
+            return true;
+        case Row:
+            Step(Row);
+            return FState == Row;
+        default:
+            return false;
+        }
+    }
+
+    QVariant Value(int column) const override
+    {
+        if (FState != Row)
+            return QVariant();
+        switch (sqlite3_column_type(FStmt, column)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(FStmt, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(FStmt, column));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(FStmt, column)),
+                                       sqlite3_column_bytes(FStmt, column)));
+        default:
+            return QVariant(QString(static_cast<const QChar*>(sqlite3_column_text16(FStmt, column)),
+                                    sqlite3_column_bytes16(FStmt, column) / qsizetype(sizeof(QChar))));
+        }
+    }
+
+    bool Utf8Text(int column, QByteArray& bytes) const override
+    {
+        if (FState != Row || sqlite3_column_type(FStmt, column) != SQLITE_TEXT)
+            return false;
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column));
+        bytes = QByteArray(text, sqlite3_column_bytes(FStmt, column));
+        return true;
+    }
+
+    QList<TFieldDef> Fields() const override
+    {
+        QList<TFieldDef> fields;
+        if (!FStmt)
+            return fields;
+        const int count = sqlite3_column_count(FStmt);
+        for (int i = 0; i < count; ++i) {
+            const char* declared = sqlite3_column_decltype(FStmt, i);
+            TFieldDef def = declared ? TSqliteCatalog::MapDeclaredType(QString::fromUtf8(declared)) : TFieldDef();
+            def.Name = QString::fromUtf8(sqlite3_column_name(FStmt, i));
+            fields << def;
+        }
+        return fields;
+    }
+
+    void Finish() override
+    {
+        // A reset statement holds no lock on the database.
+        if (FStmt)
+            sqlite3_reset(FStmt);
+        FState = Done;
+    }
+
+private:
+    enum TState { FirstRow, Row, Done };
+
+    int Bind(int index, const QVariant& value)
+    {
+        if (value.isNull())
+            return sqlite3_bind_null(FStmt, index);
+        switch (value.metaType().id()) {
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            return sqlite3_bind_blob(FStmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            return sqlite3_bind_int(FStmt, index, value.toInt());
+        case QMetaType::Double:
+            return sqlite3_bind_double(FStmt, index, value.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(FStmt, index, value.toLongLong());
+        case QMetaType::QDateTime: {
+            const QString text = value.toDateTime().toString(Qt::ISODateWithMs);
+            return sqlite3_bind_text16(FStmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        case QMetaType::QTime: {
+            const QString text = value.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+            return sqlite3_bind_text16(FStmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        default: {
+            const QString text = value.toString();
+            return sqlite3_bind_text16(FStmt, index, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    // Steps to the next row; past the last the statement is reset, which
+    // lets go of its read lock.
+    void Step(TState onRow)
+    {
+        const int result = sqlite3_step(FStmt);
+        if (result == SQLITE_ROW) {
+            FState = onRow;
+            return;
+        }
+        FState = Done;
+        const int reset = sqlite3_reset(FStmt);
+        if (result != SQLITE_DONE || reset != SQLITE_OK)
+            RaiseSqliteError(FDb);
+    }
+
+    std::shared_ptr<TStatementRegistry> FRegistry;
+    sqlite3* FDb;
+    sqlite3_stmt* FStmt = nullptr;
+    TState FState = Done;
+};
+
+} // namespace
+
+std::unique_ptr<TDriverStatement> TSqliteCatalog::Prepare(QSqlDatabase& db, const QString& text) const
+{
+    sqlite3* handle = Handle(db);
+    if (!handle || !db.isOpen())
+        return TCatalog::Prepare(db, text);
+    return std::make_unique<TSqliteStatement>(FStatements, handle, text);
+}
+
+void TSqliteCatalog::ReleaseStatements() const
+{
+    FStatements->ReleaseAll();
+}
 
 void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
 {
@@ -32,10 +237,8 @@ void TSqliteCatalog::Initialise(QSqlDatabase& db) const
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
     // instead of failing.
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
-            sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    if (sqlite3* connection = Handle(db))
+        sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
 }
 
 // A deferred transaction takes its read lock at the first read and keeps
