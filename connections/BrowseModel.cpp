@@ -34,7 +34,7 @@ std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connecti
     // The name as the table list shows it, resolved and quoted, so mixed
     // case and schema-qualified names reach the server as they are.
     const QString reference = connection.Catalog->TableReference(db, table, databaseName);
-    if (!connection.Catalog->ScrollableResultsArriveWhole()) {
+    if (!connection.Catalog->BrowsesInPages()) {
         auto model = std::make_unique<TTableBrowseModel>(db, table);
         model->setTable(reference);
         model->setEditStrategy(QSqlTableModel::OnRowChange);
@@ -91,7 +91,7 @@ TPagedBrowseModel::TPagedBrowseModel(const TConnection& connection, const QStrin
     QStringList keyOrder;
     for (const QString& field : std::as_const(FKey.Fields)) {
         const QString quoted = FCatalog->QuoteIdentifier(db, field);
-        keyTexts << QStringLiteral("CAST(%1 AS TEXT)").arg(quoted);
+        keyTexts << FCatalog->BrowseKeyValue(quoted);
         // Qualified, since ORDER BY would take the bare name for the output
         // column of its text as well.
         keyOrder << FReference + QLatin1Char('.') + quoted;
@@ -175,7 +175,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::ReadRows(const QString& sql, c
     while (query.next()) {
         TRow row;
         for (int i = 0; i < keys; ++i)
-            row.Key << query.value(i).toString();
+            row.Key << query.value(i);
         for (int i = keys; i < keys + FRecord.count(); ++i)
             row.Values << query.value(i);
         rows << std::move(row);
@@ -197,7 +197,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextPage()
         QList<QVariant> values;
         if (!FLastKey.isEmpty()) {
             QStringList marks;
-            for (const QString& value : std::as_const(FLastKey)) {
+            for (const QVariant& value : std::as_const(FLastKey)) {
                 marks << QStringLiteral("?");
                 values << value;
             }
@@ -292,8 +292,7 @@ void TPagedBrowseModel::WriteRow(int row)
         for (QString& name : names)
             name += QStringLiteral(" = ?");
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FReference, names.join(QStringLiteral(", ")), KeyMatch());
-        for (const QString& value : std::as_const(target.Key))
-            values << value;
+        values += target.Key;
     }
     const QList<TRow> written = ReadRows(sql + QStringLiteral(" RETURNING ") + FSelectList, values);
     if (written.isEmpty())
@@ -304,7 +303,7 @@ void TPagedBrowseModel::WriteRow(int row)
     target.Changes.clear();
     target.Written = true;
     if (moved)
-        FPlaced.insert(target.Key);
+        FPlaced << target.Key;
     FPendingRow = -1;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     emit headerDataChanged(Qt::Vertical, row, row);
@@ -312,9 +311,7 @@ void TPagedBrowseModel::WriteRow(int row)
 
 void TPagedBrowseModel::DeleteRow(int row)
 {
-    QList<QVariant> values;
-    for (const QString& value : std::as_const(FRows[row].Key))
-        values << value;
+    const QList<QVariant> values = FRows[row].Key;
     QSqlQuery query(Database());
     if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(FReference, KeyMatch())))
         RaiseDriverError(QString(), query.lastError());
@@ -331,6 +328,12 @@ QVariant TPagedBrowseModel::Value(int row, int column) const
     const TRow& source = FRows[row];
     const auto change = source.Changes.constFind(column);
     return change != source.Changes.cend() ? *change : source.Values.value(column);
+}
+
+bool TPagedBrowseModel::isDirty(const QModelIndex& index) const
+{
+    return index.isValid() && index.row() < FRows.size() && index.column() < FRecord.count()
+           && (!FRows[index.row()].Written || FRows[index.row()].Changes.contains(index.column()));
 }
 
 int TPagedBrowseModel::rowCount(const QModelIndex& parent) const

@@ -1,11 +1,11 @@
-// The rows of a table as the main window's grids browse and edit them.
-// Where the driver fetches a result as the grid scrolls, Qt's table model
-// does the work; where a scrollable result would arrive whole, the table is
-// read a page at a time as the grid scrolls and only the rows read are
-// kept. Either way the changes to a row are written when the grid leaves
-// the row, an edit the database rejects is reported with the database's
-// message and stays in the grid as typed, and changes still unwritten when
-// the table closes are written then or reported as lost.
+// The rows of a table as the main window's grids browse and edit them. The
+// table is read a page at a time as the grid scrolls, with a short
+// statement per page, and only the rows read are kept; drivers whose
+// catalog does not read in pages get Qt's table model. Either way the
+// changes to a row are written when the grid leaves the row, an edit the
+// database rejects is reported with the database's message and stays in
+// the grid as typed, and changes still unwritten when the table closes are
+// written then or reported as lost.
 #pragma once
 
 #include "connections/Catalog.h"
@@ -13,7 +13,6 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QStringList>
@@ -26,7 +25,7 @@ struct TConnection;
 std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connection, const QString& table,
                                                      const QString& databaseName);
 
-// Qt's table model, for drivers that fetch rows as the grid scrolls.
+// Qt's table model, for drivers whose catalog does not read in pages.
 class TTableBrowseModel : public QSqlTableModel
 {
     Q_OBJECT
@@ -41,9 +40,10 @@ private:
     QString FTableName;
 };
 
-// A table read in pages: in the order of its primary key, or by ranges of
-// storage blocks where the driver gives rows a physical address; a relation
-// with neither (a view) is read by position and cannot be edited. A page is
+// A table read in pages: in the order of its primary key (or of the
+// driver's row id), or by ranges of storage blocks where the driver gives
+// rows a physical address instead; a relation with neither (a view) is read
+// by position and cannot be edited. A page is
 // read when the grid scrolls near the last row read; rows this model wrote
 // are not read again when a later page holds them.
 class TPagedBrowseModel : public QAbstractTableModel
@@ -59,8 +59,10 @@ public:
 
     // Reads the table afresh up to its first page; raises the driver's error.
     void Select();
-    // Whether a row holds changes not yet written.
-    bool IsDirty() const { return FPendingRow >= 0; }
+    // Whether a row (or this cell) holds a change not yet written; named as
+    // Qt's table model names it, so a grid may ask either model.
+    bool isDirty() const { return FPendingRow >= 0; }
+    bool isDirty(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -86,7 +88,7 @@ private:
     enum class TPaging { ByKey, ByBlocks, ByPosition };
     struct TRow
     {
-        QStringList Key;  // the key fields' values as text; empty until written
+        QList<QVariant> Key;  // the key fields' values as read; empty until written
         QList<QVariant> Values;
         QHash<int, QVariant> Changes;
         bool Written = true;
@@ -108,8 +110,8 @@ private:
     QString FReference;
     TRowKey FKey;
     TPaging FPaging;
-    // What every read and write returns: the key fields as text, then the
-    // table's columns.
+    // What every read and write returns: the key fields, then the table's
+    // columns.
     QString FSelectList;
     QString FKeyOrder;
     QSqlRecord FRecord;
@@ -121,7 +123,7 @@ private:
     bool FAtEnd = false;
     // Where the next page starts: after this key, at this position, or at
     // this block.
-    QStringList FLastKey;
+    QList<QVariant> FLastKey;
     qint64 FPosition = 0;
     qint64 FNextBlock = 0;
     qint64 FBlockCount = 0;
@@ -129,5 +131,5 @@ private:
     qint64 FRowsRead = 0;
     qint64 FSparse = 1;
     // Keys of rows this model inserted or moved, which a later page skips.
-    QSet<QStringList> FPlaced;
+    QList<QList<QVariant>> FPlaced;
 };

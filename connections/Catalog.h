@@ -63,7 +63,7 @@ private:
 
 // The fields that name one row of a table, as a grid reading the table in
 // pages addresses it; Address when the one field is the driver's physical
-// row address, read in ranges of storage blocks.
+// row address, read in ranges of storage blocks rather than in its order.
 struct TRowKey
 {
     QStringList Fields;
@@ -102,12 +102,18 @@ public:
     // is read to the end, so that no other statement may run meanwhile.
     virtual bool StreamingBlocksConnection() const { return false; }
 
-    // Whether the driver fetches a scrollable result whole when it runs, so
-    // that a grid on a big table reads it in pages of its own instead.
-    virtual bool ScrollableResultsArriveWhole() const { return false; }
+    // Whether a grid reads the driver's tables in pages of its own, with a
+    // short statement per page, instead of through Qt's table model: the
+    // PostgreSQL driver fetches the model's whole result at once, and on
+    // SQLite the model restarts its unfinished read at each write, so rows
+    // read before are listed again.
+    virtual bool BrowsesInPages() const { return false; }
     // How such a grid names the rows of a table: by its primary key, else by
-    // the driver's physical row address; neither for a view.
+    // the driver's own row address; neither for a view.
     virtual TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const { return {}; }
+    // A key field (quoted) as the grid reads its value, to bind it back
+    // unchanged when it addresses the row.
+    virtual QString BrowseKeyValue(const QString& field) const { return field; }
     // For a table read by row address: how many storage blocks it spans
     // now, and the address that starts a block.
     virtual qint64 BlockCount(QSqlDatabase& db, const QString& reference) const { return 0; }

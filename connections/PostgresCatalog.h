@@ -18,7 +18,11 @@ public:
     QStringList StoredProcNames(QSqlDatabase& db) const override;
     std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
     bool StreamingBlocksConnection() const override { return true; }
-    bool ScrollableResultsArriveWhole() const override { return true; }
+    bool BrowsesInPages() const override { return true; }
+    // As text, which keeps every type's value exactly (a timestamp to the
+    // microsecond, a numeric to its last digit) and is read back by the type
+    // of the column it meets.
+    QString BrowseKeyValue(const QString& field) const override { return QStringLiteral("CAST(%1 AS TEXT)").arg(field); }
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     qint64 BlockCount(QSqlDatabase& db, const QString& reference) const override;
     QString BlockAddress(qint64 block) const override;

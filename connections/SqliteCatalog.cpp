@@ -282,6 +282,41 @@ QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, c
     return QuoteIdentifier(db, query.value(0).toString());
 }
 
+// The primary key's fields in key order; a table without one by its row
+// id, under the first of its names that no column has taken. Views have
+// neither.
+TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery kind(db);
+    kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    kind.addBindValue(table);
+    if (!kind.exec())
+        RaiseDriverError(QString(), kind.lastError());
+    if (!kind.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    if (kind.value(0).toString() != QStringLiteral("table"))
+        return {};
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(db, kind.value(1).toString()) + QLatin1Char(')')))
+        RaiseDriverError(QString(), query.lastError());
+    QMap<int, QString> keyFields;
+    QStringList columns;
+    while (query.next()) {
+        columns << query.value(1).toString().toLower();
+        if (query.value(5).toInt() > 0)
+            keyFields.insert(query.value(5).toInt(), query.value(1).toString());
+    }
+    TRowKey key;
+    key.Fields = keyFields.values();
+    if (key.Fields.isEmpty())
+        for (const QString& name : {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
+            if (!columns.contains(name)) {
+                key.Fields << name;
+                break;
+            }
+    return key;
+}
+
 QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     const QString reference = TableReference(db, table, databaseName);

@@ -1,5 +1,6 @@
 #include "app/fmQuorvane.h"
 #include "compare/HeadlessHost.h"
+#include "connections/BrowseModel.h"
 #include "connections/DMGlobal.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
@@ -9,7 +10,6 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSqlTableModel>
 #include <QTableView>
 #include <QToolButton>
 
@@ -109,7 +109,7 @@ TEST_F(MainWindow, TableClickBrowsesAndEditsTheTable)
     auto* grid = W<QTableView>("DBGLive");
     ASSERT_NE(grid->model(), nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 2);
-    auto* model = qobject_cast<QSqlTableModel*>(grid->model());
+    auto* model = qobject_cast<TPagedBrowseModel*>(grid->model());
     ASSERT_NE(model, nullptr);
     // An accepted edit reaches the database.
     ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("pencil")));

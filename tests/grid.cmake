@@ -1,0 +1,5 @@
+# The grids' table model, run on SQLite files and on the PostgreSQL test
+# cluster.
+quorvane_add_test(grid_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/BrowseModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES postgres)
