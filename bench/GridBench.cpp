@@ -4,7 +4,10 @@
 // on a SQLite file and, when a cluster is described, on PostgreSQL; each
 // table holds an integer key and text, number and date columns, and a
 // second one without a primary key.
-//   bench_grid [rows] [info file]     (default 1000000, $QUORVANE_PG_INFO)
+//   bench_grid [rows] [info file] [sqlite|postgres]
+// (default 1000000 rows, $QUORVANE_PG_INFO, both drivers). Memory is the
+// growth of the process's resident peak, so one driver per run gives the
+// clearest figures.
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"
 
@@ -140,8 +143,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 1000000;
     const QString infoFile = argc > 2 ? QString::fromLocal8Bit(argv[2]) : qEnvironmentVariable("QUORVANE_PG_INFO");
+    const QString only = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
     TCluster cluster;
-    const bool postgres = ReadCluster(infoFile, cluster);
+    const bool postgres = ReadCluster(infoFile, cluster) && only != QStringLiteral("sqlite");
+    const bool sqlite = only != QStringLiteral("postgres");
 
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
@@ -161,14 +166,16 @@ int main(int argc, char** argv)
 
         QElapsedTimer timer;
         timer.start();
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-setup"));
-            db.setDatabaseName(sqliteFile);
-            if (!db.open())
-                throw Exception(db.lastError().text());
-            Exec(db, SqliteTables(rows));
+        if (sqlite) {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-setup"));
+                db.setDatabaseName(sqliteFile);
+                if (!db.open())
+                    throw Exception(db.lastError().text());
+                Exec(db, SqliteTables(rows));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("bench-setup"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("bench-setup"));
         if (postgres) {
             for (const QString& database : {QStringLiteral("postgres"), pgDatabase}) {
                 {
@@ -188,14 +195,16 @@ int main(int argc, char** argv)
 
         // The connection is opened first, so its cost is not counted.
         QStringList names;
-        Session.GetTableNames(QStringLiteral("BenchLite"), QString(), true, false, names);
-        Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_rows"), "SQLite, primary key");
-        Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_heap"), "SQLite, no key");
+        if (sqlite) {
+            Session.GetTableNames(QStringLiteral("BenchLite"), QString(), true, false, names);
+            Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_rows"), "SQLite, primary key");
+            Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_heap"), "SQLite, no key");
+        }
         if (postgres) {
             Session.GetTableNames(QStringLiteral("BenchPg"), QString(), true, false, names);
             Measure(QStringLiteral("BenchPg"), QStringLiteral("bench_rows"), "PostgreSQL, primary key");
             Measure(QStringLiteral("BenchPg"), QStringLiteral("bench_heap"), "PostgreSQL, no key");
-        } else {
+        } else if (only != QStringLiteral("sqlite")) {
             std::printf("no PostgreSQL cluster described by '%s'\n", qPrintable(infoFile));
         }
     } catch (const std::exception& e) {
