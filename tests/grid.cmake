@@ -3,3 +3,9 @@
 quorvane_add_test(grid_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/BrowseModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES postgres)
+
+# The same model in a real grid on Qt's offscreen platform.
+quorvane_add_test(grid_view_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/GridViewTest.cpp
+  LIBS quorvane_guitestsupport
+  FIXTURES postgres)
