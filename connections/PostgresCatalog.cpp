@@ -2,13 +2,19 @@
 
 #include "connections/Exception.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QLocale>
+#include <QSqlDriver>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
+#include <libpq-fe.h>
+#include <vector>
 
 namespace {
 
@@ -38,6 +44,274 @@ const char* const RelationOf = R"(
     LIMIT 1)";
 
 } // namespace
+
+namespace {
+
+PGconn* Handle(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        return *static_cast<PGconn* const*>(handle.constData());
+    return nullptr;
+}
+
+// The layer's "?" marks as the server's $1, $2, ...
+QByteArray NumberedParams(const QString& text, int& count)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    QChar quote;
+    count = 0;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            out += c;
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+            out += c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A parameter's value as the text the server reads by the parameter's type.
+QByteArray ParamText(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (std::isnan(d))
+            return QByteArrayLiteral("NaN");
+        if (std::isinf(d))
+            return d > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray:
+        return QByteArrayLiteral("\\x") + value.toByteArray().toHex();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+double NumberText(const char* text)
+{
+    if (qstricmp(text, "NaN") == 0)
+        return qQNaN();
+    if (qstricmp(text, "Infinity") == 0)
+        return qInf();
+    if (qstricmp(text, "-Infinity") == 0)
+        return -qInf();
+    return QByteArray::fromRawData(text, qstrlen(text)).toDouble();
+}
+
+QMetaType MetaTypeOf(Oid type)
+{
+    switch (type) {
+    case 16: return QMetaType::fromType<bool>();
+    case 20: return QMetaType::fromType<qlonglong>();
+    case 21: case 23: case 26: return QMetaType::fromType<int>();
+    case 700: case 701: case 1700: return QMetaType::fromType<double>();
+    case 17: return QMetaType::fromType<QByteArray>();
+    case 1184: return QMetaType::fromType<QDateTime>();
+    default: return QMetaType::fromType<QString>();
+    }
+}
+
+// A statement prepared by the protocol on the driver's connection. Values
+// read back as Qt's driver gives them, but for dates and times without a
+// time zone, which stay the ISO text the server sends, read as written.
+class TPostgresStatement final : public TDriverStatement
+{
+public:
+    TPostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text)
+        : FRegistry(std::move(registry)), FConnection(connection)
+    {
+        static int counter = 0;
+        FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
+        const QByteArray sql = NumberedParams(text, FParamCount);
+        PGresult* result = PQprepare(connection, FName.constData(), sql.constData(), 0, nullptr);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const QString message = ok ? QString() : ErrorOf(result);
+        PQclear(result);
+        if (!ok)
+            throw Exception(message);
+        FRegistry->Add(this);
+    }
+    ~TPostgresStatement() override
+    {
+        PQclear(FResult);
+        if (!FConnection)
+            return;
+        FRegistry->Remove(this);
+        // A statement left behind lives only as long as the session does.
+        if (PQtransactionStatus(FConnection) == PQTRANS_IDLE || PQtransactionStatus(FConnection) == PQTRANS_INTRANS)
+            PQclear(PQexec(FConnection, (QByteArrayLiteral("DEALLOCATE ") + FName).constData()));
+    }
+
+    bool Valid() const override { return FConnection != nullptr; }
+    void Release() override
+    {
+        PQclear(FResult);
+        FResult = nullptr;
+        FConnection = nullptr;
+        FRows = 0;
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        if (!FConnection)
+            throw Exception(QStringLiteral("The statement's connection has closed"));
+        if (values.size() != FParamCount)
+            throw Exception(QStringLiteral("Parameter count mismatch"));
+        PQclear(FResult);
+        FResult = nullptr;
+        FRows = 0;
+        FRow = -1;
+        std::vector<QByteArray> texts(values.size());
+        std::vector<const char*> pointers(values.size(), nullptr);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            if (!values[i].isNull()) {
+                texts[i] = ParamText(values[i]);
+                pointers[i] = texts[i].constData();
+            }
+        PGresult* result = PQexecPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
+                                          nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const QString message = ErrorOf(result);
+            PQclear(result);
+            throw Exception(message);
+        }
+        FResult = result;
+        FRows = PQntuples(result);
+    }
+
+    bool Next() override
+    {
+        if (FRow < FRows)
+            ++FRow;
+        return FRow < FRows;
+    }
+
+    QVariant Value(int column) const override
+    {
+        if (!Current(column))
+            return QVariant();
+        const Oid type = PQftype(FResult, column);
+        if (PQgetisnull(FResult, FRow, column))
+            return QVariant(MetaTypeOf(type));
+        const char* text = PQgetvalue(FResult, FRow, column);
+        switch (type) {
+        case 16:
+            return QVariant(text[0] == 't');
+        case 20:
+            return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
+        case 21: case 23: case 26:
+            return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
+        case 700: case 701: case 1700:
+            return QVariant(NumberText(text));
+        case 17: {
+            size_t length = 0;
+            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+            const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+            PQfreemem(bytes);
+            return QVariant(value);
+        }
+        case 1184: {
+            // With a time zone: the moment in the user's local time, as Qt's
+            // driver gives it.
+            QString stamp = QString::fromLatin1(text);
+            const QChar sign = stamp.size() >= 3 ? stamp[stamp.size() - 3] : QChar();
+            if (sign == u'+' || sign == u'-')
+                stamp += QStringLiteral(":00");
+            return QVariant(QDateTime::fromString(stamp, Qt::ISODateWithMs).toLocalTime());
+        }
+        default:
+            return QVariant(QString::fromUtf8(text, PQgetlength(FResult, FRow, column)));
+        }
+    }
+
+    bool Utf8Text(int column, QByteArray& bytes) const override
+    {
+        if (!Current(column) || PQgetisnull(FResult, FRow, column))
+            return false;
+        switch (PQftype(FResult, column)) {
+        case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114:
+            bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    int Size() const override { return FResult ? FRows : -1; }
+
+    QList<TFieldDef> Fields() const override
+    {
+        QList<TFieldDef> fields;
+        const int count = FResult ? PQnfields(FResult) : 0;
+        for (int i = 0; i < count; ++i) {
+            const int oid = int(PQftype(FResult, i));
+            TFieldDef def = TPostgresCatalog::MapType(TPostgresCatalog::TypeName(oid), PQfmod(FResult, i), false);
+            def.Name = QString::fromUtf8(PQfname(FResult, i));
+            fields << def;
+        }
+        return fields;
+    }
+
+    void Finish() override
+    {
+        PQclear(FResult);
+        FResult = nullptr;
+        FRows = 0;
+        FRow = -1;
+    }
+
+private:
+    static QString ErrorOf(const PGresult* result)
+    {
+        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        return message.isEmpty() ? QStringLiteral("unknown driver error") : message;
+    }
+    bool Current(int column) const
+    {
+        return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
+    }
+
+    std::shared_ptr<TStatementRegistry> FRegistry;
+    PGconn* FConnection;
+    QByteArray FName;
+    int FParamCount = 0;
+    PGresult* FResult = nullptr;
+    int FRows = 0;
+    int FRow = -1;
+};
+
+} // namespace
+
+std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, const QString& text) const
+{
+    PGconn* connection = Handle(db);
+    if (!connection || !db.isOpen())
+        return TCatalog::Prepare(db, text);
+    return std::make_unique<TPostgresStatement>(FStatements, connection, text);
+}
+
+void TPostgresCatalog::ReleaseStatements() const
+{
+    FStatements->ReleaseAll();
+}
 
 void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
 {
@@ -183,35 +457,39 @@ TFieldDef TPostgresCatalog::MapType(const QString& typeName, int typeModifier, b
     return def;
 }
 
+QString TPostgresCatalog::TypeName(int oid)
+{
+    // The built-in oids are fixed.
+    switch (oid) {
+    case 16: return QStringLiteral("bool");
+    case 17: return QStringLiteral("bytea");
+    case 19: return QStringLiteral("name");
+    case 20: return QStringLiteral("int8");
+    case 21: return QStringLiteral("int2");
+    case 23: return QStringLiteral("int4");
+    case 25: return QStringLiteral("text");
+    case 700: return QStringLiteral("float4");
+    case 701: return QStringLiteral("float8");
+    case 790: return QStringLiteral("money");
+    case 1042: return QStringLiteral("bpchar");
+    case 1043: return QStringLiteral("varchar");
+    case 1082: return QStringLiteral("date");
+    case 1083: return QStringLiteral("time");
+    case 1114: return QStringLiteral("timestamp");
+    case 1184: return QStringLiteral("timestamptz");
+    case 1266: return QStringLiteral("timetz");
+    case 1700: return QStringLiteral("numeric");
+    default: return QString();
+    }
+}
+
 TFieldDef TPostgresCatalog::ResultField(const QSqlQuery& query, int column) const
 {
     const QSqlField field = query.record().field(column);
     // The driver reports the column's type oid; the built-in oids are fixed.
     const int oid = field.typeID();
     const int modifier = field.length() >= 0 ? field.length() + 4 : -1;
-    QString name;
-    switch (oid) {
-    case 16: name = QStringLiteral("bool"); break;
-    case 17: name = QStringLiteral("bytea"); break;
-    case 19: name = QStringLiteral("name"); break;
-    case 20: name = QStringLiteral("int8"); break;
-    case 21: name = QStringLiteral("int2"); break;
-    case 23: name = QStringLiteral("int4"); break;
-    case 25: name = QStringLiteral("text"); break;
-    case 700: name = QStringLiteral("float4"); break;
-    case 701: name = QStringLiteral("float8"); break;
-    case 790: name = QStringLiteral("money"); break;
-    case 1042: name = QStringLiteral("bpchar"); break;
-    case 1043: name = QStringLiteral("varchar"); break;
-    case 1082: name = QStringLiteral("date"); break;
-    case 1083: name = QStringLiteral("time"); break;
-    case 1114: name = QStringLiteral("timestamp"); break;
-    case 1184: name = QStringLiteral("timestamptz"); break;
-    case 1266: name = QStringLiteral("timetz"); break;
-    case 1700: name = QStringLiteral("numeric"); break;
-    default: break;
-    }
-    TFieldDef def = MapType(name, oid == 1700 ? -1 : modifier, false);
+    TFieldDef def = MapType(TypeName(oid), oid == 1700 ? -1 : modifier, false);
     if (oid == 1700 && field.precision() >= 0)
         def.Size = quint16(field.precision());
     def.Name = field.name();

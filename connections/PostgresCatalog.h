@@ -32,10 +32,17 @@ public:
     QString FetchCursorSQL(const QString& cursor, int rows) const override;
     QString CloseCursorSQL(const QString& cursor) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    // Statements run through libpq on the driver's own connection, prepared
+    // by the protocol (Qt's driver sends each run as the text of an EXECUTE
+    // for the server to parse) and read without Qt's local time handling.
+    std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
+    void ReleaseStatements() const override;
 
     // The field type and size of a catalog type name (pg_type.typname) with
     // its type modifier (pg_attribute.atttypmod).
     static TFieldDef MapType(const QString& typeName, int typeModifier, bool serial);
+    // The catalog type name of a built-in type oid; empty for others.
+    static QString TypeName(int oid);
 
 private:
     struct TProcDescription
@@ -52,4 +59,5 @@ private:
     // one catalog query at the first request and kept until the listing is
     // read again (this catalog lives and dies with its connection).
     mutable std::optional<TProcDescriptions> FDescriptions;
+    std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };
