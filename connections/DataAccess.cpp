@@ -58,7 +58,8 @@ QString PositionalText(const QString& text, QStringList& names)
                 quote = QChar();
             continue;
         }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        // MySQL quotes names in backticks.
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
             quote = c;
             out += c;
             continue;

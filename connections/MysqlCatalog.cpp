@@ -2,12 +2,14 @@
 
 #include "connections/Exception.h"
 
+#include <QLocale>
 #include <QMetaType>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cmath>
 
 namespace {
 
@@ -38,7 +40,112 @@ enum TMysqlType {
     mtString = 254
 };
 
+// The text between the "?" marks outside quotes, as the layer marks its
+// parameters.
+QStringList SplitAtMarks(const QString& text)
+{
+    QStringList parts{QString()};
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            parts << QString();
+            continue;
+        }
+        parts.last() += c;
+    }
+    return parts;
+}
+
+// A statement sent as text with its values written in as literals. The
+// driver's server-side statements reserve, for every column of a result, a
+// buffer as long as the longest value the column's type allows, which for
+// a geometry column is 4 GB; the text protocol sends each value as long as
+// it is.
+class TMysqlStatement final : public TDriverStatement
+{
+public:
+    TMysqlStatement(QSqlDatabase& db, const QString& text, const TMysqlCatalog& catalog)
+        : FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
+    {
+        FQuery.setForwardOnly(true);
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        if (values.size() != FParts.size() - 1)
+            throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
+                                .arg(FParts.size() - 1).arg(values.size()));
+        QString sql = FParts[0];
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];
+        if (!FQuery.exec(sql))
+            RaiseDriverError(QString(), FQuery.lastError());
+    }
+    bool Next() override { return FQuery.next(); }
+    QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
+    int Size() const override { return FQuery.isSelect() ? FQuery.size() : -1; }
+    QList<TFieldDef> Fields() const override
+    {
+        QList<TFieldDef> fields;
+        const QSqlRecord record = FQuery.record();
+        for (int i = 0; i < record.count(); ++i)
+            fields << FCatalog.ResultField(FQuery, i);
+        return fields;
+    }
+    void Finish() override { FQuery.finish(); }
+
+private:
+    QSqlQuery FQuery;
+    const TMysqlCatalog& FCatalog;
+    QStringList FParts;
+};
+
 } // namespace
+
+std::unique_ptr<TDriverStatement> TMysqlCatalog::Prepare(QSqlDatabase& db, const QString& text) const
+{
+    return std::make_unique<TMysqlStatement>(db, text, *this);
+}
+
+// Text goes as UTF-8 in hexadecimal with its character set named, which
+// needs no escaping whether or not the server reads backslashes as escapes.
+QString TMysqlCatalog::Literal(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double: case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (!std::isfinite(number))
+            return QStringLiteral("NULL");
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return bytes.isEmpty() ? QStringLiteral("X''") : QStringLiteral("X'") + QString::fromLatin1(bytes.toHex()) + QLatin1Char('\'');
+    }
+    case QMetaType::QDate:
+        return QLatin1Char('\'') + value.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+    case QMetaType::QTime:
+        return QLatin1Char('\'') + value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QLatin1Char('\'');
+    case QMetaType::QDateTime:
+        return QLatin1Char('\'') + value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")) + QLatin1Char('\'');
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return text.isEmpty() ? QStringLiteral("''") : QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toHex()) + QLatin1Char('\'');
+    }
+    }
+}
 
 // SERVER NAME is a host name or address, or the path of the server's unix
 // socket; SOCKET names the socket as well. Any other key goes to the driver

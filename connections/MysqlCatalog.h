@@ -20,6 +20,7 @@ public:
     std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
 
@@ -28,6 +29,9 @@ public:
     // CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE and EXTRA ("auto_increment").
     static TFieldDef MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
                                const QString& extra);
+    // A value as an SQL literal that means the same under any SQL mode and
+    // character set of the connection.
+    static QString Literal(const QVariant& value);
 
 private:
     struct TRoutine

@@ -7,16 +7,17 @@
 #include "tests/DriverTestSupport.h"
 
 #include <QSqlTableModel>
+#include <sys/resource.h>
 
 namespace {
 
-// Every kind of column the mapping names, and one it does not know.
+// Every kind of column the mapping names, and some it does not know.
 const QString KindsTable = QStringLiteral(
     "CREATE TABLE Kinds (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(20), code CHAR(4), notes TEXT,"
     " memo LONGTEXT, flag BOOLEAN, tiny TINYINT, small SMALLINT, medium MEDIUMINT, whole INT,"
     " wide INT UNSIGNED, big BIGINT, amount DECIMAL(12,3), ratio FLOAT, precise DOUBLE, day DATE, clock TIME(3),"
     " stamp DATETIME, moment TIMESTAMP NULL, raw BINARY(8), varraw VARBINARY(16), picture BLOB,"
-    " photo LONGBLOB, mood ENUM('sad','happy'), tags SET('a','bb','ccc'), born YEAR)");
+    " photo LONGBLOB, mood ENUM('sad','happy'), tags SET('a','bb','ccc'), born YEAR, odd POINT)");
 
 class Mysql : public testing::Test
 {
@@ -121,10 +122,7 @@ TEST_F(Mysql, ListsTheTablesAndViewsOfItsDatabaseOnly)
 
 TEST_F(Mysql, FieldDefinitionsCarryTheMappedTypesAndSizes)
 {
-    // A geometry column stays out of the other tests: the driver reserves
-    // gigabytes for it in every prepared statement that reads it.
-    AddMysql(FConfig, QStringLiteral("Db"), {KindsTable, QStringLiteral("ALTER TABLE Kinds ADD odd POINT"),
-                                             QStringLiteral("CREATE TABLE kinds (other INT)")});
+    AddMysql(FConfig, QStringLiteral("Db"), {KindsTable, QStringLiteral("CREATE TABLE kinds (other INT)")});
     TTable table;
     table.SetDatabaseName(QStringLiteral("Db"));
     table.SetTableName(QStringLiteral("Kinds"));
@@ -180,6 +178,11 @@ TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
         EXPECT_EQ(field->DataType(), enumeration ? ftFixedChar : def.DataType) << def.Name;
         EXPECT_EQ(field->Size(), def.Size) << def.Name;
     }
+    // Statements go as text: a server-side statement would make the driver
+    // reserve a buffer of 4 GB for the geometry column.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak resident kilobytes";
 }
 
 // Each typed parameter finds the row it was read from, and the fields give
@@ -188,9 +191,9 @@ TEST_F(Mysql, TypedParametersRoundTrip)
 {
     AddMysql(FConfig, QStringLiteral("Db"), {
         KindsTable,
-        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp, code, memo) "
+        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp, code, memo, notes) "
                        "VALUES ('Ann', 7, -42, TRUE, 0.25, 12.5, '2024-02-29', '13:14:15.250', '2024-02-29 13:14:15',"
-                       " 'ab', 'long text')"),
+                       " 'ab', 'long text', 'O''Brien \\\\'' \" ` ? :x \u2603')"),
         QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp) "
                        "VALUES ('Bob', 8, 42, FALSE, 0.5, 1, '2024-03-01', '01:02:03', '2024-03-01 01:02:03')")});
     const double day = DateToDays(QDate(2024, 2, 29));
@@ -202,6 +205,8 @@ TEST_F(Mysql, TypedParametersRoundTrip)
          [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("Ann")); EXPECT_EQ(f.DataType(), ftString); }},
         {"code", [](TParam& p) { p.SetAsString(QStringLiteral("ab")); },
          [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("ab")); EXPECT_EQ(f.DataType(), ftFixedChar); }},
+        {"notes", [](TParam& p) { p.SetAsString(QStringLiteral("O'Brien \\' \" ` ? :x \u2603")); },
+         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("O'Brien \\' \" ` ? :x \u2603")); EXPECT_EQ(f.DataType(), ftMemo); }},
         {"small", [](TParam& p) { p.SetAsInteger(7); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), 7); EXPECT_EQ(f.DataType(), ftSmallint); }},
         {"whole", [](TParam& p) { p.SetAsInteger(-42); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), -42); EXPECT_EQ(f.DataType(), ftInteger); }},
         {"flag", [](TParam& p) { p.SetAsBoolean(true); },
@@ -358,6 +363,34 @@ TEST_F(Mysql, TablesOfAnyNameOpenForBrowsing)
                      + QStringLiteral(" FROM ") + odd.SQLName());
     query.Open();
     EXPECT_EQ(query.FieldByNumber(1)->AsInteger(), 2);
+}
+
+// Backticks, quotes, blanks, colons and dots in names reach the server
+// quoted, in the row comparison's key and lookup queries as elsewhere.
+TEST_F(Mysql, RowComparisonWithNamesThatNeedQuoting)
+{
+    const QString columns = QStringLiteral(
+        "`Line No` INT, `select` VARCHAR(10), `Say \"hi\"` VARCHAR(10), `x:y` VARCHAR(10), `a.b` INT, `back``tick` INT");
+    const QString table = QStringLiteral("`Order Lines 2.0`");
+    AddMysql(FConfig, QStringLiteral("One"), {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns),
+        QStringLiteral("INSERT INTO %1 VALUES (1, 's', 'h', 'c', 1, 5), (2, 's', 'h', 'c', 1, 6)").arg(table)});
+    AddMysql(FConfig, QStringLiteral("Two"), {
+        QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns),
+        QStringLiteral("INSERT INTO %1 VALUES (1, 'S!', 'h', 'c', 1, 5), (2, 's', 'h', 'c', 2, 6)").arg(table)});
+    THeadlessHost host;
+    host.KeyPairs = QStringList{QStringLiteral("Line No<->Line No"), QStringLiteral("x:y<->x:y"),
+                                QStringLiteral("back`tick<->back`tick")};
+    SetComparisonHost(&host);
+    CompareRows(QStringLiteral("One"), QStringLiteral("Order Lines 2.0"), QStringLiteral("Two"),
+                QStringLiteral("Order Lines 2.0"), true, true, false);
+    SetComparisonHost(nullptr);
+    EXPECT_EQ(host.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("Field : select is different in Line No = 1 x:y = c back`tick = 5 "),
+        QStringLiteral("Field : a.b is different in Line No = 2 x:y = c back`tick = 6 "),
+        QStringLiteral("Field : select is different in Line No = 1 x:y = c back`tick = 5 "),
+        QStringLiteral("Field : a.b is different in Line No = 2 x:y = c back`tick = 6 "),
+    })});
 }
 
 // ------------------------------------------------- comparisons across engines
