@@ -14,9 +14,13 @@ set(driver_test_env
   QUORVANE_ODBC_PSQL=${QUORVANE_ODBC_PSQL}
   QUORVANE_ODBC_SQLITE=${QUORVANE_ODBC_SQLITE})
 
+add_library(quorvane_drivertestsupport STATIC DriverTestSupport.cpp DriverTestSupport.h)
+quorvane_target_defaults(quorvane_drivertestsupport)
+target_link_libraries(quorvane_drivertestsupport PUBLIC quorvane_testsupport)
+
 quorvane_add_test(mysql_test
-  SOURCES MysqlTest.cpp DriverTestSupport.cpp DriverTestSupport.h TestMain.cpp
+  SOURCES MysqlTest.cpp TestMain.cpp LIBS quorvane_drivertestsupport
   FIXTURES postgres mariadb ENVIRONMENT ${driver_test_env})
 quorvane_add_test(odbc_test
-  SOURCES OdbcTest.cpp DriverTestSupport.cpp DriverTestSupport.h TestMain.cpp
+  SOURCES OdbcTest.cpp TestMain.cpp LIBS quorvane_drivertestsupport
   FIXTURES postgres mariadb ENVIRONMENT ${driver_test_env})
