@@ -3,6 +3,7 @@
 #include "connections/Exception.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -144,30 +145,26 @@ QString WithoutNumber(const QString& name)
     return semicolon < 0 ? name : name.left(semicolon);
 }
 
+// A name found in several schemas is shown with its schema, each time.
 QList<TOdbcCatalog::TTableName> ReadTables(QSqlDatabase& db)
 {
     TStatement statement(db);
     const TArg types(QStringLiteral("TABLE,VIEW"));
     statement.Check(SQLTablesW(statement.Handle(), nullptr, 0, nullptr, 0, nullptr, 0, types.Data(), types.Length()));
     QList<TOdbcCatalog::TTableName> tables;
+    QHash<QString, int> counts;
     while (statement.Fetch()) {
         TOdbcCatalog::TTableName table;
         table.Catalog = statement.Text(1);
         table.Schema = statement.Text(2);
         table.Name = statement.Text(3);
+        ++counts[table.Name];
         tables << table;
     }
+    for (TOdbcCatalog::TTableName& table : tables)
+        table.Shown = counts.value(table.Name) > 1 && !table.Schema.isEmpty() ? table.Schema + QLatin1Char('.') + table.Name
+                                                                              : table.Name;
     return tables;
-}
-
-// A name found in several schemas is shown with its schema, each time.
-QString Shown(const TOdbcCatalog::TTableName& table, const QList<TOdbcCatalog::TTableName>& all)
-{
-    int count = 0;
-    for (const TOdbcCatalog::TTableName& other : all)
-        if (other.Name == table.Name)
-            ++count;
-    return count > 1 && !table.Schema.isEmpty() ? table.Schema + QLatin1Char('.') + table.Name : table.Name;
 }
 
 } // namespace
@@ -258,13 +255,13 @@ void TOdbcCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
 
 QStringList TOdbcCatalog::TableNames(QSqlDatabase& db) const
 {
-    const QList<TTableName> tables = ReadTables(db);
     QStringList names;
-    for (const TTableName& table : tables) {
-        const QString shown = Shown(table, tables);
-        if (!names.contains(shown))
-            names << shown;
-    }
+    QSet<QString> seen;
+    for (const TTableName& table : ReadTables(db))
+        if (!seen.contains(table.Shown)) {
+            seen.insert(table.Shown);
+            names << table.Shown;
+        }
     std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;
@@ -272,25 +269,16 @@ QStringList TOdbcCatalog::TableNames(QSqlDatabase& db) const
     return names;
 }
 
-// The table behind a name as the list shows it; a name spelt exactly as
-// asked wins over one that differs in letter case only.
+// The table behind a name as the list shows it (or its plain name); a name
+// spelt exactly as asked wins over one that differs in letter case only.
 TOdbcCatalog::TTableName TOdbcCatalog::Resolve(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     const QList<TTableName> tables = ReadTables(db);
-    const TTableName* found = nullptr;
-    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
         for (const TTableName& candidate : tables)
-            if (Shown(candidate, tables).compare(table, sensitivity) == 0
-                || candidate.Name.compare(table, sensitivity) == 0) {
-                found = &candidate;
-                break;
-            }
-        if (found)
-            break;
-    }
-    if (!found)
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
-    return *found;
+            if (candidate.Shown.compare(table, sensitivity) == 0 || candidate.Name.compare(table, sensitivity) == 0)
+                return candidate;
+    throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
 }
 
 QString TOdbcCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const

@@ -27,12 +27,14 @@ public:
     // its column size and decimal digits.
     static TFieldDef MapSqlType(int sqlType, qint64 columnSize, int decimalDigits, bool autoIncrement);
 
-    // Where a table lives in the data source.
+    // Where a table lives in the data source, and its name as the table
+    // list shows it.
     struct TTableName
     {
         QString Catalog;
         QString Schema;
         QString Name;
+        QString Shown;
     };
 
 private:
