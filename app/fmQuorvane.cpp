@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
-#include <QSqlTableModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -96,6 +95,20 @@ TFrmQuorvane::~TFrmQuorvane()
 {
     ui->DBGLive->setModel(nullptr);
     ui->DBGDev->setModel(nullptr);
+}
+
+// The grids' tables close with the window, while their databases are still
+// connected, so a change not yet written is written now or reported.
+void TFrmQuorvane::closeEvent(QCloseEvent* event)
+{
+    for (QTableView* grid : {ui->DBGLive, ui->DBGDev})
+        if (grid->model())
+            grid->setCurrentIndex(QModelIndex());  // ends an edit in progress
+    ui->DBGLive->setModel(nullptr);
+    ui->DBGDev->setModel(nullptr);
+    Guarded([this] { FTabLive.Close(); });
+    Guarded([this] { FTabDev.Close(); });
+    QMainWindow::closeEvent(event);
 }
 
 // Every command and click goes through the one error handler.

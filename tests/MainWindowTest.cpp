@@ -128,6 +128,21 @@ TEST_F(MainWindow, TableClickBrowsesAndEditsTheTable)
     EXPECT_TRUE(model->isDirty(model->index(1, 1)));
 }
 
+TEST_F(MainWindow, ClosingTheWindowWritesAGridChangeNotYetWritten)
+{
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 1);
+    QAbstractItemModel* model = W<QTableView>("DBGLive")->model();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("quill")));
+    FWindow->close();
+    TQuery check;
+    check.SetDatabaseName(QStringLiteral("LiveDB"));
+    check.SetSQLText(QStringLiteral("Select item from Orders where id = 1"));
+    check.Open();
+    EXPECT_EQ(check.FieldByNumber(1)->AsString(), QStringLiteral("quill"));
+}
+
 TEST_F(MainWindow, CommandsWithoutSelectionsSayWhatIsMissing)
 {
     EXPECT_EQ(Command("BtnSPDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the Stored Procedures"));
