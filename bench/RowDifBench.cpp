@@ -5,10 +5,13 @@
 // on 127.0.0.1. Runs the comparison headless, checks the lines against the
 // lines expected and prints N, seconds, rows walked per second and the peak
 // memory of the run.
-//   bench_rowdif [N] [sqlite|postgres|both] [info file]
+//   bench_rowdif [N] [sqlite|postgres|both] [info file] [cleared]
 // N defaults to 100000, the drivers to both, the cluster to the info file
-// that scripts/pg-test-cluster.sh writes ($QUORVANE_PG_INFO). Without a
-// cluster the PostgreSQL part is skipped; exits with 77 when nothing ran.
+// that scripts/pg-test-cluster.sh writes ($QUORVANE_PG_INFO; "-" for it).
+// With "cleared" the runs have both boxes cleared: every row is still
+// looked up (found rows are not read again), but no line is kept, which
+// shows the memory of a run with the result list aside. Without a cluster
+// the PostgreSQL part is skipped; exits with 77 when nothing ran.
 #include "compare/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "connections/DataAccess.h"
@@ -202,7 +205,7 @@ double Seconds(const QElapsedTimer& timer)
 
 // One comparison of the two aliases; false when the lines are not the
 // lines expected.
-bool Measure(const char* label, int n, const QString& live, const QString& dev)
+bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report = true)
 {
     THeadlessHost host;
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
@@ -212,7 +215,7 @@ bool Measure(const char* label, int n, const QString& live, const QString& dev)
     QElapsedTimer timer;
     timer.start();
     try {
-        CompareRows(live, QStringLiteral("t"), dev, QStringLiteral("t"), true, true, false);
+        CompareRows(live, QStringLiteral("t"), dev, QStringLiteral("t"), report, report, false);
     } catch (...) {
         SetComparisonHost(nullptr);
         throw;
@@ -223,9 +226,10 @@ bool Measure(const char* label, int n, const QString& live, const QString& dev)
 
     const int walked = RowCount(n, true) + RowCount(n, false);
     const QStringList lines = host.Shown.value(0);
-    std::printf("%-10s N=%d  %.3f s  %.0f rows/s  peak %.1f MiB (%.1f MiB before the run)  %lld lines\n", label, n,
-                seconds, walked / seconds, peak, before, qlonglong(lines.size()));
-    const QStringList expected = ExpectedLines(n);
+    std::printf("%-10s N=%d  %.3f s  %.0f rows/s  peak %.1f MiB (%.1f MiB before the run)  %lld lines%s\n", label,
+                n, seconds, walked / seconds, peak, before, qlonglong(lines.size()),
+                report ? "" : "  (boxes cleared)");
+    const QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
     if (lines == expected)
         return true;
     QStringList sortedLines = lines, sortedExpected = expected;
@@ -247,9 +251,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const QString drivers = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
-    const QString infoFile = argc > 3 ? QString::fromLocal8Bit(argv[3]) : qEnvironmentVariable("QUORVANE_PG_INFO");
+    const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
+                                                                    : qEnvironmentVariable("QUORVANE_PG_INFO");
+    const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [sqlite|postgres|both] [info file]\n");
+        std::printf("usage: bench_rowdif [N] [sqlite|postgres|both] [info file|-] [cleared]\n");
         return 2;
     }
     const bool runSqlite = drivers != QStringLiteral("postgres");
@@ -309,9 +315,9 @@ int main(int argc, char** argv)
         aliasFile.close();
 
         if (runSqlite)
-            ok = Measure("SQLite", n, QStringLiteral("LiteLive"), QStringLiteral("LiteDev")) && ok;
+            ok = Measure("SQLite", n, QStringLiteral("LiteLive"), QStringLiteral("LiteDev"), !cleared) && ok;
         if (runPostgres)
-            ok = Measure("PostgreSQL", n, pgLive, pgDev) && ok;
+            ok = Measure("PostgreSQL", n, pgLive, pgDev, !cleared) && ok;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;

@@ -53,7 +53,9 @@ namespace {
 class TQtStatement final : public TDriverStatement
 {
 public:
-    TQtStatement(QSqlDatabase& db, const QString& text, const TCatalog& catalog) : FQuery(db), FCatalog(catalog)
+    TQtStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
+                 const TCatalog& catalog)
+        : FRegistry(std::move(registry)), FQuery(db), FCatalog(catalog)
     {
         // Reading row by row keeps memory flat, but where that holds the
         // connection the result is fetched whole, so other statements can
@@ -61,10 +63,26 @@ public:
         FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
         if (!FQuery.prepare(text))
             RaiseDriverError(QString(), FQuery.lastError());
+        FRegistry->Add(this);
+    }
+    ~TQtStatement() override
+    {
+        if (FValid)
+            FRegistry->Remove(this);
+    }
+
+    bool Valid() const override { return FValid; }
+    // Qt's result would run on a driver that has closed.
+    void Release() override
+    {
+        FQuery.finish();
+        FValid = false;
     }
 
     void Execute(const QList<QVariant>& values) override
     {
+        if (!FValid)
+            throw Exception(QStringLiteral("The statement's connection has closed"));
         for (int i = 0; i < values.size(); ++i)
             FQuery.bindValue(i, values[i]);
         if (!FQuery.exec())
@@ -88,15 +106,17 @@ public:
     void Finish() override { FQuery.finish(); }
 
 private:
+    std::shared_ptr<TStatementRegistry> FRegistry;
     QSqlQuery FQuery;
     const TCatalog& FCatalog;
+    bool FValid = true;
 };
 
 } // namespace
 
 std::unique_ptr<TDriverStatement> TCatalog::Prepare(QSqlDatabase& db, const QString& text) const
 {
-    return std::make_unique<TQtStatement>(db, text, *this);
+    return std::make_unique<TQtStatement>(Statements(), db, text, *this);
 }
 
 void TCatalog::BeginReadOnly(QSqlDatabase& db) const

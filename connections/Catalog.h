@@ -135,9 +135,9 @@ public:
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.
     virtual std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const;
-    // Runs before the connection closes: statements may hold what must not
-    // outlive it.
-    virtual void ReleaseStatements() const {}
+    // Runs before the connection closes: its statements may hold what must
+    // not outlive it, and none of them may be run again.
+    void ReleaseStatements() const { FStatements->ReleaseAll(); }
 
     // The name (as the server spells it), type and size of a result column
     // of an executed query.
@@ -149,6 +149,13 @@ public:
     // doubled, which both drivers read as one identifier of exactly that
     // spelling.
     virtual QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
+
+protected:
+    // The statements prepared on this catalog's connection.
+    const std::shared_ptr<TStatementRegistry>& Statements() const { return FStatements; }
+
+private:
+    std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };
 
 // Runs a statement of the catalog's own; raises the driver's error.

@@ -50,7 +50,8 @@ namespace {
 PGconn* Handle(QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // Qt names the type by the structure behind libpq's typedef.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         return *static_cast<PGconn* const*>(handle.constData());
     return nullptr;
 }
@@ -305,12 +306,7 @@ std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, co
     PGconn* connection = Handle(db);
     if (!connection || !db.isOpen())
         return TCatalog::Prepare(db, text);
-    return std::make_unique<TPostgresStatement>(FStatements, connection, text);
-}
-
-void TPostgresCatalog::ReleaseStatements() const
-{
-    FStatements->ReleaseAll();
+    return std::make_unique<TPostgresStatement>(Statements(), connection, text);
 }
 
 void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const

@@ -36,7 +36,6 @@ public:
     // by the protocol (Qt's driver sends each run as the text of an EXECUTE
     // for the server to parse) and read without Qt's local time handling.
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
-    void ReleaseStatements() const override;
 
     // The field type and size of a catalog type name (pg_type.typname) with
     // its type modifier (pg_attribute.atttypmod).
@@ -59,5 +58,4 @@ private:
     // one catalog query at the first request and kept until the listing is
     // read again (this catalog lives and dies with its connection).
     mutable std::optional<TProcDescriptions> FDescriptions;
-    std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };

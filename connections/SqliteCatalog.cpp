@@ -208,12 +208,7 @@ std::unique_ptr<TDriverStatement> TSqliteCatalog::Prepare(QSqlDatabase& db, cons
     sqlite3* handle = Handle(db);
     if (!handle || !db.isOpen())
         return TCatalog::Prepare(db, text);
-    return std::make_unique<TSqliteStatement>(FStatements, handle, text);
-}
-
-void TSqliteCatalog::ReleaseStatements() const
-{
-    FStatements->ReleaseAll();
+    return std::make_unique<TSqliteStatement>(Statements(), handle, text);
 }
 
 void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const

@@ -22,11 +22,7 @@ public:
     // driver rebuilds its description of the result on every run, which
     // costs several times what a lookup by key costs SQLite.
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
-    void ReleaseStatements() const override;
 
     // The field type and size of a declared column type ("VARCHAR(20)").
     static TFieldDef MapDeclaredType(const QString& declared);
-
-private:
-    std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };
