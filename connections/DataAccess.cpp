@@ -519,11 +519,13 @@ void TParam::AssignValue(const TParam& other)
     FDataType = other.FDataType;
     FValue = other.FValue;
     FBound = other.FBound;
+    FDeclared = other.FDeclared;
 }
 
 TParam& TParams::CreateParam(TFieldType type, const QString& name, TParamType paramType)
 {
     FItems.emplace_back(name, type, paramType);
+    FItems.back().FDeclared = true;
     return FItems.back();
 }
 
@@ -808,6 +810,7 @@ void TQuery::SetSQL(const QStringList& lines)
     for (const QString& name : std::as_const(FParamOrder)) {
         const bool repeated = FParams.FindParam(name) != nullptr;
         TParam& param = FParams.CreateParam(ftUnknown, name, ptInput);
+        param.FDeclared = false;
         if (const TParam* old = previous.FindParam(name); old && !repeated)
             param.AssignValue(*old);
     }
@@ -824,7 +827,7 @@ QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
     values.reserve(FParams.Count());
     for (int i = 0; i < FParams.Count(); ++i) {
         const TParam& param = FParams[i];
-        if (param.DataType() == ftUnknown && !param.Bound())
+        if (param.DataType() == ftUnknown && !param.Bound() && !param.Declared())
             throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
         values << connection.Catalog->ToDriver(param.Value(), param.DataType());
     }

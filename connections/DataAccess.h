@@ -154,6 +154,9 @@ public:
     const TVariant& Value() const { return FValue; }
     bool IsNull() const { return FValue.IsNull(); }
     bool Bound() const { return FBound; }
+    // Made by the caller (CreateParam) rather than read from a query's text:
+    // such a parameter goes as null when it has no value, whatever its type.
+    bool Declared() const { return FDeclared; }
 
     void Clear();
     void SetAsString(const QString& value);
@@ -168,6 +171,8 @@ public:
     void AssignValue(const TParam& other);
 
 private:
+    friend class TParams;
+    friend class TQuery;
     void Set(TFieldType type, const TVariant& value);
 
     QString FName;
@@ -175,6 +180,7 @@ private:
     TParamType FParamType = ptUnknown;
     TVariant FValue;
     bool FBound = false;
+    bool FDeclared = false;
 };
 
 class TParams

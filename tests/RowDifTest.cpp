@@ -237,7 +237,8 @@ TEST_P(Rows, NullKeyIsLookedUpAsZero)
 TEST_P(Rows, KeyTypeWithoutBindingReportsEveryRowMissing)
 {
     struct Case { const char* Type; const char* Value; };
-    const Case cases[] = {{"CHAR(4)", "'ab'"}, {"NUMERIC(9,2)", "12.5"}};
+    // UUID is no type the layer knows on either driver.
+    const Case cases[] = {{"CHAR(4)", "'ab'"}, {"NUMERIC(9,2)", "12.5"}, {"UUID", "'8e2d3c1a-0000-4000-8000-000000000001'"}};
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Type);
