@@ -69,14 +69,31 @@ QStringList SplitAtMarks(const QString& text)
 class TMysqlStatement final : public TDriverStatement
 {
 public:
-    TMysqlStatement(QSqlDatabase& db, const QString& text, const TMysqlCatalog& catalog)
-        : FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
+    TMysqlStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
+                    const TMysqlCatalog& catalog)
+        : FRegistry(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
     {
         FQuery.setForwardOnly(true);
+        FRegistry->Add(this);
+    }
+    ~TMysqlStatement() override
+    {
+        if (FValid)
+            FRegistry->Remove(this);
+    }
+
+    bool Valid() const override { return FValid; }
+    // Qt's result would run on a driver that has closed.
+    void Release() override
+    {
+        FQuery.finish();
+        FValid = false;
     }
 
     void Execute(const QList<QVariant>& values) override
     {
+        if (!FValid)
+            throw Exception(QStringLiteral("The statement's connection has closed"));
         if (values.size() != FParts.size() - 1)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
                                 .arg(FParts.size() - 1).arg(values.size()));
@@ -100,16 +117,18 @@ public:
     void Finish() override { FQuery.finish(); }
 
 private:
+    std::shared_ptr<TStatementRegistry> FRegistry;
     QSqlQuery FQuery;
     const TMysqlCatalog& FCatalog;
     QStringList FParts;
+    bool FValid = true;
 };
 
 } // namespace
 
 std::unique_ptr<TDriverStatement> TMysqlCatalog::Prepare(QSqlDatabase& db, const QString& text) const
 {
-    return std::make_unique<TMysqlStatement>(db, text, *this);
+    return std::make_unique<TMysqlStatement>(Statements(), db, text, *this);
 }
 
 // Text goes as UTF-8 in hexadecimal with its character set named, which
