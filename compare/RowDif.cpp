@@ -63,8 +63,8 @@ struct TPass
     const QStringList& HookNames;
 };
 
-// Walks one side's key rows; each row is looked up whether or not its pass
-// reports, so a pass costs the same either way.
+// Walks one side's key rows. Each row is looked up whether or not its pass
+// reports; a row found is read again only when it does.
 void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& results, const TPass& pass)
 {
     const int count = pass.KeyQuery.RecordCount();
@@ -85,6 +85,28 @@ void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& re
         }
         pass.KeyQuery.Next();
     }
+}
+
+// Pass 1: System 1's keys looked up in System 2's table.
+void CheckRowsInSystem2(TRowCompareContext& context, TProgress& progress, QStringList& results,
+                        const QStringList& names1, const QStringList& names2, const QString& table2)
+{
+    CheckRows(context, progress, results,
+              {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, names1,
+               QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+               QuotedNames(context.FKeyQuery2->DatabaseName(), names2), context.FCheckInSystem2,
+               QStringLiteral(" is not in System 2"), 1, names2});
+}
+
+// Pass 2: System 2's keys looked up in System 1's table.
+void CheckRowsInSystem1(TRowCompareContext& context, TProgress& progress, QStringList& results,
+                        const QStringList& names1, const QStringList& names2, const QString& table1)
+{
+    CheckRows(context, progress, results,
+              {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, names2,
+               QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+               QuotedNames(context.FKeyQuery1->DatabaseName(), names1), context.FCheckInSystem1,
+               QStringLiteral(" is not in System 1"), 2, names2});
 }
 
 // Points a re-read query at the walked side's table under its own key names.
@@ -230,19 +252,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
         progress->Show();
 
-        // Pass 1: System 1's keys in System 2's table.
-        CheckRows(Context, *progress, results,
-                  {*Context.FKeyQuery1, *Context.FLookupQuery2, *Context.FReReadQuery1, Names1,
-                   QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                   QuotedNames(Context.FKeyQuery2->DatabaseName(), Names2), Context.FCheckInSystem2,
-                   QStringLiteral(" is not in System 2"), 1, Names2});
-        // Pass 2: System 2's keys in System 1's table.
+        CheckRowsInSystem2(Context, *progress, results, Names1, Names2, table2);
         Context.FKeyQuery2->First();
-        CheckRows(Context, *progress, results,
-                  {*Context.FKeyQuery2, *Context.FLookupQuery1, *Context.FReReadQuery2, Names2,
-                   QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                   QuotedNames(Context.FKeyQuery1->DatabaseName(), Names1), Context.FCheckInSystem1,
-                   QStringLiteral(" is not in System 1"), 2, Names2});
+        CheckRowsInSystem1(Context, *progress, results, Names1, Names2, table1);
     }
 
     ShowResults(results);
