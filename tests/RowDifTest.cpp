@@ -507,6 +507,31 @@ TEST_P(RowsOnPostgres, LookupRejectedByTheServer)
     EXPECT_EQ(ErrorOf([&] { Write(QStringLiteral("Two"), QStringLiteral("INSERT INTO t (id) VALUES (9)")); }), QString());
 }
 
+// A lookup set again for every row, as the comparison sets it, is prepared
+// once and run with new values: the server holds one statement of its text.
+TEST_P(RowsOnPostgres, LookupIsPreparedOnceForAllRows)
+{
+    Add(QStringLiteral("One"), TableRows(QStringLiteral("id INTEGER"), {"1", "2", "3"}));
+    TQuery lookup;
+    lookup.SetDatabaseName(QStringLiteral("One"));
+    int found = 0;
+    for (int id = 1; id <= 20; ++id) {
+        lookup.ClearSQL();
+        lookup.Params().Clear();
+        lookup.Params().CreateParam(ftInteger, QStringLiteral("k1"), ptInput).SetAsInteger(id);
+        lookup.SetSQLText(QStringLiteral("Select id from t where id = :k1"));
+        lookup.Open();
+        found += lookup.Eof() ? 0 : 1;
+    }
+    EXPECT_EQ(found, 3);
+    TQuery prepared;
+    prepared.SetDatabaseName(QStringLiteral("One"));
+    prepared.SetSQLText(QStringLiteral("Select count(*) from pg_prepared_statements where statement = :text"));
+    prepared.Params()[0].SetAsString(QStringLiteral("Select id from t where id = $1"));
+    prepared.Open();
+    EXPECT_EQ(prepared.FieldByNumber(1)->AsInteger(), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, RowsOnPostgres, testing::Values(TDriver::Postgres), DriverName);
 
 // The pairs as the key pairing writes them, and the odd line it never does.
