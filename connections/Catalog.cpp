@@ -47,15 +47,21 @@ void TStatementRegistry::ReleaseAll()
         statement->Release();
 }
 
+void TRegisteredStatement::CheckOpen() const
+{
+    if (!FValid)
+        throw Exception(QStringLiteral("The statement's connection has closed"));
+}
+
 namespace {
 
 // A statement through Qt's driver: what every driver can do.
-class TQtStatement final : public TDriverStatement
+class TQtStatement final : public TRegisteredStatement
 {
 public:
     TQtStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
                  const TCatalog& catalog)
-        : FRegistry(std::move(registry)), FQuery(db), FCatalog(catalog)
+        : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog)
     {
         // Reading row by row keeps memory flat, but where that holds the
         // connection the result is fetched whole, so other statements can
@@ -63,26 +69,15 @@ public:
         FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
         if (!FQuery.prepare(text))
             RaiseDriverError(QString(), FQuery.lastError());
-        FRegistry->Add(this);
-    }
-    ~TQtStatement() override
-    {
-        if (FValid)
-            FRegistry->Remove(this);
+        Register();
     }
 
-    bool Valid() const override { return FValid; }
     // Qt's result would run on a driver that has closed.
-    void Release() override
-    {
-        FQuery.finish();
-        FValid = false;
-    }
+    void ReleaseDriver() override { FQuery.finish(); }
 
     void Execute(const QList<QVariant>& values) override
     {
-        if (!FValid)
-            throw Exception(QStringLiteral("The statement's connection has closed"));
+        CheckOpen();
         for (int i = 0; i < values.size(); ++i)
             FQuery.bindValue(i, values[i]);
         if (!FQuery.exec())
@@ -106,10 +101,8 @@ public:
     void Finish() override { FQuery.finish(); }
 
 private:
-    std::shared_ptr<TStatementRegistry> FRegistry;
     QSqlQuery FQuery;
     const TCatalog& FCatalog;
-    bool FValid = true;
 };
 
 } // namespace

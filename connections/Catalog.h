@@ -61,6 +61,41 @@ private:
     std::vector<TDriverStatement*> FStatements;
 };
 
+// A statement that holds driver resources on its connection: it joins the
+// connection's registry once prepared and leaves it when it goes first, so
+// that what it holds is let go of exactly once, before the connection closes
+// or with the statement, whichever comes first.
+class TRegisteredStatement : public TDriverStatement
+{
+public:
+    ~TRegisteredStatement() override
+    {
+        if (FValid)
+            FRegistry->Remove(this);
+    }
+
+    bool Valid() const final { return FValid; }
+    void Release() final
+    {
+        ReleaseDriver();
+        FValid = false;
+    }
+
+protected:
+    explicit TRegisteredStatement(std::shared_ptr<TStatementRegistry> registry) : FRegistry(std::move(registry)) {}
+
+    // Joins the registry; called once the driver has prepared the statement.
+    void Register() { FRegistry->Add(this); }
+    // Raises when the connection has closed under the statement.
+    void CheckOpen() const;
+    // Frees what the driver holds for the statement; it is not run again.
+    virtual void ReleaseDriver() = 0;
+
+private:
+    std::shared_ptr<TStatementRegistry> FRegistry;
+    bool FValid = true;
+};
+
 // The fields that name one row of a table, as a grid reading the table in
 // pages addresses it; Address when the one field is the driver's physical
 // row address, read in ranges of storage blocks rather than in its order.

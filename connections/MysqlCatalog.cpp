@@ -66,34 +66,23 @@ QStringList SplitAtMarks(const QString& text)
 // buffer as long as the longest value the column's type allows, which for
 // a geometry column is 4 GB; the text protocol sends each value as long as
 // it is.
-class TMysqlStatement final : public TDriverStatement
+class TMysqlStatement final : public TRegisteredStatement
 {
 public:
     TMysqlStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
                     const TMysqlCatalog& catalog)
-        : FRegistry(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
+        : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
     {
         FQuery.setForwardOnly(true);
-        FRegistry->Add(this);
-    }
-    ~TMysqlStatement() override
-    {
-        if (FValid)
-            FRegistry->Remove(this);
+        Register();
     }
 
-    bool Valid() const override { return FValid; }
     // Qt's result would run on a driver that has closed.
-    void Release() override
-    {
-        FQuery.finish();
-        FValid = false;
-    }
+    void ReleaseDriver() override { FQuery.finish(); }
 
     void Execute(const QList<QVariant>& values) override
     {
-        if (!FValid)
-            throw Exception(QStringLiteral("The statement's connection has closed"));
+        CheckOpen();
         if (values.size() != FParts.size() - 1)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
                                 .arg(FParts.size() - 1).arg(values.size()));
@@ -117,11 +106,9 @@ public:
     void Finish() override { FQuery.finish(); }
 
 private:
-    std::shared_ptr<TStatementRegistry> FRegistry;
     QSqlQuery FQuery;
     const TMysqlCatalog& FCatalog;
     QStringList FParts;
-    bool FValid = true;
 };
 
 } // namespace

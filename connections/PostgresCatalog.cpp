@@ -132,11 +132,11 @@ QMetaType MetaTypeOf(Oid type)
 // A statement prepared by the protocol on the driver's connection. Values
 // read back as Qt's driver gives them, but for dates and times without a
 // time zone, which stay the ISO text the server sends, read as written.
-class TPostgresStatement final : public TDriverStatement
+class TPostgresStatement final : public TRegisteredStatement
 {
 public:
     TPostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text)
-        : FRegistry(std::move(registry)), FConnection(connection)
+        : TRegisteredStatement(std::move(registry)), FConnection(connection)
     {
         static int counter = 0;
         FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
@@ -147,21 +147,19 @@ public:
         PQclear(result);
         if (!ok)
             throw Exception(message);
-        FRegistry->Add(this);
+        Register();
     }
     ~TPostgresStatement() override
     {
         PQclear(FResult);
         if (!FConnection)
             return;
-        FRegistry->Remove(this);
         // A statement left behind lives only as long as the session does.
         if (PQtransactionStatus(FConnection) == PQTRANS_IDLE || PQtransactionStatus(FConnection) == PQTRANS_INTRANS)
             PQclear(PQexec(FConnection, (QByteArrayLiteral("DEALLOCATE ") + FName).constData()));
     }
 
-    bool Valid() const override { return FConnection != nullptr; }
-    void Release() override
+    void ReleaseDriver() override
     {
         PQclear(FResult);
         FResult = nullptr;
@@ -171,8 +169,7 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
-        if (!FConnection)
-            throw Exception(QStringLiteral("The statement's connection has closed"));
+        CheckOpen();
         if (values.size() != FParamCount)
             throw Exception(QStringLiteral("Parameter count mismatch"));
         PQclear(FResult);
@@ -290,7 +287,6 @@ private:
         return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
     }
 
-    std::shared_ptr<TStatementRegistry> FRegistry;
     PGconn* FConnection;
     QByteArray FName;
     int FParamCount = 0;

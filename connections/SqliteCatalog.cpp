@@ -29,11 +29,11 @@ sqlite3* Handle(QSqlDatabase& db)
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
 // driver binds and reads them, so a query gives the same values either way.
-class TSqliteStatement final : public TDriverStatement
+class TSqliteStatement final : public TRegisteredStatement
 {
 public:
     TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text)
-        : FRegistry(std::move(registry)), FDb(db)
+        : TRegisteredStatement(std::move(registry)), FDb(db)
     {
         const void* tail = nullptr;
         if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &FStmt, &tail) != SQLITE_OK) {
@@ -47,18 +47,11 @@ public:
             sqlite3_finalize(FStmt);
             throw Exception(QStringLiteral("Unable to execute multiple statements at a time"));
         }
-        FRegistry->Add(this);
+        Register();
     }
-    ~TSqliteStatement() override
-    {
-        if (FStmt) {
-            sqlite3_finalize(FStmt);
-            FRegistry->Remove(this);
-        }
-    }
+    ~TSqliteStatement() override { sqlite3_finalize(FStmt); }
 
-    bool Valid() const override { return FStmt != nullptr; }
-    void Release() override
+    void ReleaseDriver() override
     {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
@@ -67,8 +60,7 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
-        if (!FStmt)
-            throw Exception(QStringLiteral("The statement's connection has closed"));
+        CheckOpen();
         FState = Done;
         sqlite3_reset(FStmt);
         if (sqlite3_bind_parameter_count(FStmt) != values.size())
@@ -195,7 +187,6 @@ private:
             RaiseSqliteError(FDb);
     }
 
-    std::shared_ptr<TStatementRegistry> FRegistry;
     sqlite3* FDb;
     sqlite3_stmt* FStmt = nullptr;
     TState FState = Done;
