@@ -7,6 +7,7 @@
 #include "connections/FieldTypes.h"
 #include "connections/Variant.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -192,6 +193,23 @@ protected:
 private:
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };
+
+// The parameter names of a stored procedure from the catalog's descriptions,
+// grouped under their names in lower case: the one whose name (the member
+// spelling) matches the letter case exactly, else the first in the group;
+// nothing when no procedure bears the name in any case.
+template <typename TDescription>
+std::optional<QStringList> ParamNamesByName(const QHash<QString, QList<TDescription>>& groups, const QString& name,
+                                            QString TDescription::*spelling)
+{
+    const auto group = groups.constFind(name.toLower());
+    if (group == groups.constEnd())
+        return std::nullopt;
+    for (const TDescription& description : *group)
+        if (description.*spelling == name)
+            return description.ParamNames;
+    return group->first().ParamNames;
+}
 
 // Runs a statement of the catalog's own; raises the driver's error.
 void ExecCatalogStatement(QSqlDatabase& db, const QString& statement);

@@ -390,14 +390,7 @@ QStringList TMysqlCatalog::StoredProcNames(QSqlDatabase& db) const
 
 std::optional<QStringList> TMysqlCatalog::ProcParamNames(QSqlDatabase& db, const QString& name) const
 {
-    const TRoutines& routines = Routines(db);
-    const auto group = routines.constFind(name.toLower());
-    if (group == routines.constEnd())
-        return std::nullopt;
-    for (const TRoutine& routine : *group)
-        if (routine.Name == name)
-            return routine.ParamNames;
-    return group->first().ParamNames;
+    return ParamNamesByName(Routines(db), name, &TRoutine::Name);
 }
 
 const TMysqlCatalog::TRoutines& TMysqlCatalog::Routines(QSqlDatabase& db) const

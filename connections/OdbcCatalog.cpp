@@ -406,14 +406,7 @@ QStringList TOdbcCatalog::StoredProcNames(QSqlDatabase& db) const
 
 std::optional<QStringList> TOdbcCatalog::ProcParamNames(QSqlDatabase& db, const QString& name) const
 {
-    const TProcedures& procedures = Procedures(db);
-    const auto group = procedures.constFind(WithoutNumber(name).toLower());
-    if (group == procedures.constEnd())
-        return std::nullopt;
-    for (const TProcedure& procedure : *group)
-        if (procedure.Name == WithoutNumber(name))
-            return procedure.ParamNames;
-    return group->first().ParamNames;
+    return ParamNamesByName(Procedures(db), WithoutNumber(name), &TProcedure::Name);
 }
 
 const TOdbcCatalog::TProcedures& TOdbcCatalog::Procedures(QSqlDatabase& db) const

@@ -513,14 +513,7 @@ std::optional<QStringList> TPostgresCatalog::ProcParamNames(QSqlDatabase& db, co
 {
     // The first overload in list order describes a name; an exact match of
     // letter case wins over another.
-    const TProcDescriptions& descriptions = Descriptions(db);
-    const auto group = descriptions.constFind(name.toLower());
-    if (group == descriptions.constEnd())
-        return std::nullopt;
-    for (const TProcDescription& description : *group)
-        if (description.Shown == name)
-            return description.ParamNames;
-    return group->first().ParamNames;
+    return ParamNamesByName(Descriptions(db), name, &TProcDescription::Shown);
 }
 
 const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDatabase& db) const
