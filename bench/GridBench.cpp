@@ -8,6 +8,7 @@
 // (default 1000000 rows, $QUORVANE_PG_INFO, both drivers). Memory is the
 // growth of the process's resident peak, so one driver per run gives the
 // clearest figures.
+#include "bench/BenchSupport.h"
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"
 
@@ -27,60 +28,12 @@ namespace {
 constexpr int ScreenRows = 30;
 constexpr int FarRow = 10000;
 
-struct TCluster
-{
-    QString Socket;
-    int Port = 0;
-    QString User;
-};
-
-bool ReadCluster(const QString& infoFile, TCluster& cluster)
-{
-    QFile info(infoFile);
-    if (!info.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : info.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        const QString key = text.section(QLatin1Char('='), 0, 0);
-        const QString value = text.section(QLatin1Char('='), 1);
-        if (key == QStringLiteral("socket")) cluster.Socket = value;
-        if (key == QStringLiteral("port")) cluster.Port = value.toInt();
-        if (key == QStringLiteral("user")) cluster.User = value;
-    }
-    return !cluster.Socket.isEmpty() && cluster.Port > 0;
-}
-
 void Exec(QSqlDatabase& db, const QStringList& statements)
 {
     QSqlQuery query(db);
     for (const QString& statement : statements)
         if (!query.exec(statement))
             throw Exception(statement + QStringLiteral(": ") + query.lastError().text());
-}
-
-// Kilobytes from a line of /proc/self/status.
-long StatusKb(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Starts a new peak: the high-water mark falls back to what is resident now.
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double Milliseconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 void Measure(const QString& databaseName, const QString& tableName, const char* label)
@@ -180,10 +133,7 @@ int main(int argc, char** argv)
             for (const QString& database : {QStringLiteral("postgres"), pgDatabase}) {
                 {
                     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-setup"));
-                    db.setHostName(cluster.Socket);
-                    db.setPort(cluster.Port);
-                    db.setUserName(cluster.User);
-                    db.setDatabaseName(database);
+                    ConnectToCluster(db, cluster, database);
                     if (!db.open())
                         throw Exception(db.lastError().text());
                     Exec(db, database == pgDatabase ? PostgresTables(rows) : QStringList{QStringLiteral("CREATE DATABASE ") + pgDatabase});
@@ -215,10 +165,7 @@ int main(int argc, char** argv)
     if (postgres) {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-cleanup"));
-            db.setHostName(cluster.Socket);
-            db.setPort(cluster.Port);
-            db.setUserName(cluster.User);
-            db.setDatabaseName(QStringLiteral("postgres"));
+            ConnectToCluster(db, cluster, QStringLiteral("postgres"));
             if (db.open())
                 QSqlQuery(db).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + pgDatabase);
         }

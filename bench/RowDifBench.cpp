@@ -12,6 +12,7 @@
 // looked up (found rows are not read again), but no line is kept, which
 // shows the memory of a run with the result list aside. Without a cluster
 // the PostgreSQL part is skipped; exits with 77 when nothing ran.
+#include "bench/BenchSupport.h"
 #include "compare/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "connections/DataAccess.h"
@@ -30,29 +31,6 @@
 #include <functional>
 
 namespace {
-
-struct TCluster
-{
-    QString Socket;
-    int Port = 0;
-    QString User;
-};
-
-bool ReadCluster(const QString& infoFile, TCluster& cluster)
-{
-    QFile info(infoFile);
-    if (infoFile.isEmpty() || !info.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : info.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        const QString key = text.section(QLatin1Char('='), 0, 0);
-        const QString value = text.section(QLatin1Char('='), 1);
-        if (key == QStringLiteral("socket")) cluster.Socket = value;
-        if (key == QStringLiteral("port")) cluster.Port = value.toInt();
-        if (key == QStringLiteral("user")) cluster.User = value;
-    }
-    return !cluster.Socket.isEmpty() && cluster.Port > 0;
-}
 
 // Runs statements on a connection of its own, set up by configure.
 void Exec(const QString& driver, const std::function<void(QSqlDatabase&)>& configure, const QStringList& statements)
@@ -179,30 +157,6 @@ int RowCount(int n, bool live)
     return count;
 }
 
-// The process's peak resident memory in MiB since the last reset.
-double PeakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
-void ResetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
 // One comparison of the two aliases; false when the lines are not the
 // lines expected.
 bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report = true)
@@ -273,12 +227,7 @@ int main(int argc, char** argv)
     const QString pgLive = QStringLiteral("bench_rows_live_") + suffix;
     const QString pgDev = QStringLiteral("bench_rows_dev_") + suffix;
     const auto superuser = [&cluster](const QString& database) {
-        return [&cluster, database](QSqlDatabase& db) {
-            db.setHostName(cluster.Socket);
-            db.setPort(cluster.Port);
-            db.setUserName(cluster.User);
-            db.setDatabaseName(database);
-        };
+        return [&cluster, database](QSqlDatabase& db) { ConnectToCluster(db, cluster, database); };
     };
 
     bool ok = true;

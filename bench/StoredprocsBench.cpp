@@ -4,6 +4,7 @@
 // that scripts/pg-test-cluster.sh writes:
 //   bench_storedprocs [count] [info file]     (default 1000, $QUORVANE_PG_INFO)
 // Exits with 77 when there is no cluster to use.
+#include "bench/BenchSupport.h"
 #include "compare/HeadlessHost.h"
 #include "compare/Storedprocs.h"
 #include "connections/DataAccess.h"
@@ -21,39 +22,13 @@
 
 namespace {
 
-struct TCluster
-{
-    QString Socket;
-    int Port = 0;
-    QString User;
-};
-
-bool ReadCluster(const QString& infoFile, TCluster& cluster)
-{
-    QFile info(infoFile);
-    if (!info.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray& line : info.readAll().split('\n')) {
-        const QString text = QString::fromUtf8(line);
-        const QString key = text.section(QLatin1Char('='), 0, 0);
-        const QString value = text.section(QLatin1Char('='), 1);
-        if (key == QStringLiteral("socket")) cluster.Socket = value;
-        if (key == QStringLiteral("port")) cluster.Port = value.toInt();
-        if (key == QStringLiteral("user")) cluster.User = value;
-    }
-    return !cluster.Socket.isEmpty() && cluster.Port > 0;
-}
-
 void Exec(const TCluster& cluster, const QString& database, const QStringList& statements)
 {
     const QString name = QStringLiteral("bench-") + database;
     QString error;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(cluster.Socket);
-        db.setPort(cluster.Port);
-        db.setUserName(cluster.User);
-        db.setDatabaseName(database);
+        ConnectToCluster(db, cluster, database);
         if (!db.open())
             error = db.lastError().text();
         QSqlQuery query(db);
@@ -84,11 +59,6 @@ QString MakeProcedures(int count, bool live)
             END IF;
           END LOOP;
         END $$)").arg(count).arg(live ? QStringLiteral("true") : QStringLiteral("false"));
-}
-
-double Seconds(const QElapsedTimer& timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 } // namespace
