@@ -10,39 +10,19 @@
 
 const TMariaDbServer& TMariaDbServer::Instance()
 {
-    static const TMariaDbServer server = [] {
-        TMariaDbServer s;
-        QFile info(qEnvironmentVariable("QUORVANE_MARIADB_INFO"));
-        if (!info.open(QIODevice::ReadOnly))
-            return s;
-        for (const QByteArray& line : info.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(line);
-            const QString key = text.section(QLatin1Char('='), 0, 0);
-            const QString value = text.section(QLatin1Char('='), 1);
-            if (key == QStringLiteral("socket")) s.Socket = value;
-            if (key == QStringLiteral("port")) s.Port = value.toInt();
-            if (key == QStringLiteral("user")) s.User = value;
-        }
-        s.Available = !s.Socket.isEmpty() && s.Port > 0;
-        return s;
-    }();
+    static const TMariaDbServer server{ReadServerInfo("QUORVANE_MARIADB_INFO")};
     return server;
 }
 
 void TMariaDbServer::Exec(const QString& database, const QStringList& statements) const
 {
-    const QString name = QStringLiteral("test-mariadb-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
-        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + Socket);
-        db.setUserName(User);
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text();
-        QSqlQuery query(db);
-        for (const QString& statement : statements)
-            EXPECT_TRUE(query.exec(statement)) << statement << ": " << query.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
+    ExecStatements(QStringLiteral("QMYSQL"),
+                   [&](QSqlDatabase& db) {
+                       db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + Socket);
+                       db.setUserName(User);
+                       db.setDatabaseName(database);
+                   },
+                   statements);
 }
 
 QString TMariaDbServer::NewDatabaseName() const

@@ -9,13 +9,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-struct TMariaDbServer
+struct TMariaDbServer : TServerInfo
 {
-    QString Socket;
-    int Port = 0;
-    QString User;
-    bool Available = false;
-
     static const TMariaDbServer& Instance();
     // Runs statements as the test user on a database ("" for none).
     void Exec(const QString& database, const QStringList& statements) const;

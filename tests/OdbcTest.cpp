@@ -292,23 +292,7 @@ TEST(OdbcOnSqlite, ListsTablesAndReadsRows)
 TEST_F(Odbc, QueryPreparesAgainAfterItsDatabaseReconnected)
 {
     AddOdbcPostgres(FConfig, QStringLiteral("One"), {QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(5))"), QStringLiteral("INSERT INTO t VALUES (1, 'a'), (2, 'b')")});
-    TDatabase database;
-    database.SetName(QStringLiteral("DBOne"));
-    database.SetDatabaseName(QStringLiteral("One"));
-    database.SetLoginPrompt(false);
-    database.SetConnected(true);
-    TQuery query;
-    query.SetDatabaseName(QStringLiteral("One"));
-    query.SetSQLText(QStringLiteral("SELECT name FROM t WHERE id = :k1"));
-    for (const int id : {2, 1}) {
-        query.Close();
-        query.Params()[0].SetAsInteger(id);
-        query.Open();
-        ASSERT_FALSE(query.Eof());
-        EXPECT_EQ(query.FieldByNumber(1)->AsString(), id == 2 ? QStringLiteral("b") : QStringLiteral("a"));
-        database.SetConnected(false);
-        database.SetConnected(true);
-    }
+    ExpectQueryPreparesAgainAfterReconnect(QStringLiteral("One"), QStringLiteral("SELECT name FROM t WHERE id = :k1"));
 }
 
 // ------------------------------------------------- comparisons across engines

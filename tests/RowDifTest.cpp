@@ -453,23 +453,7 @@ TEST_P(Rows, UniDirectionalQueryWalksLongResultsBetweenOtherStatements)
 TEST_P(Rows, QueryPreparesAgainAfterItsDatabaseReconnected)
 {
     Add(QStringLiteral("One"), TableRows(QStringLiteral("id INTEGER, name VARCHAR(5)"), {"1, 'a'", "2, 'b'"}));
-    TDatabase database;
-    database.SetName(QStringLiteral("DBOne"));
-    database.SetDatabaseName(QStringLiteral("One"));
-    database.SetLoginPrompt(false);
-    database.SetConnected(true);
-    TQuery query;
-    query.SetDatabaseName(QStringLiteral("One"));
-    query.SetSQLText(QStringLiteral("Select name from t where id = :k1"));
-    for (const int id : {2, 1}) {
-        query.Close();
-        query.Params()[0].SetAsInteger(id);
-        query.Open();
-        ASSERT_FALSE(query.Eof());
-        EXPECT_EQ(query.FieldByNumber(1)->AsString(), id == 2 ? QStringLiteral("b") : QStringLiteral("a"));
-        database.SetConnected(false);
-        database.SetConnected(true);
-    }
+    ExpectQueryPreparesAgainAfterReconnect(QStringLiteral("One"), QStringLiteral("Select name from t where id = :k1"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Rows, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);

@@ -82,12 +82,31 @@ QString TTempConfig::AddPostgres(const QString& alias, const QStringList& statem
     return database;
 }
 
-void ExecSqlite(const QString& file, const QStringList& statements)
+TServerInfo ReadServerInfo(const char* variable)
 {
-    const QString name = QStringLiteral("test-sqlite-") + QUuid::createUuid().toString();
+    TServerInfo server;
+    QFile info(qEnvironmentVariable(variable));
+    if (!info.open(QIODevice::ReadOnly))
+        return server;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        const QString key = text.section(QLatin1Char('='), 0, 0);
+        const QString value = text.section(QLatin1Char('='), 1);
+        if (key == QStringLiteral("socket")) server.Socket = value;
+        if (key == QStringLiteral("port")) server.Port = value.toInt();
+        if (key == QStringLiteral("user")) server.User = value;
+    }
+    server.Available = !server.Socket.isEmpty() && server.Port > 0;
+    return server;
+}
+
+void ExecStatements(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
+                    const QStringList& statements)
+{
+    const QString name = QStringLiteral("test-") + QUuid::createUuid().toString();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        configure(db);
         EXPECT_TRUE(db.open()) << db.lastError().text();
         QSqlQuery query(db);
         for (const QString& statement : statements)
@@ -96,46 +115,52 @@ void ExecSqlite(const QString& file, const QStringList& statements)
     QSqlDatabase::removeDatabase(name);
 }
 
+void ExecSqlite(const QString& file, const QStringList& statements)
+{
+    ExecStatements(QStringLiteral("QSQLITE"), [&file](QSqlDatabase& db) { db.setDatabaseName(file); }, statements);
+}
+
 const TPgServer& TPgServer::Instance()
 {
-    static const TPgServer server = [] {
-        TPgServer s;
-        QFile info(qEnvironmentVariable("QUORVANE_PG_INFO"));
-        if (!info.open(QIODevice::ReadOnly))
-            return s;
-        for (const QByteArray& line : info.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(line);
-            const QString key = text.section(QLatin1Char('='), 0, 0);
-            const QString value = text.section(QLatin1Char('='), 1);
-            if (key == QStringLiteral("socket")) s.Socket = value;
-            if (key == QStringLiteral("port")) s.Port = value.toInt();
-            if (key == QStringLiteral("user")) s.User = value;
-        }
-        s.Available = !s.Socket.isEmpty() && s.Port > 0;
-        return s;
-    }();
+    static const TPgServer server{ReadServerInfo("QUORVANE_PG_INFO")};
     return server;
 }
 
 void TPgServer::Exec(const QString& database, const QStringList& statements) const
 {
-    const QString name = QStringLiteral("test-pg-") + QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        db.setHostName(Socket);
-        db.setPort(Port);
-        db.setUserName(User);
-        db.setDatabaseName(database);
-        EXPECT_TRUE(db.open()) << db.lastError().text();
-        QSqlQuery query(db);
-        for (const QString& statement : statements)
-            EXPECT_TRUE(query.exec(statement)) << statement << ": " << query.lastError().text();
-    }
-    QSqlDatabase::removeDatabase(name);
+    ExecStatements(QStringLiteral("QPSQL"),
+                   [&](QSqlDatabase& db) {
+                       db.setHostName(Socket);
+                       db.setPort(Port);
+                       db.setUserName(User);
+                       db.setDatabaseName(database);
+                   },
+                   statements);
 }
 
 QString TPgServer::NewDatabaseName() const
 {
     static int counter = 0;
     return QStringLiteral("qtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+}
+
+void ExpectQueryPreparesAgainAfterReconnect(const QString& alias, const QString& select)
+{
+    TDatabase database;
+    database.SetName(QStringLiteral("DBOne"));
+    database.SetDatabaseName(alias);
+    database.SetLoginPrompt(false);
+    database.SetConnected(true);
+    TQuery query;
+    query.SetDatabaseName(alias);
+    query.SetSQLText(select);
+    for (const int id : {2, 1}) {
+        query.Close();
+        query.Params()[0].SetAsInteger(id);
+        query.Open();
+        ASSERT_FALSE(query.Eof());
+        EXPECT_EQ(query.FieldByNumber(1)->AsString(), id == 2 ? QStringLiteral("b") : QStringLiteral("a"));
+        database.SetConnected(false);
+        database.SetConnected(true);
+    }
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+
+class QSqlDatabase;
 
 // Points the session at a fresh configuration folder (XDG_CONFIG_HOME) for
 // the life of the object, and writes aliases into it.
@@ -32,13 +35,26 @@ private:
     QString FAliasText;
 };
 
-struct TPgServer
+// Where a throwaway server of a test fixture listens, read from the
+// "key=value" info file the fixture writes, named by an environment
+// variable; not Available when there is no such file.
+struct TServerInfo
 {
     QString Socket;
     int Port = 0;
     QString User;
     bool Available = false;
+};
+TServerInfo ReadServerInfo(const char* variable);
 
+// Runs statements on a connection of its own through a Qt driver, set up by
+// configure; a connection or statement that fails fails the test with the
+// database's error.
+void ExecStatements(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
+                    const QStringList& statements);
+
+struct TPgServer : TServerInfo
+{
     static const TPgServer& Instance();
     // Runs statements as the superuser on a database ("postgres" for
     // cluster-wide work).
@@ -50,6 +66,12 @@ void ExecSqlite(const QString& file, const QStringList& statements);
 
 #define REQUIRE_POSTGRES() \
     do { if (!TPgServer::Instance().Available) GTEST_SKIP() << "no PostgreSQL test cluster"; } while (0)
+
+// Opens a query on the alias (its table t holding the names 'a' for id 1
+// and 'b' for id 2) with the id as its one parameter, for 2 and then 1,
+// its database reconnected after each: a statement goes with its
+// connection, so the run after a reconnect must prepare afresh.
+void ExpectQueryPreparesAgainAfterReconnect(const QString& alias, const QString& select);
 
 // What an exception says, or "" when none was raised.
 template <typename F>
