@@ -6,6 +6,7 @@
 #include "connections/PostgresCatalog.h"
 #include "connections/SqliteCatalog.h"
 
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -178,4 +179,28 @@ void RaiseDriverError(const QString& context, const QSqlError& error)
     if (text.isEmpty())
         text = QStringLiteral("unknown driver error");
     throw Exception(context.isEmpty() ? text : context + QStringLiteral(": ") + text);
+}
+
+bool TCatalog::ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QString& key, const QString& value)
+{
+    if (key == QStringLiteral("PORT")) {
+        bool ok = false;
+        const int port = value.toInt(&ok);
+        if (!ok || port <= 0 || port > 65535)
+            throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
+        db.setPort(port);
+    } else if (key == QStringLiteral("USER NAME")) {
+        db.setUserName(value);
+    } else if (key == QStringLiteral("PASSWORD")) {
+        db.setPassword(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TCatalog::IsPlainOptionKey(const QString& key)
+{
+    static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return plainKey.match(key).hasMatch();
 }

@@ -190,6 +190,12 @@ protected:
     // The statements prepared on this catalog's connection.
     const std::shared_ptr<TStatementRegistry>& Statements() const { return FStatements; }
 
+    // Takes the login parameters every server driver shares (PORT, USER NAME,
+    // PASSWORD; key in upper case); false for any other key.
+    static bool ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QString& key, const QString& value);
+    // Whether a key can travel in a driver's ";"-joined option string as it is.
+    static bool IsPlainOptionKey(const QString& key);
+
 private:
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };

@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QMetaType>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -171,22 +170,13 @@ void TMysqlCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList
                 db.setHostName(value.trimmed());
         } else if (k == QStringLiteral("SOCKET") || k == QStringLiteral("UNIX_SOCKET"))
             socket = value.trimmed();
-        else if (k == QStringLiteral("PORT")) {
-            bool ok = false;
-            const int port = value.toInt(&ok);
-            if (!ok || port <= 0 || port > 65535)
-                throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
-            db.setPort(port);
-        } else if (k == QStringLiteral("USER NAME"))
-            db.setUserName(value);
-        else if (k == QStringLiteral("PASSWORD"))
-            db.setPassword(value);
+        else if (ConfigureLogin(db, alias, k, value))
+            continue;
         else if (k != QStringLiteral("DRIVER")) {
             // The driver splits its options at ";" and each at its first
             // "="; anything else would change their meaning. An option
             // without a value is a flag (CLIENT_COMPRESS).
-            static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            if (!plainKey.match(key).hasMatch() || value.contains(QLatin1Char(';')))
+            if (!IsPlainOptionKey(key) || value.contains(QLatin1Char(';')))
                 throw Exception(QStringLiteral("Alias '%1': the parameter %2=%3 cannot be passed to the MySQL driver").arg(alias.Name, key, value));
             options << (value.trimmed().isEmpty() ? k : k + QLatin1Char('=') + value.trimmed());
         }

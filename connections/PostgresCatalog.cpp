@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -314,21 +313,12 @@ void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QL
             db.setDatabaseName(value);
         else if (k == QStringLiteral("SERVER NAME"))
             db.setHostName(value);
-        else if (k == QStringLiteral("PORT")) {
-            bool ok = false;
-            const int port = value.toInt(&ok);
-            if (!ok || port <= 0 || port > 65535)
-                throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
-            db.setPort(port);
-        } else if (k == QStringLiteral("USER NAME"))
-            db.setUserName(value);
-        else if (k == QStringLiteral("PASSWORD"))
-            db.setPassword(value);
+        else if (ConfigureLogin(db, alias, k, value))
+            continue;
         else if (k != QStringLiteral("DRIVER")) {
             // The driver joins its options with ";" and hands them to libpq
             // as key=value pairs; anything else would change their meaning.
-            static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-            if (!plainKey.match(key).hasMatch() || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
+            if (!IsPlainOptionKey(key) || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
                 throw Exception(QStringLiteral("Alias '%1': the parameter %2=%3 cannot be passed to the PostgreSQL driver").arg(alias.Name, key, value));
             options << key + QLatin1Char('=') + value;
         }
