@@ -154,17 +154,11 @@ void TPagedBrowseModel::Select()
 // columns.
 QList<TPagedBrowseModel::TRow> TPagedBrowseModel::ReadRows(const QString& sql, const QList<QVariant>& values)
 {
-    QSqlQuery query(Database());
-    if (!query.prepare(sql))
-        RaiseDriverError(QString(), query.lastError());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
+    QSqlDatabase db = Database();
+    QSqlQuery query = RunBoundQuery(db, sql, values, false);
     const int keys = int(FKey.Fields.size());
     if (!FHaveColumns) {
         const QSqlRecord record = query.record();
-        QSqlDatabase db = Database();
         for (int i = keys; i < record.count(); ++i) {
             FRecord.append(record.field(i));
             FQuotedColumns << FCatalog->QuoteIdentifier(db, record.fieldName(i));
@@ -312,13 +306,9 @@ void TPagedBrowseModel::WriteRow(int row)
 void TPagedBrowseModel::DeleteRow(int row)
 {
     const QList<QVariant> values = FRows[row].Key;
-    QSqlQuery query(Database());
-    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(FReference, KeyMatch())))
-        RaiseDriverError(QString(), query.lastError());
-    for (const QVariant& value : std::as_const(values))
-        query.addBindValue(value);
-    if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
+    QSqlDatabase connection = Database();
+    const QSqlQuery query = RunBoundQuery(connection, QStringLiteral("DELETE FROM %1 WHERE %2").arg(FReference, KeyMatch()),
+                                          values, false);
     if (query.numRowsAffected() == 0)
         throw Exception(QStringLiteral("Record not found or changed by another user"));
 }

@@ -132,6 +132,19 @@ void ExecCatalogStatement(QSqlDatabase& db, const QString& statement)
         RaiseDriverError(QString(), query.lastError());
 }
 
+QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values, bool forwardOnly)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(forwardOnly);
+    if (!query.prepare(sql))
+        RaiseDriverError(QString(), query.lastError());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        RaiseDriverError(QString(), query.lastError());
+    return query;
+}
+
 bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept
 {
     try {

@@ -219,6 +219,10 @@ std::optional<QStringList> ParamNamesByName(const QHash<QString, QList<TDescript
 
 // Runs a statement of the catalog's own; raises the driver's error.
 void ExecCatalogStatement(QSqlDatabase& db, const QString& statement);
+// Prepares the text, binds the values to its "?" marks in order and runs it;
+// raises the driver's error. A forward-only query reads its rows once.
+QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values = {},
+                        bool forwardOnly = true);
 // Runs a statement whose failure changes nothing for the caller; false when
 // it failed.
 bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept;

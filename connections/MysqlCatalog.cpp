@@ -12,19 +12,6 @@
 
 namespace {
 
-QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        RaiseDriverError(QString(), query.lastError());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
-    return query;
-}
-
 quint16 SizeOf(qint64 value)
 {
     return quint16(qBound(qint64(0), value, qint64(65535)));
@@ -222,7 +209,7 @@ void TMysqlCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
 
 QStringList TMysqlCatalog::TableNames(QSqlDatabase& db) const
 {
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
         "ORDER BY TABLE_NAME, BINARY TABLE_NAME"));
     QStringList names;
@@ -236,7 +223,7 @@ QStringList TMysqlCatalog::TableNames(QSqlDatabase& db) const
 // may hold both "Orders" and "orders".
 QString TMysqlCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
         "ORDER BY BINARY TABLE_NAME"), {table});
     QString found;
@@ -254,7 +241,7 @@ QList<TFieldDef> TMysqlCatalog::FieldDefs(QSqlDatabase& db, const QString& table
 {
     QString name = TableReference(db, table, databaseName);
     name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA "
         "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
         "ORDER BY ORDINAL_POSITION"), {name});
@@ -363,7 +350,7 @@ QStringList TMysqlCatalog::StoredProcNames(QSqlDatabase& db) const
 {
     // A function and a procedure may share a name; they are numbered
     // functions first, as their descriptions are kept.
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT ROUTINE_NAME FROM information_schema.ROUTINES "
         "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE IN ('FUNCTION', 'PROCEDURE') "
         "ORDER BY ROUTINE_NAME, ROUTINE_TYPE"));
@@ -388,7 +375,7 @@ const TMysqlCatalog::TRoutines& TMysqlCatalog::Routines(QSqlDatabase& db) const
     if (FRoutines)
         return *FRoutines;
     // A function's result is the parameter at position 0, without a name.
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT r.ROUTINE_NAME, r.ROUTINE_TYPE, p.ORDINAL_POSITION, p.PARAMETER_NAME "
         "FROM information_schema.ROUTINES r LEFT JOIN information_schema.PARAMETERS p "
         "  ON p.SPECIFIC_SCHEMA = r.ROUTINE_SCHEMA AND p.SPECIFIC_NAME = r.SPECIFIC_NAME "

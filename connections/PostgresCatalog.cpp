@@ -17,19 +17,6 @@
 
 namespace {
 
-QSqlQuery Run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        RaiseDriverError(QString(), query.lastError());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
-    return query;
-}
-
 // The relation behind a table name as the table list shows it: a plain name
 // is looked up on the search path, "schema.table" in that schema.
 const char* const RelationOf = R"(
@@ -357,7 +344,7 @@ QString TPostgresCatalog::CloseCursorSQL(const QString& cursor) const
 
 QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
 {
-    QSqlQuery query = Run(db, QStringLiteral(R"(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT CASE WHEN visible THEN relname ELSE nspname || '.' || relname END AS shown
         FROM (SELECT n.nspname, c.relname,
                      n.nspname = ANY (pg_catalog.current_schemas(false))
@@ -375,7 +362,7 @@ QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
 
 QString TPostgresCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery query = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    QSqlQuery query = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!query.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
     return QuoteIdentifier(db, query.value(1).toString()) + QLatin1Char('.') + QuoteIdentifier(db, query.value(2).toString());
@@ -383,11 +370,11 @@ QString TPostgresCatalog::TableReference(QSqlDatabase& db, const QString& table,
 
 QList<TFieldDef> TPostgresCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery relation = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!relation.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
     const QVariant oid = relation.value(0);
-    QSqlQuery query = Run(db, QStringLiteral(R"(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT a.attname, t.typname, a.atttypmod,
                (a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS serial
         FROM pg_catalog.pg_attribute a
@@ -482,7 +469,7 @@ QStringList TPostgresCatalog::StoredProcNames(QSqlDatabase& db) const
 {
     // Overloads are numbered in the order of their argument types, so the
     // same overload set numbers the same on two databases.
-    QSqlQuery query = Run(db, QStringLiteral(R"(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT shown || ';' || ROW_NUMBER() OVER (PARTITION BY shown ORDER BY args COLLATE "C")
         FROM (SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
                           ELSE n.nspname || '.' || p.proname END AS shown,
@@ -514,7 +501,7 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
     // them. The names come as a JSON array, which keeps any character a name
     // may hold (a join over the arguments would make the planner guess a
     // thousandfold too many rows and compile the query for a long time).
-    QSqlQuery query = Run(db, QStringLiteral(R"(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
                     ELSE n.nspname || '.' || p.proname END AS shown,
                p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
@@ -548,11 +535,11 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
 // other relations have neither.
 TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery relation = Run(db, QString::fromLatin1(RelationOf), {table, table});
+    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!relation.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
     const QString oid = relation.value(0).toString();
-    QSqlQuery query = Run(db, QStringLiteral(R"(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT c.relkind, a.attname
         FROM pg_catalog.pg_class c
         LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary
@@ -573,7 +560,7 @@ TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, cons
 
 qint64 TPostgresCatalog::BlockCount(QSqlDatabase& db, const QString& reference) const
 {
-    QSqlQuery query = Run(db, QStringLiteral(
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
         "SELECT pg_catalog.pg_relation_size(?::pg_catalog.regclass)"
         " / pg_catalog.current_setting('block_size')::bigint"), {reference});
     return query.next() ? query.value(0).toLongLong() : 0;
