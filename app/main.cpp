@@ -1,11 +1,11 @@
 // Quorvane: compares two relational databases and lists their differences.
-#include "app/fmQuorvane.h"
+#include "ui/fmQuorvane.h"
 #include "compare/ComparisonHost.h"
 #include "connections/DMGlobal.h"
-#include "connections/fmLogin.h"
+#include "ui/fmLogin.h"
 #include "ui/ErrorBox.h"
 #include "ui/GuiHost.h"
-#include "ui/GuiResources.h"
+#include "resources/GuiResources.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -13,7 +13,7 @@
 // shows the memory of a run with the result list aside. Without a cluster
 // the PostgreSQL part is skipped; exits with 77 when nothing ran.
 #include "bench/BenchSupport.h"
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"

@@ -5,7 +5,7 @@
 //   bench_storedprocs [count] [info file]     (default 1000, $QUORVANE_PG_INFO)
 // Exits with 77 when there is no cluster to use.
 #include "bench/BenchSupport.h"
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "compare/Storedprocs.h"
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"

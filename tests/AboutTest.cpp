@@ -1,8 +1,8 @@
 // The About window: its design, the scrolling credits checked on the pixels
 // of the off-screen bitmap, the custom cursor, and the window run modally.
-#include "about/Cursors.h"
-#include "about/PaintBox.h"
-#include "about/fmAbout.h"
+#include "ui/Cursors.h"
+#include "ui/PaintBox.h"
+#include "ui/fmAbout.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "compare/FieldDef.h"
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "tests/TestSupport.h"
 
 namespace {

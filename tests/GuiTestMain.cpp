@@ -1,5 +1,5 @@
 #include "tests/GuiTestSupport.h"
-#include "ui/GuiResources.h"
+#include "resources/GuiResources.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

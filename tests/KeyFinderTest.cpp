@@ -1,6 +1,6 @@
 // The key pairing dialog driven for real: shown modally, its lists clicked
 // and typed into, its buttons pressed.
-#include "compare/fmKeyFinder.h"
+#include "ui/fmKeyFinder.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
 

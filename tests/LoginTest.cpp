@@ -1,5 +1,5 @@
 #include "connections/DMGlobal.h"
-#include "connections/fmLogin.h"
+#include "ui/fmLogin.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
 

@@ -1,5 +1,5 @@
-#include "app/fmQuorvane.h"
-#include "compare/HeadlessHost.h"
+#include "ui/fmQuorvane.h"
+#include "tests/HeadlessHost.h"
 #include "connections/BrowseModel.h"
 #include "connections/DMGlobal.h"
 #include "tests/GuiTestSupport.h"

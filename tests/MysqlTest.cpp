@@ -1,5 +1,5 @@
 #include "compare/FieldDef.h"
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"

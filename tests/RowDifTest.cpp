@@ -1,7 +1,7 @@
 // The row comparison run headless on real tables, once on SQLite files and
 // once on the PostgreSQL test cluster, plus the read transactions and the
 // cursor reading it relies on.
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "connections/DataAccess.h"
 #include "tests/TestSupport.h"

@@ -1,4 +1,4 @@
-#include "compare/HeadlessHost.h"
+#include "tests/HeadlessHost.h"
 #include "compare/Storedprocs.h"
 #include "tests/TestSupport.h"
 

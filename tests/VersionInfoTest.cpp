@@ -1,9 +1,9 @@
 // The version block: what the built program carries, how the reader finds
 // it in ELF files (and refuses damaged ones), and the version text
 // TVersionInfo makes of it.
-#include "about/FileVersion.h"
-#include "about/VersionBlock.h"
-#include "about/VersionInfo.h"
+#include "version/FileVersion.h"
+#include "version/VersionBlock.h"
+#include "version/VersionInfo.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>

@@ -11,5 +11,5 @@ add_dependencies(version_info_test quorvane)
 # shows the program's own version text.
 quorvane_add_test(about_test
   SOURCES AboutTest.cpp
-  LIBS quorvane_guitestsupport)
+  LIBS quorvane_uitestsupport)
 quorvane_add_version_resource(about_test)

@@ -7,5 +7,5 @@ quorvane_add_test(grid_test
 # The same model in a real grid on Qt's offscreen platform.
 quorvane_add_test(grid_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GridViewTest.cpp
-  LIBS quorvane_guitestsupport
+  LIBS quorvane_uitestsupport
   FIXTURES postgres)

@@ -1,4 +1,4 @@
 quorvane_add_test(shell_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ViewResultsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LoginTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/MainWindowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TableDifTest.cpp
-  LIBS quorvane_guitestsupport)
+  LIBS quorvane_uitestsupport)

@@ -1,6 +1,6 @@
 #include "ui/GuiHost.h"
 
-#include "compare/fmKeyFinder.h"
+#include "ui/fmKeyFinder.h"
 #include "ui/FmProgress.h"
 #include "ui/fmViewResults.h"
 

@@ -1,6 +1,6 @@
-#include "about/FileVersion.h"
+#include "version/FileVersion.h"
 
-#include "about/VersionBlock.h"
+#include "version/VersionBlock.h"
 
 #include <QByteArray>
 #include <QFile>

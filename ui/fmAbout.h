@@ -5,7 +5,7 @@
 // rules) and copies the bitmap onto the paint box in one operation.
 #pragma once
 
-#include "about/Canvas.h"
+#include "ui/Canvas.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "compare/fmKeyFinder.h"
+#include "ui/fmKeyFinder.h"
 
 #include "connections/ErrorHandler.h"
 #include "connections/Exception.h"

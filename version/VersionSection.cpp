@@ -1,6 +1,6 @@
 // Places the program's version block, made at build time from
 // resources/version.rc, in a section of its own in the executable file,
-// where the version reader (about/FileVersion.h) finds it by name.
+// where the version reader (version/FileVersion.h) finds it by name.
 #ifndef QUORVANE_VERSION_BLOCK_FILE
 #error "the build names the version block file"
 #endif

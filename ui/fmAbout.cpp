@@ -1,7 +1,7 @@
-#include "about/fmAbout.h"
+#include "ui/fmAbout.h"
 
-#include "about/Cursors.h"
-#include "about/VersionInfo.h"
+#include "ui/Cursors.h"
+#include "version/VersionInfo.h"
 #include "ui_fmAbout.h"
 
 #include <QApplication>

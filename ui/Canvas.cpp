@@ -1,4 +1,4 @@
-#include "about/Canvas.h"
+#include "ui/Canvas.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "about/Cursors.h"
+#include "ui/Cursors.h"
 
 #include <QBitmap>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "about/PaintBox.h"
+#include "ui/PaintBox.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,4 +1,4 @@
-#include "about/VersionBlock.h"
+#include "version/VersionBlock.h"
 
 #include <cctype>
 #include <iterator>

@@ -3,7 +3,7 @@
 // version section.
 //
 //   quorvane_version_block <script.rc> <block.bin>
-#include "about/VersionBlock.h"
+#include "version/VersionBlock.h"
 
 #include <cstdio>
 #include <fstream>

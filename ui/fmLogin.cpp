@@ -1,4 +1,4 @@
-#include "connections/fmLogin.h"
+#include "ui/fmLogin.h"
 
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"

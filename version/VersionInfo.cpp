@@ -1,7 +1,7 @@
-#include "about/VersionInfo.h"
+#include "version/VersionInfo.h"
 
-#include "about/FileVersion.h"
-#include "about/VersionBlock.h"
+#include "version/FileVersion.h"
+#include "version/VersionBlock.h"
 
 #include <QCoreApplication>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "app/fmQuorvane.h"
+#include "ui/fmQuorvane.h"
 
-#include "about/fmAbout.h"
+#include "ui/fmAbout.h"
 #include "compare/ComparisonHost.h"
 #include "compare/FieldDef.h"
 #include "compare/RowDif.h"
@@ -8,7 +8,7 @@
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
-#include "connections/fmLogin.h"
+#include "ui/fmLogin.h"
 #include "ui_fmQuorvane.h"
 
 #include <QApplication>
