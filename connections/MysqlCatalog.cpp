@@ -1,6 +1,7 @@
 #include "connections/MysqlCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/SqlText.h"
 
 #include <QLocale>
 #include <QMetaType>
@@ -30,21 +31,7 @@ enum TMysqlType {
 // parameters.
 QStringList SplitAtMarks(const QString& text)
 {
-    QStringList parts{QString()};
-    QChar quote;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
-            parts << QString();
-            continue;
-        }
-        parts.last() += c;
-    }
-    return parts;
+    return ScanMarks(text, TMarkStyle::Positional, u"'\"`").Pieces;
 }
 
 // A statement sent as text with its values written in as literals. The

@@ -1,6 +1,7 @@
 #include "connections/PostgresCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/SqlText.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -42,27 +43,16 @@ PGconn* Handle(QSqlDatabase& db)
     return nullptr;
 }
 
-// The layer's "?" marks as the server's $1, $2, ...
+// The layer's "?" marks as the server's $1, $2, ... (the server knows no
+// backtick quotes, so only ' and " hide a mark).
 QByteArray NumberedParams(const QString& text, int& count)
 {
-    QString out;
+    const TSqlMarks marks = ScanMarks(text, TMarkStyle::Positional, u"'\"");
+    QString out = marks.Pieces.first();
     out.reserve(text.size() + 8);
-    QChar quote;
     count = 0;
-    for (const QChar c : text) {
-        if (!quote.isNull()) {
-            out += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-            out += c;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++count);
-        } else {
-            out += c;
-        }
-    }
+    for (qsizetype i = 1; i < marks.Pieces.size(); ++i)
+        out += u'$' + QString::number(++count) + marks.Pieces[i];
     return out.toUtf8();
 }
 

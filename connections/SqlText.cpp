@@ -1,5 +1,5 @@
-// Parameters and SQL text: the ":name" marks of a query's text, found and
-// replaced by the placeholder the driver takes.
+// Parameters and SQL text: the one scanner that finds the parameter marks
+// of a statement's text outside its quotes.
 #include "connections/SqlText.h"
 
 namespace {
@@ -11,42 +11,58 @@ bool IsIdentifierChar(QChar c)
 
 } // namespace
 
-// Replaces each ":name" outside quotes with "?" and returns the names in
-// order. "::" (a cast) is no parameter.
-QString PositionalText(const QString& text, QStringList& names)
+TSqlMarks ScanMarks(const QString& text, TMarkStyle style, QStringView quotes)
 {
-    QString out;
-    out.reserve(text.size());
+    TSqlMarks marks;
+    marks.Pieces << QString();
+    QString* piece = &marks.Pieces.last();
+    piece->reserve(text.size());
     QChar quote;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (!quote.isNull()) {
-            out += c;
+            *piece += c;
             if (c == quote)
                 quote = QChar();
             continue;
         }
-        // MySQL quotes names in backticks.
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+        if (quotes.contains(c)) {
             quote = c;
-            out += c;
+            *piece += c;
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < text.size() && text[i + 1] == QLatin1Char(':')) {
-            out += QStringLiteral("::");
-            ++i;
+        if (style == TMarkStyle::Positional && c == QLatin1Char('?')) {
+            marks.Names << QString();
+            marks.Pieces << QString();
+            piece = &marks.Pieces.last();
             continue;
         }
-        if (c == QLatin1Char(':') && i + 1 < text.size() && IsIdentifierChar(text[i + 1])) {
-            qsizetype end = i + 1;
-            while (end < text.size() && IsIdentifierChar(text[end]))
-                ++end;
-            names << text.mid(i + 1, end - i - 1);
-            out += QLatin1Char('?');
-            i = end - 1;
-            continue;
+        if (style == TMarkStyle::Named && c == QLatin1Char(':') && i + 1 < text.size()) {
+            if (text[i + 1] == QLatin1Char(':')) {
+                *piece += QStringLiteral("::");
+                ++i;
+                continue;
+            }
+            if (IsIdentifierChar(text[i + 1])) {
+                qsizetype end = i + 1;
+                while (end < text.size() && IsIdentifierChar(text[end]))
+                    ++end;
+                marks.Names << text.mid(i + 1, end - i - 1);
+                marks.Pieces << QString();
+                piece = &marks.Pieces.last();
+                i = end - 1;
+                continue;
+            }
         }
-        out += c;
+        *piece += c;
     }
-    return out;
+    return marks;
+}
+
+QString PositionalText(const QString& text, QStringList& names)
+{
+    // MySQL quotes names in backticks; a colon inside one is no mark.
+    const TSqlMarks marks = ScanMarks(text, TMarkStyle::Named, u"'\"`");
+    names << marks.Names;
+    return marks.Pieces.join(QLatin1Char('?'));
 }
