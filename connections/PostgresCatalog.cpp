@@ -18,6 +18,14 @@
 
 namespace {
 
+// The oids of the built-in types the layer reads (fixed in every server,
+// listed in the server's pg_type catalog).
+enum TPostgresType {
+    pgBool = 16, pgBytea = 17, pgName = 19, pgInt8 = 20, pgInt2 = 21, pgInt4 = 23, pgText = 25, pgOid = 26,
+    pgFloat4 = 700, pgFloat8 = 701, pgMoney = 790, pgBpchar = 1042, pgVarchar = 1043, pgDate = 1082,
+    pgTime = 1083, pgTimestamp = 1114, pgTimestamptz = 1184, pgTimetz = 1266, pgNumeric = 1700
+};
+
 // The relation behind a table name as the table list shows it: a plain name
 // is looked up on the search path, "schema.table" in that schema.
 const char* const RelationOf = R"(
@@ -95,12 +103,12 @@ double NumberText(const char* text)
 QMetaType MetaTypeOf(Oid type)
 {
     switch (type) {
-    case 16: return QMetaType::fromType<bool>();
-    case 20: return QMetaType::fromType<qlonglong>();
-    case 21: case 23: case 26: return QMetaType::fromType<int>();
-    case 700: case 701: case 1700: return QMetaType::fromType<double>();
-    case 17: return QMetaType::fromType<QByteArray>();
-    case 1184: return QMetaType::fromType<QDateTime>();
+    case pgBool: return QMetaType::fromType<bool>();
+    case pgInt8: return QMetaType::fromType<qlonglong>();
+    case pgInt2: case pgInt4: case pgOid: return QMetaType::fromType<int>();
+    case pgFloat4: case pgFloat8: case pgNumeric: return QMetaType::fromType<double>();
+    case pgBytea: return QMetaType::fromType<QByteArray>();
+    case pgTimestamptz: return QMetaType::fromType<QDateTime>();
     default: return QMetaType::fromType<QString>();
     }
 }
@@ -187,22 +195,22 @@ public:
             return QVariant(MetaTypeOf(type));
         const char* text = PQgetvalue(FResult, FRow, column);
         switch (type) {
-        case 16:
+        case pgBool:
             return QVariant(text[0] == 't');
-        case 20:
+        case pgInt8:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
-        case 21: case 23: case 26:
+        case pgInt2: case pgInt4: case pgOid:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
-        case 700: case 701: case 1700:
+        case pgFloat4: case pgFloat8: case pgNumeric:
             return QVariant(NumberText(text));
-        case 17: {
+        case pgBytea: {
             size_t length = 0;
             unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
             const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
             PQfreemem(bytes);
             return QVariant(value);
         }
-        case 1184: {
+        case pgTimestamptz: {
             // With a time zone: the moment in the user's local time, as Qt's
             // driver gives it.
             QString stamp = QString::fromLatin1(text);
@@ -221,7 +229,7 @@ public:
         if (!Current(column) || PQgetisnull(FResult, FRow, column))
             return false;
         switch (PQftype(FResult, column)) {
-        case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114:
+        case pgName: case pgText: case pgBpchar: case pgVarchar: case pgDate: case pgTime: case pgTimestamp:
             bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
             return true;
         default:
@@ -420,24 +428,24 @@ QString TPostgresCatalog::TypeName(int oid)
 {
     // The built-in oids are fixed.
     switch (oid) {
-    case 16: return QStringLiteral("bool");
-    case 17: return QStringLiteral("bytea");
-    case 19: return QStringLiteral("name");
-    case 20: return QStringLiteral("int8");
-    case 21: return QStringLiteral("int2");
-    case 23: return QStringLiteral("int4");
-    case 25: return QStringLiteral("text");
-    case 700: return QStringLiteral("float4");
-    case 701: return QStringLiteral("float8");
-    case 790: return QStringLiteral("money");
-    case 1042: return QStringLiteral("bpchar");
-    case 1043: return QStringLiteral("varchar");
-    case 1082: return QStringLiteral("date");
-    case 1083: return QStringLiteral("time");
-    case 1114: return QStringLiteral("timestamp");
-    case 1184: return QStringLiteral("timestamptz");
-    case 1266: return QStringLiteral("timetz");
-    case 1700: return QStringLiteral("numeric");
+    case pgBool: return QStringLiteral("bool");
+    case pgBytea: return QStringLiteral("bytea");
+    case pgName: return QStringLiteral("name");
+    case pgInt8: return QStringLiteral("int8");
+    case pgInt2: return QStringLiteral("int2");
+    case pgInt4: return QStringLiteral("int4");
+    case pgText: return QStringLiteral("text");
+    case pgFloat4: return QStringLiteral("float4");
+    case pgFloat8: return QStringLiteral("float8");
+    case pgMoney: return QStringLiteral("money");
+    case pgBpchar: return QStringLiteral("bpchar");
+    case pgVarchar: return QStringLiteral("varchar");
+    case pgDate: return QStringLiteral("date");
+    case pgTime: return QStringLiteral("time");
+    case pgTimestamp: return QStringLiteral("timestamp");
+    case pgTimestamptz: return QStringLiteral("timestamptz");
+    case pgTimetz: return QStringLiteral("timetz");
+    case pgNumeric: return QStringLiteral("numeric");
     default: return QString();
     }
 }
@@ -448,8 +456,8 @@ TFieldDef TPostgresCatalog::ResultField(const QSqlQuery& query, int column) cons
     // The driver reports the column's type oid; the built-in oids are fixed.
     const int oid = field.typeID();
     const int modifier = field.length() >= 0 ? field.length() + 4 : -1;
-    TFieldDef def = MapType(TypeName(oid), oid == 1700 ? -1 : modifier, false);
-    if (oid == 1700 && field.precision() >= 0)
+    TFieldDef def = MapType(TypeName(oid), oid == pgNumeric ? -1 : modifier, false);
+    if (oid == pgNumeric && field.precision() >= 0)
         def.Size = quint16(field.precision());
     def.Name = field.name();
     return def;
