@@ -146,12 +146,12 @@ int main(int argc, char** argv)
         // The connection is opened first, so its cost is not counted.
         QStringList names;
         if (sqlite) {
-            Session.GetTableNames(QStringLiteral("BenchLite"), QString(), true, false, names);
+            Session.GetTableNames(QStringLiteral("BenchLite"), QString(), names);
             Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_rows"), "SQLite, primary key");
             Measure(QStringLiteral("BenchLite"), QStringLiteral("bench_heap"), "SQLite, no key");
         }
         if (postgres) {
-            Session.GetTableNames(QStringLiteral("BenchPg"), QString(), true, false, names);
+            Session.GetTableNames(QStringLiteral("BenchPg"), QString(), names);
             Measure(QStringLiteral("BenchPg"), QStringLiteral("bench_rows"), "PostgreSQL, primary key");
             Measure(QStringLiteral("BenchPg"), QStringLiteral("bench_heap"), "PostgreSQL, no key");
         } else if (only != QStringLiteral("sqlite")) {

@@ -1,6 +1,6 @@
 #include "connections/BrowseModel.h"
 
-#include "connections/DataAccess.h"
+#include "connections/Session.h"
 #include "connections/ErrorHandler.h"
 #include "connections/Exception.h"
 
@@ -187,18 +187,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextPage()
     case TPaging::ByKey: {
         // Keyset reading: the key's index finds where the page starts, so
         // a page deep into the table costs what the first one does.
-        QString sql = select;
-        QList<QVariant> values;
-        if (!FLastKey.isEmpty()) {
-            QStringList marks;
-            for (const QVariant& value : std::as_const(FLastKey)) {
-                marks << QStringLiteral("?");
-                values << value;
-            }
-            sql += QStringLiteral(" WHERE (%1) > (%2)").arg(FKeyOrder, marks.join(QStringLiteral(", ")));
-        }
-        sql += QStringLiteral(" ORDER BY %1 LIMIT %2").arg(FKeyOrder).arg(PageRows);
-        rows = ReadRows(sql, values);
+        rows = ReadRows(FCatalog->PageAfterKeySQL(select, FKeyOrder, int(FLastKey.size()), PageRows), FLastKey);
         FAtEnd = rows.size() < PageRows;
         if (!rows.isEmpty())
             FLastKey = rows.last().Key;
@@ -210,7 +199,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextPage()
         break;
     }
     case TPaging::ByPosition:
-        rows = ReadRows(select + QStringLiteral(" LIMIT %1 OFFSET %2").arg(PageRows).arg(FPosition), {});
+        rows = ReadRows(FCatalog->PageFromPositionSQL(select, FPosition, PageRows), {});
         FAtEnd = rows.size() < PageRows;
         FPosition += rows.size();
         break;
@@ -288,7 +277,7 @@ void TPagedBrowseModel::WriteRow(int row)
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FReference, names.join(QStringLiteral(", ")), KeyMatch());
         values += target.Key;
     }
-    const QList<TRow> written = ReadRows(sql + QStringLiteral(" RETURNING ") + FSelectList, values);
+    const QList<TRow> written = ReadRows(FCatalog->WriteReturningSQL(sql, FSelectList), values);
     if (written.isEmpty())
         throw Exception(QStringLiteral("Record not found or changed by another user"));
     const bool moved = !target.Written || written.first().Key != target.Key;

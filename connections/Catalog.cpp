@@ -1,34 +1,12 @@
 #include "connections/Catalog.h"
 
 #include "connections/Exception.h"
-#include "connections/MysqlCatalog.h"
-#include "connections/OdbcCatalog.h"
-#include "connections/PostgresCatalog.h"
-#include "connections/SqliteCatalog.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-std::unique_ptr<TCatalog> TCatalog::ForAlias(const TAlias& alias)
-{
-    const QString driver = alias.Driver();
-    if (driver == QStringLiteral("SQLITE"))
-        return std::make_unique<TSqliteCatalog>();
-    if (driver == QStringLiteral("POSTGRESQL"))
-        return std::make_unique<TPostgresCatalog>();
-    if (driver == QStringLiteral("MYSQL"))
-        return std::make_unique<TMysqlCatalog>();
-    if (driver == QStringLiteral("ODBC"))
-        return std::make_unique<TOdbcCatalog>();
-    if (driver.isEmpty())
-        throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' has no DRIVER line")
-                            .arg(alias.FileName).arg(alias.Line).arg(alias.Name));
-    throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' names the unknown driver '%4' (known: SQLITE, POSTGRESQL, MYSQL, ODBC)")
-                        .arg(alias.FileName).arg(alias.DriverLine).arg(alias.Name, alias.Value(QStringLiteral("DRIVER"))));
-}
 
 // The driver's own escaping splits a name at each dot and takes a name that
 // starts and ends with a quote as quoted already, so a table or field of
@@ -38,6 +16,37 @@ QString TCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void TCatalog::CheckBrowsesInPages() const
+{
+    if (!BrowsesInPages())
+        throw Exception(QStringLiteral("The %1 driver does not read tables in pages").arg(QtDriver()), TErrorKind::Misuse);
+}
+
+QString TCatalog::PageAfterKeySQL(const QString& select, const QString& keyOrder, int keyFields, int rows) const
+{
+    CheckBrowsesInPages();
+    QString sql = select;
+    if (keyFields > 0) {
+        QStringList marks;
+        for (int i = 0; i < keyFields; ++i)
+            marks << QStringLiteral("?");
+        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(keyOrder, marks.join(QStringLiteral(", ")));
+    }
+    return sql + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(keyOrder).arg(rows);
+}
+
+QString TCatalog::PageFromPositionSQL(const QString& select, qint64 position, int rows) const
+{
+    CheckBrowsesInPages();
+    return select + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(position);
+}
+
+QString TCatalog::WriteReturningSQL(const QString& write, const QString& selectList) const
+{
+    CheckBrowsesInPages();
+    return write + QStringLiteral(" RETURNING ") + selectList;
 }
 
 void TStatementRegistry::ReleaseAll()
@@ -186,12 +195,12 @@ QVariant TCatalog::ToDriver(const TVariant& value, TFieldType type) const
     return QVariant();
 }
 
-void RaiseDriverError(const QString& context, const QSqlError& error)
+void RaiseDriverError(const QString& context, const QSqlError& error, TErrorKind kind, const QString& databaseName)
 {
     QString text = error.text().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("unknown driver error");
-    throw Exception(context.isEmpty() ? text : context + QStringLiteral(": ") + text);
+    throw Exception(context.isEmpty() ? text : context + QStringLiteral(": ") + text, kind, databaseName);
 }
 
 bool TCatalog::ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QString& key, const QString& value)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connections/Aliases.h"
+#include "connections/Exception.h"
 #include "connections/FieldTypes.h"
 #include "connections/Variant.h"
 
@@ -111,10 +112,6 @@ class TCatalog
 public:
     virtual ~TCatalog() = default;
 
-    // The catalog for an alias's DRIVER; raises for an unknown or
-    // unsupported driver, naming the alias file, line and alias.
-    static std::unique_ptr<TCatalog> ForAlias(const TAlias& alias);
-
     virtual QString QtDriver() const = 0;
     // Puts the connection parameters into db before it opens; raises when
     // they cannot work (a database file that does not exist).
@@ -144,6 +141,16 @@ public:
     // SQLite the model restarts its unfinished read at each write, so rows
     // read before are listed again.
     virtual bool BrowsesInPages() const { return false; }
+    // The statements of such a grid in the catalog's dialect: a page of the
+    // rows select gives, in keyOrder after the key whose keyFields values
+    // are bound to "?" marks (from the start when keyFields is 0); a page
+    // from a position on; and a write (INSERT or UPDATE) that gives back
+    // the row it wrote as selectList reads it. These give the LIMIT, row
+    // value and RETURNING forms that SQLite and PostgreSQL read; raise for
+    // a catalog that does not browse in pages.
+    virtual QString PageAfterKeySQL(const QString& select, const QString& keyOrder, int keyFields, int rows) const;
+    virtual QString PageFromPositionSQL(const QString& select, qint64 position, int rows) const;
+    virtual QString WriteReturningSQL(const QString& write, const QString& selectList) const;
     // How such a grid names the rows of a table: by its primary key, else by
     // the driver's own row address; neither for a view.
     virtual TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const { return {}; }
@@ -197,6 +204,8 @@ protected:
     static bool IsPlainOptionKey(const QString& key);
 
 private:
+    void CheckBrowsesInPages() const;
+
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
 };
 
@@ -228,4 +237,5 @@ QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVaria
 bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept;
 
 // Raises the driver's last error with some context.
-[[noreturn]] void RaiseDriverError(const QString& context, const class QSqlError& error);
+[[noreturn]] void RaiseDriverError(const QString& context, const class QSqlError& error,
+                                   TErrorKind kind = TErrorKind::Sql, const QString& databaseName = QString());

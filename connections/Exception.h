@@ -1,20 +1,50 @@
 // The one error type of the program: an English message that the default
-// error handler shows as it stands.
+// error handler shows as it stands, the kind of failure that code decides
+// by (never by the text), and the database involved where there is one.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <exception>
 
+enum class TErrorKind {
+    General,
+    // A connection could not be opened.
+    CannotConnect,
+    // A connection was refused over its password (none given, or a wrong
+    // one); a caller may ask for one.
+    LoginNeeded,
+    // The user cancelled (a login prompt).
+    Cancelled,
+    // The database rejected a statement.
+    Sql,
+    // A value could not be read as the type asked for.
+    Conversion,
+    // An operation the object's state does not allow.
+    Misuse
+};
+
 class Exception : public std::exception
 {
 public:
-    explicit Exception(const QString& message) : FMessage(message), FUtf8(message.toUtf8()) {}
+    explicit Exception(const QString& message, TErrorKind kind = TErrorKind::General,
+                       const QString& databaseName = QString())
+        : FMessage(message), FUtf8(message.toUtf8()), FKind(kind), FDatabaseName(databaseName) {}
 
     const QString& Message() const noexcept { return FMessage; }
     const char* what() const noexcept override { return FUtf8.constData(); }
+    TErrorKind Kind() const noexcept { return FKind; }
+    // Whether the failure is one of opening a connection.
+    bool IsConnectFailure() const noexcept
+    {
+        return FKind == TErrorKind::CannotConnect || FKind == TErrorKind::LoginNeeded || FKind == TErrorKind::Cancelled;
+    }
+    // The alias of the database involved; empty when none is.
+    const QString& DatabaseName() const noexcept { return FDatabaseName; }
 
 private:
     QString FMessage;
     QByteArray FUtf8;
+    TErrorKind FKind;
+    QString FDatabaseName;
 };

@@ -148,7 +148,8 @@ bool TField::IsNull() const
 
 void TField::CannotAccess(const char* typeName) const
 {
-    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)));
+    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)),
+                    TErrorKind::Conversion);
 }
 
 QString TField::AsString() const

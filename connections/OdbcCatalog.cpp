@@ -249,7 +249,10 @@ void TOdbcCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
         if (!db.commit())
             db.rollback();
         SQLSetConnectAttrW(ConnectionHandle(db), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_WRITE), 0);
-    } catch (...) {
+    } catch (const Exception&) {
+        // Only the handle lookup raises: without a handle the read-only mode
+        // was never set (BeginReadOnly needs the same handle), so there is
+        // nothing to reset, and the transaction has ended above.
     }
 }
 

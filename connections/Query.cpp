@@ -29,14 +29,14 @@ TQuery::~TQuery()
 void TQuery::SetUniDirectional(bool value)
 {
     if (FActive)
-        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
     FUniDirectional = value;
 }
 
 void TQuery::SetDatabaseName(const QString& name)
 {
     if (FActive)
-        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
     FDatabaseName = name;
 }
 
@@ -222,7 +222,7 @@ void TQuery::Close()
 void TQuery::First()
 {
     if (!FActive)
-        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"), TErrorKind::Misuse);
     if (FRow != 0)
         Execute();
 }
@@ -230,7 +230,7 @@ void TQuery::First()
 void TQuery::Next()
 {
     if (!FActive)
-        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"), TErrorKind::Misuse);
     if (FEof)
         return;
     ++FRow;
@@ -246,7 +246,7 @@ void TQuery::Next()
 int TQuery::RecordCount()
 {
     if (!FActive)
-        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"), TErrorKind::Misuse);
     if (FRecordCount >= 0)
         return FRecordCount;
     // A cursor's result knows the size of its batch only.

@@ -4,6 +4,7 @@
 #include "connections/Session.h"
 
 #include "connections/Catalog.h"
+#include "connections/CatalogFactory.h"
 #include "connections/Exception.h"
 
 #include <QDir>
@@ -100,8 +101,7 @@ void TSession::GetDatabaseNames(QStringList& list)
     list = names;
 }
 
-void TSession::GetTableNames(const QString& databaseName, const QString& pattern, bool extensions,
-                             bool systemTables, QStringList& list)
+void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)
 {
     list.clear();
     TConnection connection = Connection(databaseName);
@@ -149,13 +149,14 @@ TConnection TSession::Connection(const QString& databaseName)
 TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
                                      const QString& connectionName, const QString& password)
 {
-    std::unique_ptr<TCatalog> catalog = TCatalog::ForAlias(alias);
+    std::unique_ptr<TCatalog> catalog = CreateCatalog(alias);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
         try {
             if (!db.isValid())
                 throw Exception(QStringLiteral("Cannot connect to database '%1': the Qt driver %2 is not installed")
-                                    .arg(alias.Name, catalog->QtDriver()));
+                                    .arg(alias.Name, catalog->QtDriver()),
+                                TErrorKind::CannotConnect, alias.Name);
             QList<QPair<QString, QString>> withoutPassword;
             for (const auto& param : params)
                 if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0)
@@ -163,15 +164,21 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
             catalog->Configure(db, alias, withoutPassword);
             if (!password.isEmpty())
                 db.setPassword(password);
-            if (!db.open())
-                RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError());
+            if (!db.open()) {
+                // The drivers say no more than their text: a refusal that
+                // names the password is one a caller may answer with one.
+                const bool wantsPassword = db.lastError().text().contains(QStringLiteral("password"), Qt::CaseInsensitive);
+                RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError(),
+                                 wantsPassword ? TErrorKind::LoginNeeded : TErrorKind::CannotConnect, alias.Name);
+            }
             catalog->Initialise(db);
         } catch (const Exception& e) {
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw Exception(e.Message().startsWith(QStringLiteral("Cannot connect"))
-                                ? e.Message()
-                                : QStringLiteral("Cannot connect to database '%1': %2").arg(alias.Name, e.Message()));
+            if (e.IsConnectFailure())
+                throw;
+            throw Exception(QStringLiteral("Cannot connect to database '%1': %2").arg(alias.Name, e.Message()),
+                            TErrorKind::CannotConnect, alias.Name);
         }
     }
     FCatalogs.push_back(std::move(catalog));
@@ -231,7 +238,7 @@ TDatabase::~TDatabase()
 void TDatabase::SetDatabaseName(const QString& name)
 {
     if (Connected())
-        throw Exception(QStringLiteral("Cannot perform this operation on an open database"));
+        throw Exception(QStringLiteral("Cannot perform this operation on an open database"), TErrorKind::Misuse);
     FDatabaseName = name;
 }
 
@@ -266,7 +273,8 @@ void TDatabase::SetConnected(bool connected)
         password.clear();
         const TLoginPrompt& prompt = Session.LoginPrompt();
         if (!prompt || !prompt(FDatabaseName, user, password))
-            throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName));
+            throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName), TErrorKind::Cancelled,
+                            FDatabaseName);
         Overlay(params, QStringLiteral("USER NAME"), user);
         bool replaced = false;
         for (QString& line : FParams)

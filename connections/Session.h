@@ -39,8 +39,10 @@ public:
     // Every alias plus the DatabaseName of each database component, sorted
     // ignoring letter case, without duplicates.
     void GetDatabaseNames(QStringList& list);
-    void GetTableNames(const QString& databaseName, const QString& pattern, bool extensions,
-                       bool systemTables, QStringList& list);
+    // The names of the database's tables and views as its catalog lists them
+    // (each driver's own tables left out; "schema.table" where the driver
+    // shows a schema), matching pattern ("" or "*" for all).
+    void GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list);
     void GetStoredProcNames(const QString& databaseName, QStringList& list);
 
     // The folder holding aliases.ini and settings.reg; by default the user's

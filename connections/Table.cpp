@@ -13,14 +13,14 @@ TTable::~TTable() = default;
 void TTable::SetDatabaseName(const QString& name)
 {
     if (Active())
-        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
     FDatabaseName = name;
 }
 
 void TTable::SetTableName(const QString& name)
 {
     if (Active())
-        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
     FTableName = name;
 }
 

@@ -45,12 +45,12 @@ TEST(Aliases, UnknownDriversAndUnreachableServersFailOnConnectOnly)
     Session.GetDatabaseNames(names);
     EXPECT_EQ(names, (QStringList{QStringLiteral("My"), QStringLiteral("None"), QStringLiteral("Odd")}));
     QStringList tables;
-    const QString odd = ErrorOf([&] { Session.GetTableNames(QStringLiteral("Odd"), QString(), true, false, tables); });
+    const QString odd = ErrorOf([&] { Session.GetTableNames(QStringLiteral("Odd"), QString(), tables); });
     EXPECT_TRUE(odd.contains(QStringLiteral("line 2"))) << odd;
     EXPECT_TRUE(odd.contains(QStringLiteral("'Odd'"))) << odd;
     EXPECT_TRUE(odd.contains(QStringLiteral("unknown driver 'DBASE'"))) << odd;
-    const QString my = ErrorOf([&] { Session.GetTableNames(QStringLiteral("My"), QString(), true, false, tables); });
+    const QString my = ErrorOf([&] { Session.GetTableNames(QStringLiteral("My"), QString(), tables); });
     EXPECT_TRUE(my.startsWith(QStringLiteral("Cannot connect to database 'My': "))) << my;
-    const QString none = ErrorOf([&] { Session.GetTableNames(QStringLiteral("None"), QString(), true, false, tables); });
+    const QString none = ErrorOf([&] { Session.GetTableNames(QStringLiteral("None"), QString(), tables); });
     EXPECT_TRUE(none.contains(QStringLiteral("has no DRIVER line"))) << none;
 }

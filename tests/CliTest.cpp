@@ -206,7 +206,7 @@ protected:
 TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
 {
     QStringList tables;
-    Session.GetTableNames(QStringLiteral("Live"), QString(), true, false, tables);
+    Session.GetTableNames(QStringLiteral("Live"), QString(), tables);
     ASSERT_TRUE(tables.contains(QStringLiteral("live_only")));
     const struct
     {

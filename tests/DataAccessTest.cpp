@@ -55,7 +55,7 @@ protected:
 TEST_P(DataAccess, ListsUserTablesAndViews)
 {
     QStringList tables{QStringLiteral("left over")};
-    Session.GetTableNames(QStringLiteral("Db"), QString(), true, false, tables);
+    Session.GetTableNames(QStringLiteral("Db"), QString(), tables);
     QStringList expected{QStringLiteral("Kinds"), QStringLiteral("plain"), QStringLiteral("v_plain")};
     if (GetParam() == TDriver::Postgres)
         expected << QStringLiteral("extra.side");

@@ -27,7 +27,7 @@ protected:
     QStringList Tables(const QString& database)
     {
         QStringList tables;
-        Session.GetTableNames(database, QString(), true, false, tables);
+        Session.GetTableNames(database, QString(), tables);
         return tables;
     }
 
@@ -427,8 +427,8 @@ TEST_F(MysqlComparisons, TableNamesAgainstPostgres)
         QStringLiteral("CREATE TABLE customers (a INT)"), QStringLiteral("CREATE TABLE \"Orders\" (a INT)"),
         QStringLiteral("CREATE TABLE only_pg (a INT)")});
     QStringList my, pg;
-    Session.GetTableNames(QStringLiteral("My"), QString(), true, false, my);
-    Session.GetTableNames(QStringLiteral("Pg"), QString(), true, false, pg);
+    Session.GetTableNames(QStringLiteral("My"), QString(), my);
+    Session.GetTableNames(QStringLiteral("Pg"), QString(), pg);
     EXPECT_EQ(CompareTableNames(my, pg, true, true),
               (QStringList{QStringLiteral("System 2 Missing : only_my"), QStringLiteral("System 1 Missing : only_pg")}));
 }

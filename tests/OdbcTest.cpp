@@ -32,7 +32,7 @@ protected:
     QStringList Tables(const QString& database)
     {
         QStringList tables;
-        Session.GetTableNames(database, QString(), true, false, tables);
+        Session.GetTableNames(database, QString(), tables);
         return tables;
     }
 
@@ -267,7 +267,7 @@ TEST(OdbcOnSqlite, ListsTablesAndReadsRows)
         QStringLiteral("CREATE VIEW v_people AS SELECT name FROM people"),
         QStringLiteral("INSERT INTO people VALUES (1, 'Ann', '2024-02-29')")});
     QStringList tables;
-    Session.GetTableNames(QStringLiteral("Lite"), QString(), true, false, tables);
+    Session.GetTableNames(QStringLiteral("Lite"), QString(), tables);
     EXPECT_EQ(tables, (QStringList{QStringLiteral("people"), QStringLiteral("v_people")}));
     TTable table;
     table.SetDatabaseName(QStringLiteral("Lite"));
@@ -319,8 +319,8 @@ TEST_F(OdbcComparisons, TableNamesAgainstMariaDb)
     AddMysql(FConfig, QStringLiteral("My"), {
         QStringLiteral("CREATE TABLE Customers (a INT)"), QStringLiteral("CREATE TABLE only_my (a INT)")});
     QStringList odbc, my;
-    Session.GetTableNames(QStringLiteral("Odbc"), QString(), true, false, odbc);
-    Session.GetTableNames(QStringLiteral("My"), QString(), true, false, my);
+    Session.GetTableNames(QStringLiteral("Odbc"), QString(), odbc);
+    Session.GetTableNames(QStringLiteral("My"), QString(), my);
     EXPECT_EQ(CompareTableNames(odbc, my, true, true),
               (QStringList{QStringLiteral("System 2 Missing : only_odbc"), QStringLiteral("System 1 Missing : only_my")}));
 }

@@ -8,11 +8,11 @@
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
+#include "ui/ErrorBox.h"
 #include "ui/fmLogin.h"
 #include "ui_fmQuorvane.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -47,12 +47,6 @@ struct TFrmQuorvane::TSide
     qint32* DatabaseIndex;
     qint32* TableIndex;
 };
-
-void ShowErrorBox(QWidget* owner, const QString& message)
-{
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, owner);
-    box.exec();
-}
 
 TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_unique<Ui::TFrmQuorvane>())
 {
@@ -194,7 +188,7 @@ void TFrmQuorvane::DatabaseClick(const TSide& side)
         side.Tables->clear();
     }
     QStringList tables;
-    Session.GetTableNames(name, QString(), true, false, tables);
+    Session.GetTableNames(name, QString(), tables);
     {
         const QSignalBlocker blocker(side.Tables);
         side.Tables->addItems(tables);

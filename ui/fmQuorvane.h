@@ -64,5 +64,3 @@ private:
 
 extern TFrmQuorvane* FrmQuorvane;
 
-// Shows an error box with only an OK button.
-void ShowErrorBox(QWidget* owner, const QString& message);

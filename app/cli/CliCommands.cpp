@@ -37,7 +37,7 @@ QStringList TableNames(TCliDatabases& databases, const QString& line)
 {
     const QString name = databases.Connect(TableListDatabase(line));
     QStringList tables;
-    Session.GetTableNames(name, QString(), true, false, tables);
+    Session.GetTableNames(name, QString(), tables);
     return tables;
 }
 

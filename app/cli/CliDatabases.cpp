@@ -101,7 +101,7 @@ QString TCliDatabases::Connect(const QString& name)
         // is someone to ask.
         QString password;
         if (!FAskPassword || HasParam(database->Params(), QStringLiteral("PASSWORD"))
-            || !error.Message().contains(QStringLiteral("password"), Qt::CaseInsensitive)
+            || error.Kind() != TErrorKind::LoginNeeded
             || !FAskPassword(databaseName, ParamValue(database->Params(), QStringLiteral("USER NAME")), password))
             throw;
         SetParam(database->Params(), QStringLiteral("PASSWORD"), password);
