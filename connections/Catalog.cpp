@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -38,6 +39,18 @@ QString TCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// What Qt's driver finds; the table is looked up first, so that a missing
+// one is told as such rather than as a table without a key.
+QStringList TCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    TableReference(db, table, databaseName);
+    const QSqlIndex index = db.primaryIndex(table);
+    QStringList fields;
+    for (int i = 0; i < index.count(); ++i)
+        fields << index.fieldName(i);
+    return fields;
 }
 
 void TStatementRegistry::ReleaseAll()

@@ -380,6 +380,20 @@ QString TSession::QuoteName(const QString& databaseName, const QString& name)
     return connection.Catalog->QuoteIdentifier(db, name);
 }
 
+TSqlDialect TSession::ScriptDialect(const QString& databaseName)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->ScriptDialect(db);
+}
+
+QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->PrimaryKeyFields(db, table, databaseName);
+}
+
 bool TSession::InReadTransaction(const QString& connectionName) const
 {
     return FReadTransactions.contains(connectionName);
