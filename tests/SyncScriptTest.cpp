@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace {
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
@@ -50,9 +52,9 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "TIME '10:00:00.250'"},
         {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
         {"text over lines", TVariant::Text("a\nb'\\"), ftMemo, "'a' || char(10) || 'b''\\'", "E'a\\nb''\\\\'",
-         "_utf8mb4 X'610a62275c'", "U&'a\\000Ab''\\\\'"},
+         "_utf8mb4 X'610a62275c'", "U&'a\\000ab''\\\\'"},
         {"text beyond ASCII", TVariant::Text("gr\xc3\xb6\xc3\x9f" "e"), ftString, QString::fromUtf8("'größe'"),
-         QString::fromUtf8("'größe'"), "_utf8mb4 X'67726fc3b6c39f65'", QString::fromUtf8("'größe'")},
+         QString::fromUtf8("'größe'"), "_utf8mb4 X'6772c3b6c39f65'", QString::fromUtf8("'größe'")},
         {"bytes", TVariant::Text(QByteArray("\x00\xff\x10", 3)), ftBlob, "X'00ff10'", "decode('00ff10', 'hex')",
          "X'00ff10'", "X'00ff10'"},
         {"no bytes", TVariant::Text(QByteArray()), ftVarBytes, "X''", "decode('', 'hex')", "X''", "X''"},
