@@ -17,7 +17,7 @@ struct TRun
     QByteArray Err;
 };
 
-TRun Run(const QString& program, const QStringList& arguments, const QString& input = QString())
+TRun RunProgram(const QString& program, const QStringList& arguments, const QString& input = QString())
 {
     TRun run;
     QProcess process;
@@ -79,7 +79,7 @@ protected:
 
     TRun Cli(QStringList arguments) const
     {
-        return Run(qEnvironmentVariable("QUORVANE_CLI"), arguments << QStringLiteral("--config") << FConfig.Folder());
+        return RunProgram(qEnvironmentVariable("QUORVANE_CLI"), arguments << QStringLiteral("--config") << FConfig.Folder());
     }
 
     // Applies the script with the client of the side's engine.
@@ -87,10 +87,10 @@ protected:
     {
         TRun run;
         if (system == 1 || GetParam() == TSetup::Sqlite) {
-            run = Run(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), system == 1 ? FLive : FDev}, script);
+            run = RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), system == 1 ? FLive : FDev}, script);
         } else {
             const TPgServer& pg = TPgServer::Instance();
-            run = Run(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+            run = RunProgram(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
                                                QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg.Socket,
                                                QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"),
                                                pg.User, QStringLiteral("-d"), FDev, QStringLiteral("-f"), script});
