@@ -230,6 +230,7 @@ TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
 TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
 {
     const bool pg = GetParam() == TDriver::Postgres;
+    const QString sameTable = pg ? QStringLiteral("\"public\".\"same\"") : QStringLiteral("\"same\"");
     const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const struct
     {
@@ -266,8 +267,14 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
         {args("rows Live same Dev same --key a<->a"),
          {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2"),
           QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 4  is not in System 1")}, 1},
+        // "Generate SQL": the lines, then System 2's script alone.
         {args("rows Live same Dev same --key A<->a --no-check1 --generate-sql"),
-         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2")}, 1},
+         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2"),
+          QStringLiteral("-- Makes table same of database Dev (System 2) match System 1"), QStringLiteral("BEGIN;"),
+          QStringLiteral("DELETE FROM %1 WHERE \"a\" = 4;").arg(sameTable),
+          QStringLiteral("INSERT INTO %1 (\"a\", \"b\") VALUES (3, 'z');").arg(sameTable),
+          QStringLiteral("UPDATE %1 SET \"b\" = 'y' WHERE \"a\" = 2;").arg(sameTable), QStringLiteral("COMMIT;")},
+         1},
         {args("rows Live same Dev same --key a<->a --no-check1 --no-check2"), {NoDifferences}, 0},
         // Without --key the primary keys pair up.
         {args("rows Live customers Dev customers"),
