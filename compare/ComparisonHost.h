@@ -32,6 +32,10 @@ public:
     // Lets the user pair System 1's fields with System 2's; true with the
     // pairs ("NAME1<->NAME2") when the user chose OK.
     virtual bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) = 0;
+    // The "Generate SQL" scripts of a row comparison, told just before its
+    // lines are shown, which end with them; a host that keeps them apart
+    // (the command line's --sql) takes them from here.
+    virtual void KeepSyncScript(const QStringList& script) {}
 };
 
 // The host the comparisons use; the headless one until the program installs

@@ -2,6 +2,7 @@
 
 #include "compare/ComparisonHost.h"
 #include "compare/KeyValues.h"
+#include "compare/SyncScript.h"
 
 namespace {
 
@@ -57,31 +58,39 @@ struct TPass
     QStringList SearchedNames;
     bool Reports;
     QString MissingLine;
+    // Also the System the pass walks.
     int Tag;
-    // System 2's key names, which the "Generate SQL" hook is given in
-    // either pass.
-    const QStringList& HookNames;
 };
 
 // Walks one side's key rows. Each row is looked up whether or not its pass
-// reports; a row found is read again only when it does.
+// reports; a row found is read again only when it does. With "Generate
+// SQL" a missing row also reaches the scripts when the pass does not
+// report, since the other direction's script deletes it.
 void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& results, const TPass& pass)
 {
+    TSyncScript* script = context.FSyncScript.get();
     const int count = pass.KeyQuery.RecordCount();
+    QStringList differing;
     for (int i = 0; i < count; ++i) {
         progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
         const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
         pass.Lookup.SetSQLText(pass.LookupStart + condition);
         pass.Lookup.Open();
+        const bool missing = pass.Lookup.Eof();
+        differing.clear();
         if (pass.Reports) {
-            if (pass.Lookup.Eof()) {
+            if (missing)
                 results << QStringLiteral("Row : ") + KeyText(pass.Lookup, pass.WalkedNames) + pass.MissingLine;
-                if (context.FGenerateSQL)
-                    GenerateRowSQL(0, *context.FLookupQuery1, pass.HookNames);
-            } else {
-                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames);
-            }
+            else
+                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
+        }
+        if (script) {
+            // The key query brings the walked row in full after its keys.
+            if (missing)
+                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery, int(pass.WalkedNames.size())));
+            else if (!differing.isEmpty())
+                script->FieldsDiffer(pass.Tag, ReadSyncRow(pass.ReRead), differing);
         }
         pass.KeyQuery.Next();
     }
@@ -95,7 +104,7 @@ void CheckRowsInSystem2(TRowCompareContext& context, TProgress& progress, QStrin
               {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, names1,
                QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
                QuotedNames(context.FKeyQuery2->DatabaseName(), names2), context.FCheckInSystem2,
-               QStringLiteral(" is not in System 2"), 1, names2});
+               QStringLiteral(" is not in System 2"), 1});
 }
 
 // Pass 2: System 2's keys looked up in System 1's table.
@@ -106,7 +115,7 @@ void CheckRowsInSystem1(TRowCompareContext& context, TProgress& progress, QStrin
               {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, names2,
                QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
                QuotedNames(context.FKeyQuery1->DatabaseName(), names1), context.FCheckInSystem1,
-               QStringLiteral(" is not in System 1"), 2, names2});
+               QStringLiteral(" is not in System 1"), 2});
 }
 
 // Points a re-read query at the walked side's table under its own key names.
@@ -116,6 +125,22 @@ void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& t
     reRead.SetDatabaseName(databaseName);
     reRead.SetSQLText(QStringLiteral("Select * from ") + tableSQL + QStringLiteral(" where ")
                       + KeyCondition(QuotedNames(databaseName, names)));
+}
+
+// "Select <keys> from <table>"; for the scripts each row follows its keys
+// in full. The keys then go under names of their own, since some servers
+// refuse a counted result that names a field twice.
+QString KeyQueryText(const QString& databaseName, TTable& table, const QStringList& names, bool wholeRows)
+{
+    const QStringList quoted = QuotedNames(databaseName, names);
+    const QString tableSQL = table.SQLName();
+    if (!wholeRows)
+        return QStringLiteral("Select ") + JoinKeyNames(quoted) + QStringLiteral(" from ") + tableSQL;
+    QStringList items;
+    for (qsizetype i = 0; i < quoted.size(); ++i)
+        items << quoted[i] + QStringLiteral(" as ") + Session.QuoteName(databaseName, QStringLiteral("quorvane_key_%1").arg(i + 1));
+    items << tableSQL + QStringLiteral(".*");
+    return QStringLiteral("Select ") + JoinKeyNames(items) + QStringLiteral(" from ") + tableSQL;
 }
 
 } // namespace
@@ -140,6 +165,7 @@ TRowCompareContext::~TRowCompareContext()
     FLookupQuery2.reset();
     FReReadQuery1.reset();
     FReReadQuery2.reset();
+    FSyncScript.reset();
 }
 
 void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
@@ -199,12 +225,10 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // The key queries are read once, front to back, however many rows they
     // bring.
     Context.FKeyQuery1->SetUniDirectional(true);
-    Context.FKeyQuery1->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase1, Names1))
-                                   + QStringLiteral(" from ") + Context.FTable1->SQLName());
+    Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, Context.FGenerateSQL));
     Context.FKeyQuery1->Open();
     Context.FKeyQuery2->SetUniDirectional(true);
-    Context.FKeyQuery2->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase2, Names2))
-                                   + QStringLiteral(" from ") + Context.FTable2->SQLName());
+    Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, Context.FGenerateSQL));
     Context.FKeyQuery2->Open();
 
     WalkKeyRows(Context, Names1, Names2);
@@ -240,6 +264,18 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);
     PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, Names2);
 
+    if (Context.FGenerateSQL) {
+        if (Context.FTable1->FieldDefs().isEmpty() || Context.FTable2->FieldDefs().isEmpty()) {
+            QStringList fields;
+            Context.FTable1->GetFieldNames(fields);
+            Context.FTable2->GetFieldNames(fields);
+        }
+        Context.FSyncScript = std::make_unique<TSyncScript>(
+            TSyncTable{Context.FDatabase1, Context.FTable1->TableName(), table1, Context.FTable1->FieldDefs(), Names1},
+            TSyncTable{Context.FDatabase2, Context.FTable2->TableName(), table2, Context.FTable2->FieldDefs(), Names2},
+            Context.FCheckInSystem2, Context.FCheckInSystem1);
+    }
+
     QStringList results;
     Context.FKeyQuery1->First();
     {
@@ -257,6 +293,11 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         CheckRowsInSystem1(Context, *progress, results, Names1, Names2, table1);
     }
 
+    if (Context.FSyncScript) {
+        const QStringList script = Context.FSyncScript->Lines();
+        ComparisonHost().KeepSyncScript(script);
+        results << script;
+    }
     ShowResults(results);
 }
 
@@ -273,7 +314,8 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& Searche
     return KeyCondition(SearchedNames);
 }
 
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames)
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing)
 {
     ReRead.Close();
     ReRead.Params().AssignValues(Found.Params());
@@ -286,13 +328,11 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         TField* walked = ReRead.FindField(found->FieldName());
         if (!walked)
             continue;
-        if (!SameFieldValue(walked->AsVariant(), found->AsVariant()))
+        if (!SameFieldValue(walked->AsVariant(), found->AsVariant())) {
             Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
                            + KeyText(ReRead, KeyNames);
+            if (Differing)
+                *Differing << found->FieldName();
+        }
     }
-}
-
-int GenerateRowSQL(int Mode, TQuery& Query, const QStringList& KeyNames)
-{
-    return Mode;
 }

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TProgress;
+class TSyncScript;
 
 // The state of one run. It owns the key pair list, the table components and
 // the queries, and frees them when the run ends, also when it fails.
@@ -52,6 +53,8 @@ struct TRowCompareContext
     bool FCheckInSystem2 = true;
     bool FCheckInSystem1 = true;
     bool FGenerateSQL = false;
+    // The "Generate SQL" scripts, while the passes walk.
+    std::unique_ptr<TSyncScript> FSyncScript;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in
@@ -61,7 +64,8 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
                  bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL);
 
 // Splits the pairs, opens both key queries inside one read transaction per
-// database, walks them and closes everything it opened.
+// database, walks them and closes everything it opened. With "Generate SQL"
+// the key queries bring each row in full after its keys, for the scripts.
 void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs);
 
 // For each pair: the characters before its first "<->" into Names1, the
@@ -72,7 +76,8 @@ void SplitKeyPairs(const QStringList& KeyPairs, QStringList& Names1, QStringList
 QString JoinKeyNames(const QStringList& Names);
 
 // The progress window, pass 1 (System 1's keys looked up in System 2),
-// pass 2 (the other way), then the results.
+// pass 2 (the other way), then the results: the lines found, followed by
+// the "Generate SQL" scripts when the option is on.
 void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const QStringList& Names2);
 
 // Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
@@ -85,8 +90,7 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& Searche
 // set) with Found's key values and adds to Results a "Field : " line for each
 // field of Found whose value differs from the walked row's field of that
 // name. A field the walked row does not have is passed over: structure is
-// the field definition comparison's business.
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames);
-
-// The hook of the "Generate SQL" option: returns Mode and does nothing else.
-int GenerateRowSQL(int Mode, TQuery& Query, const QStringList& KeyNames);
+// the field definition comparison's business. Differing, when given,
+// receives the names of those fields as Found spells them.
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing = nullptr);

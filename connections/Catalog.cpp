@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -47,6 +48,18 @@ QString TCatalog::WriteReturningSQL(const QString& write, const QString& selectL
 {
     CheckBrowsesInPages();
     return write + QStringLiteral(" RETURNING ") + selectList;
+}
+
+// What Qt's driver finds; the table is looked up first, so that a missing
+// one is told as such rather than as a table without a key.
+QStringList TCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    TableReference(db, table, databaseName);
+    const QSqlIndex index = db.primaryIndex(table);
+    QStringList fields;
+    for (int i = 0; i < index.count(); ++i)
+        fields << index.fieldName(i);
+    return fields;
 }
 
 void TStatementRegistry::ReleaseAll()

@@ -6,6 +6,7 @@
 #include "connections/Aliases.h"
 #include "connections/Exception.h"
 #include "connections/FieldTypes.h"
+#include "connections/SqlDialect.h"
 #include "connections/Variant.h"
 
 #include <QHash>
@@ -192,6 +193,13 @@ public:
     // doubled, which both drivers read as one identifier of exactly that
     // spelling.
     virtual QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
+
+    // The dialect of the scripts written for this database to run (never
+    // run by the program itself).
+    virtual TSqlDialect ScriptDialect(QSqlDatabase& db) const { return TSqlDialect::Standard; }
+    // The fields of the table's primary key in key order; none when it has
+    // none. Raises when the database has no such table.
+    virtual QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
 
 protected:
     // The statements prepared on this catalog's connection.

@@ -224,6 +224,19 @@ QString TMysqlCatalog::TableReference(QSqlDatabase& db, const QString& table, co
     return QuoteIdentifier(db, found);
 }
 
+QStringList TMysqlCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QString name = TableReference(db, table, databaseName);
+    name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
+        "SELECT COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
+        "AND BINARY TABLE_NAME = ? AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION"), {name});
+    QStringList fields;
+    while (query.next())
+        fields << query.value(0).toString();
+    return fields;
+}
+
 QList<TFieldDef> TMysqlCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     QString name = TableReference(db, table, databaseName);

@@ -23,6 +23,8 @@ public:
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
+    TSqlDialect ScriptDialect(QSqlDatabase& db) const override { return TSqlDialect::Mysql; }
+    QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),

@@ -228,6 +228,22 @@ QString TOdbcCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) con
     return open + quoted + close;
 }
 
+TSqlDialect TOdbcCatalog::ScriptDialect(QSqlDatabase& db) const
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(ConnectionHandle(db), SQL_DBMS_NAME, name, sizeof(name), &length)))
+        return TSqlDialect::Standard;
+    const QString dbms = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toLower();
+    if (dbms.contains(QStringLiteral("postgres")))
+        return TSqlDialect::Postgres;
+    if (dbms.contains(QStringLiteral("sqlite")))
+        return TSqlDialect::Sqlite;
+    if (dbms.contains(QStringLiteral("mysql")) || dbms.contains(QStringLiteral("mariadb")))
+        return TSqlDialect::Mysql;
+    return TSqlDialect::Standard;
+}
+
 // Without the server's own statements the run gets what ODBC offers every
 // source: one transaction with auto-commit off, and the read-only access
 // mode where the driver honours it. The isolation stays the source's

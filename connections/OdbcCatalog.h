@@ -22,6 +22,9 @@ public:
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
+    // The dialect of the engine behind the data source where it is one the
+    // program knows, else ISO SQL.
+    TSqlDialect ScriptDialect(QSqlDatabase& db) const override;
 
     // The field type and size of an ODBC SQL type (SQL_VARCHAR, ...) with
     // its column size and decimal digits.

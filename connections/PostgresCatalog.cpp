@@ -556,6 +556,12 @@ TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, cons
     return key;
 }
 
+QStringList TPostgresCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const TRowKey key = BrowseKey(db, table, databaseName);
+    return key.Address ? QStringList() : key.Fields;
+}
+
 qint64 TPostgresCatalog::BlockCount(QSqlDatabase& db, const QString& reference) const
 {
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(

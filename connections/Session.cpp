@@ -212,6 +212,20 @@ QString TSession::QuoteName(const QString& databaseName, const QString& name)
     return connection.Catalog->QuoteIdentifier(db, name);
 }
 
+TSqlDialect TSession::ScriptDialect(const QString& databaseName)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->ScriptDialect(db);
+}
+
+QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->PrimaryKeyFields(db, table, databaseName);
+}
+
 void TSession::Register(TDatabase* database)
 {
     FDatabases.append(database);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connections/Aliases.h"
+#include "connections/SqlDialect.h"
 
 #include <QHash>
 #include <QList>
@@ -66,6 +67,11 @@ public:
     // A field or other name as SQL text for that database: quoted with its
     // driver's quoting, so spaces, quotes, keywords and letter case survive.
     QString QuoteName(const QString& databaseName, const QString& name);
+    // The dialect of scripts written for that database.
+    TSqlDialect ScriptDialect(const QString& databaseName);
+    // The fields of the table's primary key in key order, none when it has
+    // none; raises when the database has no such table.
+    QStringList PrimaryKeyFields(const QString& databaseName, const QString& table);
     // Whether the connection runs inside a read transaction of the session.
     bool InReadTransaction(const QString& connectionName) const;
 

@@ -303,6 +303,18 @@ TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const 
     return key;
 }
 
+QStringList TSqliteCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableReference(db, table, databaseName) + QLatin1Char(')')))
+        RaiseDriverError(QString(), query.lastError());
+    QMap<int, QString> keyFields;
+    while (query.next())
+        if (query.value(5).toInt() > 0)
+            keyFields.insert(query.value(5).toInt(), query.value(1).toString());
+    return keyFields.values();
+}
+
 QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     const QString reference = TableReference(db, table, databaseName);

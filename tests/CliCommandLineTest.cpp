@@ -50,6 +50,30 @@ TEST(CliCommandLine, ReadsCommandsNamesAndOptionsAnywhere)
     }
 }
 
+// Without --key the rows command pairs primary keys; --sql names the
+// scripts' file and leaves "Generate SQL" as the line sets it.
+TEST(CliCommandLine, RowsTakeNoKeyAndAScriptFile)
+{
+    const struct
+    {
+        const char* Line;
+        bool Generate;
+        QString SqlFile;
+    } cases[] = {
+        {"rows A t B u", false, {}},
+        {"rows A t B u --sql sync.sql", false, "sync.sql"},
+        {"rows A t B u --sql=sync.sql --generate-sql", true, "sync.sql"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        const TCliCommand command = ParseCommandLine(Words(c.Line));
+        EXPECT_EQ(command.Verb, TCliVerb::Rows);
+        EXPECT_TRUE(command.KeyPairs.isEmpty());
+        EXPECT_EQ(command.GenerateSQL, c.Generate);
+        EXPECT_EQ(command.SqlFile, c.SqlFile);
+    }
+}
+
 TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
 {
     const struct
@@ -66,13 +90,15 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         {"tables A B --output", "--output needs a value"},
         {"tables A B --output a --output b", "--output is given twice"},
         {"tables A B --no-check1=yes", "--no-check1 takes no value"},
-        {"rows A t B u", "rows needs at least one key pair: --key 'NAME1<->NAME2'"},
         {"rows A t B u --key id", "The key pair 'id' has no \"<->\": write --key 'NAME1<->NAME2' (quoted, since the shell reads < and > itself)"},
         {"rows A t B u --key <->id", "The key pair '<->id' needs a field name on each side of \"<->\""},
         {"fields A t B u --key a<->b", "--key does not go with fields: it applies to rows only"},
         {"procs A B --no-check2", "--no-check2 does not go with procs: the stored procedure comparison always checks both directions"},
         {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs)"},
         {"tables A B --generate-sql", "--generate-sql does not go with tables: it applies to rows only"},
+        {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows only"},
+        {"rows A t B u --sql s.sql --sql t.sql", "--sql is given twice"},
+        {"rows A t B u --sql out --output out", "--sql and --output name the same file out"},
         // The value is never repeated: it would be a password.
         {"tables A B --password s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
         {"tables A B --password=s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},

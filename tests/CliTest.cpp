@@ -230,6 +230,7 @@ TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
 TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
 {
     const bool pg = GetParam() == TDriver::Postgres;
+    const QString sameTable = pg ? QStringLiteral("\"public\".\"same\"") : QStringLiteral("\"same\"");
     const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
     const struct
     {
@@ -266,9 +267,19 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
         {args("rows Live same Dev same --key a<->a"),
          {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2"),
           QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 4  is not in System 1")}, 1},
+        // "Generate SQL": the lines, then System 2's script alone.
         {args("rows Live same Dev same --key A<->a --no-check1 --generate-sql"),
-         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2")}, 1},
+         {QStringLiteral("Field : b is different in a = 2 "), QStringLiteral("Row : a = 3  is not in System 2"),
+          QStringLiteral("-- Makes table same of database Dev (System 2) match System 1"), QStringLiteral("BEGIN;"),
+          QStringLiteral("DELETE FROM %1 WHERE \"a\" = 4;").arg(sameTable),
+          QStringLiteral("INSERT INTO %1 (\"a\", \"b\") VALUES (3, 'z');").arg(sameTable),
+          QStringLiteral("UPDATE %1 SET \"b\" = 'y' WHERE \"a\" = 2;").arg(sameTable), QStringLiteral("COMMIT;")},
+         1},
         {args("rows Live same Dev same --key a<->a --no-check1 --no-check2"), {NoDifferences}, 0},
+        // Without --key the primary keys pair up.
+        {args("rows Live customers Dev customers"),
+         {QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 3  is not in System 2"),
+          QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 4  is not in System 1")}, 1},
         {args("rows Live same Live same --key a<->a --key b<->b"), {NoDifferences}, 0},
     };
     for (const auto& c : cases) {
@@ -342,7 +353,9 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
          QStringLiteral("Cannot create file ") + missingFolder, true},
         {args("rows Live customers Dev customers --key id"), QStringLiteral("The key pair 'id' has no \"<->\""), false},
         {args("rows Live customers Dev customers --key id<->"), QStringLiteral("needs a field name on each side"), false},
-        {args("rows Live customers Dev customers"), QStringLiteral("rows needs at least one key pair"), false},
+        {args("rows Live same Dev same"),
+         QStringLiteral("Table 'same' of database 'Live' has no primary key: give --key NAME1<->NAME2 to pair its key fields"),
+         true},
         {args("rows Live same Dev same --key a<->nope"),
          QStringLiteral("The key pair 'a<->nope' names 'nope', which is not a field of System 2's table (its fields: a, b)"), true},
         {args("rows Live no_such_table Dev same --key a<->a"), missingTable, true},

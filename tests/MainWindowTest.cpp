@@ -206,8 +206,19 @@ TEST_F(MainWindow, RowCommandAsksForKeysAndComparesTheRows)
     W<QCheckBox>("ChkGenerate")->setChecked(true);
     EXPECT_EQ(Command("BtnRowDiff"), QString());
     ASSERT_EQ(FHost.Shown.size(), 1);
+    // "Generate SQL" ticked: the lines, then a script per direction.
     EXPECT_EQ(FHost.Shown[0], (QStringList{QStringLiteral("Row : id = 1  is not in System 2"),
-                                          QStringLiteral("Row : id = 2  is not in System 2")}));
+                                          QStringLiteral("Row : id = 2  is not in System 2"),
+                                          QStringLiteral("-- Makes table orders of database DevDB (System 2) match System 1"),
+                                          QStringLiteral("BEGIN;"),
+                                          QStringLiteral("INSERT INTO \"orders\" (\"id\", \"item\") VALUES (1, 'pen');"),
+                                          QStringLiteral("INSERT INTO \"orders\" (\"id\", \"item\") VALUES (2, 'ink');"),
+                                          QStringLiteral("COMMIT;"),
+                                          QStringLiteral("-- Makes table Orders of database LiveDB (System 1) match System 2"),
+                                          QStringLiteral("BEGIN;"),
+                                          QStringLiteral("DELETE FROM \"Orders\" WHERE \"id\" = 1;"),
+                                          QStringLiteral("DELETE FROM \"Orders\" WHERE \"id\" = 2;"),
+                                          QStringLiteral("COMMIT;")}));
     EXPECT_EQ(FHost.OpenProgressWindows, 0);
 }
 

@@ -292,15 +292,20 @@ TEST_P(Rows, PairListedTwiceWorksAsOne)
     }));
 }
 
-// "Generate SQL" decides only whether a hook that does nothing is called.
-TEST_P(Rows, GenerateSqlMakesNoLine)
+// "Generate SQL" leaves the lines as they are and adds the scripts after
+// them, System 2's first.
+TEST_P(Rows, GenerateSqlKeepsTheLinesAndAddsTheScripts)
 {
     Databases(TableRows(Plain, {"1, 'a', 0", "2, 'b', 0"}), TableRows(Plain, {"2, 'c', 0", "3, 'c', 0"}));
     TRun run;
     const QStringList without = Run(run);
     run.GenerateSQL = true;
-    EXPECT_EQ(Run(run), without);
+    const QStringList with = Run(run);
     EXPECT_EQ(without.size(), 4);
+    ASSERT_EQ(with.size(), 4 + 2 * 6);
+    EXPECT_EQ(with.mid(0, 4), without);
+    EXPECT_EQ(with[4], QStringLiteral("-- Makes table t of database Two (System 2) match System 1"));
+    EXPECT_EQ(with[10], QStringLiteral("-- Makes table t of database One (System 1) match System 2"));
 }
 
 // Captions name database, database and table; each bar runs from 0 to its

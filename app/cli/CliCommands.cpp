@@ -10,6 +10,7 @@
 #include "compare/TableDif.h"
 #include "connections/Exception.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <unistd.h>
@@ -39,6 +40,47 @@ QStringList TableNames(TCliDatabases& databases, const QString& line)
     QStringList tables;
     Session.GetTableNames(name, QString(), tables);
     return tables;
+}
+
+// The two tables' primary key fields paired in key order, for a rows
+// command without --key.
+QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, const QString& database2,
+                            const QString& table2)
+{
+    const QStringList keys1 = Session.PrimaryKeyFields(database1, table1);
+    const QStringList keys2 = Session.PrimaryKeyFields(database2, table2);
+    const auto noKey = [](const QString& table, const QString& database) {
+        return Exception(QStringLiteral("Table '%1' of database '%2' has no primary key: give --key NAME1<->NAME2 "
+                                        "to pair its key fields").arg(table, database));
+    };
+    if (keys1.isEmpty())
+        throw noKey(table1, database1);
+    if (keys2.isEmpty())
+        throw noKey(table2, database2);
+    if (keys1.size() != keys2.size())
+        throw Exception(QStringLiteral("The primary keys of table '%1' of database '%2' (%3) and table '%4' of "
+                                       "database '%5' (%6) differ in length: give --key NAME1<->NAME2 to pair "
+                                       "key fields")
+                            .arg(table1, database1, keys1.join(QStringLiteral(", ")), table2, database2,
+                                 keys2.join(QStringLiteral(", "))));
+    QStringList pairs;
+    for (qsizetype i = 0; i < keys1.size(); ++i)
+        pairs << keys1[i] + QStringLiteral("<->") + keys2[i];
+    return pairs;
+}
+
+// The scripts as a file for the database's own client: UTF-8, a line feed
+// after each line.
+void SaveScriptFile(const QStringList& script, const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Cannot create file %1").arg(fileName));
+    QByteArray bytes;
+    for (const QString& line : script)
+        bytes += line.toUtf8() + '\n';
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        throw Exception(QStringLiteral("Stream write error"));
 }
 
 } // namespace
@@ -90,8 +132,10 @@ int RunCliCommand(const TCliCommand& command)
     case TCliVerb::Rows: {
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[2]);
+        if (command.KeyPairs.isEmpty())
+            host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
-                    command.GenerateSQL);
+                    command.GenerateSQL || !command.SqlFile.isEmpty());
         break;
     }
     case TCliVerb::Procs: {
@@ -104,11 +148,18 @@ int RunCliCommand(const TCliCommand& command)
 
     if (!host.Results())
         throw Exception(QStringLiteral("The comparison ended without results"));
-    const QStringList shown = ShownResultLines(*host.Results());
-    // The file first: when it cannot be written, nothing reaches standard
+    QStringList results = *host.Results();
+    // --sql alone moves the scripts into their file: what the command
+    // prints, saves and returns stays as without it.
+    if (!command.SqlFile.isEmpty() && !command.GenerateSQL)
+        results.resize(results.size() - host.Script().size());
+    const QStringList shown = ShownResultLines(results);
+    // The files first: when one cannot be written, nothing reaches standard
     // output that could be taken for a result.
+    if (!command.SqlFile.isEmpty())
+        SaveScriptFile(host.Script(), command.SqlFile);
     if (!command.OutputFile.isEmpty())
         SaveResultsFile(shown, command.OutputFile);
     PrintLines(shown);
-    return host.Results()->isEmpty() ? 0 : 1;
+    return results.isEmpty() ? 0 : 1;
 }

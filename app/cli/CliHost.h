@@ -19,12 +19,18 @@ public:
     // Answers with the command line's pairs, each name spelled as the table
     // gives it; a name the table lacks raises an error.
     bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) override;
+    void KeepSyncScript(const QStringList& script) override { FScript = script; }
+    // The pairs to answer with from now on.
+    void SetKeyPairs(const QStringList& keyPairs) { FKeyPairs = keyPairs; }
 
     // The result list of the last comparison; none before one has shown it.
     const std::optional<QStringList>& Results() const { return FResults; }
+    // The "Generate SQL" scripts the last comparison's lines end with.
+    const QStringList& Script() const { return FScript; }
 
 private:
     QStringList FKeyPairs;
     bool FShowProgress;
     std::optional<QStringList> FResults;
+    QStringList FScript;
 };

@@ -17,7 +17,7 @@ const TVerbInfo Verbs[] = {
     {"tables-of", TCliVerb::TablesOf, 1, "tables-of DB"},
     {"tables", TCliVerb::Tables, 2, "tables DB1 DB2 [options]"},
     {"fields", TCliVerb::Fields, 4, "fields DB1 TABLE1 DB2 TABLE2 [options]"},
-    {"rows", TCliVerb::Rows, 4, "rows DB1 TABLE1 DB2 TABLE2 --key NAME1<->NAME2 [--key ...] [options]"},
+    {"rows", TCliVerb::Rows, 4, "rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]"},
     {"procs", TCliVerb::Procs, 2, "procs DB1 DB2 [options]"},
 };
 
@@ -57,7 +57,8 @@ void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const 
             why = command.Verb == TCliVerb::Procs
                       ? QStringLiteral(": the stored procedure comparison always checks both directions")
                       : QStringLiteral(": it applies to tables, fields and rows");
-        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--key")) {
+        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--key")
+                   || option == QStringLiteral("--sql")) {
             fits = command.Verb == TCliVerb::Rows;
             why = QStringLiteral(": it applies to rows only");
         } else if (option == QStringLiteral("--output")) {
@@ -113,7 +114,8 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
 
         static const QStringList flags{QStringLiteral("--no-check1"), QStringLiteral("--no-check2"),
                                        QStringLiteral("--generate-sql")};
-        static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--config"),
+        static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--sql"),
+                                        QStringLiteral("--config"),
                                         QStringLiteral("--user"), QStringLiteral("--password-file")};
         if (flags.contains(option)) {
             if (equals >= 0)
@@ -137,6 +139,8 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 command.KeyPairs << value;
             } else if (option == QStringLiteral("--output")) {
                 setOnce(command.OutputFile, option, value);
+            } else if (option == QStringLiteral("--sql")) {
+                setOnce(command.SqlFile, option, value);
             } else if (option == QStringLiteral("--config")) {
                 setOnce(command.ConfigFolder, option, value);
             } else if (option == QStringLiteral("--user")) {
@@ -170,8 +174,8 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                  .arg(QLatin1String(info->Synopsis)));
     command.Arguments = positional;
     CheckOptionsFit(command, verbName, given);
-    if (command.Verb == TCliVerb::Rows && command.KeyPairs.isEmpty())
-        Fail(QStringLiteral("rows needs at least one key pair: --key 'NAME1<->NAME2'"));
+    if (!command.SqlFile.isEmpty() && command.SqlFile == command.OutputFile)
+        Fail(QStringLiteral("--sql and --output name the same file %1").arg(command.SqlFile));
     return command;
 }
 
@@ -188,9 +192,10 @@ Usage:
       tables listed on one side only
   quorvane-cli fields DB1 TABLE1 DB2 TABLE2 [options]
       fields missing on one side, or of another type or size
-  quorvane-cli rows DB1 TABLE1 DB2 TABLE2 --key NAME1<->NAME2 [--key ...] [options]
+  quorvane-cli rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]
       rows missing on one side, and fields whose values differ, rows matched
-      by the key fields paired with --key
+      by the key fields paired with --key, or without --key by the two
+      tables' primary keys, field by field in key order
   quorvane-cli procs DB1 DB2 [options]
       stored procedures, and their parameters, missing on one side
 
@@ -205,7 +210,14 @@ Options:
   --no-check2          clear "Check 2": skip the pass over System 1's items,
                        which reports what System 2 lacks or holds otherwise;
                        tables, fields, rows
-  --generate-sql       tick "Generate SQL"; rows only
+  --generate-sql       tick "Generate SQL": the lines are followed by a script
+                       per direction that makes one side's table match the
+                       other's ("Check 2": System 2's, "Check 1": System
+                       1's), in that database's SQL; rows only. Nothing is
+                       ever run
+  --sql FILE           write the scripts alone into FILE (implies
+                       --generate-sql; standard output stays as without
+                       --sql); rows only
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
                        (the shell reads < and > itself)
@@ -232,5 +244,6 @@ progress line shows on standard error when that is a terminal.
 Examples:
   quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt
   quorvane-cli rows "Shop Live" Products "Shop Dev" Products --key 'ProductID<->ProductID'
+  quorvane-cli rows "Shop Live" Products "Shop Dev" Products --no-check1 --sql sync.sql
 )").arg(defaultConfigFolder);
 }

@@ -20,9 +20,12 @@ struct TCliCommand
     bool CheckInSystem2 = true;
     bool CheckInSystem1 = true;
     bool GenerateSQL = false;
-    // "NAME1<->NAME2" lines in the order given.
+    // "NAME1<->NAME2" lines in the order given; none pairs the two tables'
+    // primary keys.
     QStringList KeyPairs;
     QString OutputFile;
+    // Where --sql writes the "Generate SQL" scripts alone.
+    QString SqlFile;
     QString ConfigFolder;
     QString UserName;
     QString PasswordFile;

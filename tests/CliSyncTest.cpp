@@ -1,0 +1,183 @@
+// quorvane-cli as a sync pipeline: rows without --key pair the primary
+// keys, --sql writes the scripts alone, the engine's own client applies
+// them, and the comparison run again finds no difference.
+#include "tests/TestSupport.h"
+
+#include <QFile>
+#include <QProcess>
+
+namespace {
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+
+struct TRun
+{
+    int Status = -1;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+TRun RunProgram(const QString& program, const QStringList& arguments, const QString& input = QString())
+{
+    TRun run;
+    QProcess process;
+    process.setStandardInputFile(input.isEmpty() ? QProcess::nullDevice() : input);
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForStarted()) << program << ": " << process.errorString();
+    EXPECT_TRUE(process.waitForFinished(300000));
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray Read(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+enum class TSetup { Sqlite, SqliteToPostgres };
+
+std::string SetupName(const testing::TestParamInfo<TSetup>& info)
+{
+    return info.param == TSetup::Sqlite ? "SQLite" : "SQLiteToPostgreSQL";
+}
+
+// "Live" (System 1) and "Dev" (System 2): a table keyed by two fields whose
+// names need quoting, rows missing on each side and rows that differ; a
+// table without a primary key, and one whose key is shorter.
+class CliSync : public testing::TestWithParam<TSetup>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == TSetup::SqliteToPostgres)
+            REQUIRE_POSTGRES();
+        const QString create = QStringLiteral(
+            "CREATE TABLE \"Line Items\" (\"Order No\" integer, \"Line\" varchar(5), \"Note's\" text, price numeric(8,2), "
+            "PRIMARY KEY (\"Order No\", \"Line\"))");
+        const QStringList live{create,
+                               QStringLiteral("INSERT INTO \"Line Items\" VALUES (1, 'a', 'x', 1.5), (1, 'b', 'it''s', 2),"
+                                              " (2, 'a', NULL, NULL)"),
+                               QStringLiteral("CREATE TABLE nokey (a integer)"),
+                               QStringLiteral("CREATE TABLE shortkey (a integer, b integer, PRIMARY KEY (a, b))")};
+        const QStringList dev{create,
+                              QStringLiteral("INSERT INTO \"Line Items\" VALUES (1, 'a', 'x', 1.5), (1, 'b', 'new' || "
+                                             "chr(10) || 'line', 3.25), (9, 'z', 'gone', 0)"),
+                              QStringLiteral("CREATE TABLE nokey (a integer PRIMARY KEY)"),
+                              QStringLiteral("CREATE TABLE shortkey (a integer PRIMARY KEY, b integer)")};
+        FLive = FConfig.AddSqlite(QStringLiteral("Live"), live);
+        if (GetParam() == TSetup::Sqlite) {
+            QStringList sqliteDev = dev;
+            sqliteDev[1].replace(QStringLiteral("chr(10)"), QStringLiteral("char(10)"));
+            FDev = FConfig.AddSqlite(QStringLiteral("Dev"), sqliteDev);
+        } else {
+            FDev = FConfig.AddPostgres(QStringLiteral("Dev"), dev);
+        }
+    }
+
+    TRun Cli(QStringList arguments) const
+    {
+        return RunProgram(qEnvironmentVariable("QUORVANE_CLI"), arguments << QStringLiteral("--config") << FConfig.Folder());
+    }
+
+    // Applies the script with the client of the side's engine.
+    void Apply(int system, const QString& script) const
+    {
+        TRun run;
+        if (system == 1 || GetParam() == TSetup::Sqlite) {
+            run = RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), system == 1 ? FLive : FDev}, script);
+        } else {
+            const TPgServer& pg = TPgServer::Instance();
+            run = RunProgram(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg.Socket,
+                                               QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"),
+                                               pg.User, QStringLiteral("-d"), FDev, QStringLiteral("-f"), script});
+        }
+        EXPECT_EQ(run.Status, 0) << run.Err.toStdString() << "\n" << Read(script).toStdString();
+    }
+
+    TTempConfig FConfig;
+    QString FLive;
+    QString FDev;
+};
+
+const QStringList Rows = {QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("Line Items"),
+                          QStringLiteral("Dev"), QStringLiteral("Line Items")};
+
+// Without --key the primary keys pair up as --key would pair them.
+TEST_P(CliSync, PrimaryKeysPairWithoutKey)
+{
+    const TRun withKeys = Cli(Rows + QStringList{QStringLiteral("--key"), QStringLiteral("Order No<->Order No"),
+                                                 QStringLiteral("--key"), QStringLiteral("Line<->Line")});
+    const TRun without = Cli(Rows);
+    EXPECT_EQ(without.Status, 1) << without.Err.toStdString();
+    EXPECT_EQ(without.Out, withKeys.Out);
+    EXPECT_TRUE(without.Out.contains("Row : Order No = 9 Line = z  is not in System 1")) << without.Out.toStdString();
+}
+
+TEST_P(CliSync, TablesWhoseKeysCannotPairAreRefused)
+{
+    const struct
+    {
+        const char* Table;
+        QString Message;
+    } cases[] = {
+        {"nokey", QStringLiteral("Table 'nokey' of database 'Live' has no primary key: give --key NAME1<->NAME2 to pair "
+                                 "its key fields\n")},
+        {"shortkey", QStringLiteral("The primary keys of table 'shortkey' of database 'Live' (a, b) and table 'shortkey' "
+                                    "of database 'Dev' (a) differ in length: give --key NAME1<->NAME2 to pair key fields\n")},
+    };
+    for (const auto& c : cases) {
+        const QString table = QString::fromLatin1(c.Table);
+        const TRun run = Cli({QStringLiteral("rows"), QStringLiteral("Live"), table, QStringLiteral("Dev"), table});
+        EXPECT_EQ(run.Status, 2) << c.Table;
+        EXPECT_EQ(run.Out, QByteArray()) << c.Table;
+        EXPECT_EQ(QString::fromLocal8Bit(run.Err), c.Message);
+    }
+}
+
+// --sql leaves standard output and the status as they are without it; the
+// file, applied by the client, leaves nothing to find. Then the same the
+// other way.
+TEST_P(CliSync, ScriptFileAppliedByTheClientLeavesNoDifference)
+{
+    const QString script = FConfig.Path(QStringLiteral("sync.sql"));
+    const struct
+    {
+        const char* Name;
+        QString Direction;
+        int Target;
+    } directions[] = {{"Check 2", QStringLiteral("--no-check1"), 2}, {"Check 1", QStringLiteral("--no-check2"), 1}};
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.Name);
+        const TRun plain = Cli(Rows + QStringList{direction.Direction});
+        const TRun withFile = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--sql"), script});
+        EXPECT_EQ(withFile.Out, plain.Out);
+        EXPECT_EQ(withFile.Status, plain.Status);
+        const QByteArray text = Read(script);
+        EXPECT_TRUE(text.startsWith("-- Makes table Line Items of database ")) << text.toStdString();
+        // With --generate-sql the same script follows the lines.
+        const TRun generated = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--generate-sql")});
+        EXPECT_EQ(generated.Out, plain.Out + text);
+
+        Apply(direction.Target, script);
+        const TRun again = Cli(Rows);
+        EXPECT_EQ(again.Out, NoDifferences.toUtf8() + '\n');
+        EXPECT_EQ(again.Status, 0);
+        // Nothing left to do: an empty script file.
+        EXPECT_EQ(Cli(Rows + QStringList{QStringLiteral("--sql"), script}).Status, 0);
+        EXPECT_EQ(Read(script), QByteArray());
+        // New differences for the other direction.
+        if (direction.Target == 2)
+            ExecSqlite(FLive, {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 2"),
+                               QStringLiteral("INSERT INTO \"Line Items\" VALUES (5, 'q', 'fresh', 9.99)"),
+                               QStringLiteral("UPDATE \"Line Items\" SET \"Note's\" = 'changed', price = NULL "
+                                              "WHERE \"Order No\" = 1 AND \"Line\" = 'a'")});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, CliSync, testing::Values(TSetup::Sqlite, TSetup::SqliteToPostgres), SetupName);
+
+} // namespace

@@ -1,0 +1,389 @@
+// "Generate SQL": the literals of each dialect, and the scripts of a row
+// comparison applied by each engine's own client (sqlite3, psql, mariadb),
+// after which the same comparison finds no difference.
+#include "compare/RowDif.h"
+#include "connections/DataAccess.h"
+#include "connections/SqlDialect.h"
+#include "tests/DriverTestSupport.h"
+#include "tests/HeadlessHost.h"
+#include "tests/TestSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <limits>
+
+namespace {
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+
+// ------------------------------------------------------------- literals
+
+TEST(SqlLiteral, EachKindInEachDialect)
+{
+    using D = TSqlDialect;
+    const double stamp = DateTimeToDays(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 0, 250)));
+    const double midnight = DateToDays(QDate(2024, 2, 29));
+    const struct
+    {
+        const char* Name;
+        TVariant Value;
+        TFieldType Type;
+        QString Sqlite, Postgres, Mysql, Standard;
+    } cases[] = {
+        {"null", TVariant(), ftInteger, "NULL", "NULL", "NULL", "NULL"},
+        {"integer", TVariant::Integer(-2147483647 - 1), ftInteger, "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
+        {"integer into a text column", TVariant::Integer(7), ftString, "'7'", "'7'", "'7'", "'7'"},
+        {"float, shortest exact form", TVariant::Float(0.1), ftFloat, "0.1", "0.1", "0.1", "0.1"},
+        {"small float", TVariant::Float(1e-7), ftFloat, "1e-07", "1e-07", "1e-07", "1e-07"},
+        {"infinity", TVariant::Float(std::numeric_limits<double>::infinity()), ftFloat, "9e999", "'Infinity'", "NULL", "NULL"},
+        {"currency", TVariant::Currency(TCurrency{-37500}), ftBCD, "-3.75", "-3.75", "-3.75", "-3.75"},
+        {"whole currency", TVariant::Currency(TCurrency{120000}), ftBCD, "12", "12", "12", "12"},
+        {"Boolean", TVariant::Boolean(true), ftBoolean, "1", "TRUE", "1", "TRUE"},
+        {"date", TVariant::DateTime(midnight), ftDate, "'2024-02-29'", "'2024-02-29'", "'2024-02-29'", "DATE '2024-02-29'"},
+        {"date-time with milliseconds", TVariant::DateTime(stamp), ftDateTime, "'2024-01-31 10:00:00.250'",
+         "'2024-01-31 10:00:00.250'", "'2024-01-31 10:00:00.250'", "TIMESTAMP '2024-01-31 10:00:00.250'"},
+        {"date-time at midnight", TVariant::DateTime(midnight), ftDateTime, "'2024-02-29 00:00:00'",
+         "'2024-02-29 00:00:00'", "'2024-02-29 00:00:00'", "TIMESTAMP '2024-02-29 00:00:00'"},
+        {"time", TVariant::DateTime(stamp), ftTime, "'10:00:00.250'", "'10:00:00.250'", "'10:00:00.250'",
+         "TIME '10:00:00.250'"},
+        {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
+        {"text over lines", TVariant::Text("a\nb'\\"), ftMemo, "'a' || char(10) || 'b''\\'", "E'a\\nb''\\\\'",
+         "_utf8mb4 X'610a62275c'", "U&'a\\000ab''\\\\'"},
+        {"text beyond ASCII", TVariant::Text("gr\xc3\xb6\xc3\x9f" "e"), ftString, QString::fromUtf8("'größe'"),
+         QString::fromUtf8("'größe'"), "_utf8mb4 X'6772c3b6c39f65'", QString::fromUtf8("'größe'")},
+        {"bytes", TVariant::Text(QByteArray("\x00\xff\x10", 3)), ftBlob, "X'00ff10'", "decode('00ff10', 'hex')",
+         "X'00ff10'", "X'00ff10'"},
+        {"no bytes", TVariant::Text(QByteArray()), ftVarBytes, "X''", "decode('', 'hex')", "X''", "X''"},
+        {"a 64-bit integer read as text", TVariant::Text("-9223372036854775808"), ftLargeint, "-9223372036854775808",
+         "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
+        {"text that is no number in a number column", TVariant::Text("1; DROP"), ftLargeint, "'1; DROP'",
+         "'1; DROP'", "'1; DROP'", "'1; DROP'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(SqlLiteral(D::Sqlite, c.Value, c.Type), c.Sqlite);
+        EXPECT_EQ(SqlLiteral(D::Postgres, c.Value, c.Type), c.Postgres);
+        EXPECT_EQ(SqlLiteral(D::Mysql, c.Value, c.Type), c.Mysql);
+        EXPECT_EQ(SqlLiteral(D::Standard, c.Value, c.Type), c.Standard);
+    }
+}
+
+// --------------------------------------------------------------- engines
+
+enum class TEngine { Sqlite, Postgres, Mariadb };
+
+QString Quote(TEngine engine, const QString& name)
+{
+    return engine == TEngine::Mariadb ? QLatin1Char('`') + name + QLatin1Char('`') : QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// Every common kind of value, and a composite key whose names need quoting.
+QString CreateTable(TEngine engine)
+{
+    const auto q = [engine](const char* name) { return Quote(engine, QString::fromUtf8(name)); };
+    QString bytes = QStringLiteral("blob"), stamp = QStringLiteral("timestamp"), real = QStringLiteral("double precision");
+    if (engine == TEngine::Postgres) {
+        bytes = QStringLiteral("bytea");
+        stamp = QStringLiteral("timestamp(3)");
+    } else if (engine == TEngine::Mariadb) {
+        stamp = QStringLiteral("datetime(3)");
+        real = QStringLiteral("double");
+    }
+    return QStringLiteral("CREATE TABLE %1 (%2 integer NOT NULL, %3 varchar(10) NOT NULL, %4 text, note varchar(40), "
+                          "data %5, amount numeric(10,2), ratio %6, qty integer, day date, stamp %7, flag boolean, "
+                          "PRIMARY KEY (%2, %3))")
+        .arg(q("Sync Table"), q("Order No"), q("Line-Item"), q("It's"), bytes, real, stamp);
+}
+
+// One row: its key, then the other fields as SQL the three engines read
+// alike, nullptr for NULL; data is hex.
+struct TRowSpec
+{
+    int Order;
+    const char* Line;
+    const char* Text;
+    const char* Note;
+    const char* Data;
+    const char* Amount;
+    const char* Ratio;
+    const char* Qty;
+    const char* Day;
+    const char* Stamp;
+    const char* Flag;
+};
+
+QString Insert(TEngine engine, const TRowSpec& row)
+{
+    const auto text = [engine](const char* value) {
+        if (!value)
+            return QStringLiteral("NULL");
+        QString t = QString::fromUtf8(value).replace(QLatin1Char('\''), QStringLiteral("''"));
+        if (engine == TEngine::Mariadb)
+            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        return QLatin1Char('\'') + t + QLatin1Char('\'');
+    };
+    const auto bare = [](const char* value) { return value ? QString::fromUtf8(value) : QStringLiteral("NULL"); };
+    QString data = QStringLiteral("NULL");
+    if (row.Data)
+        data = engine == TEngine::Postgres ? QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(row.Data))
+                                           : QStringLiteral("X'%1'").arg(QString::fromLatin1(row.Data));
+    return QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)")
+        .arg(Quote(engine, QStringLiteral("Sync Table")))
+        .arg(row.Order)
+        .arg(text(row.Line), text(row.Text), text(row.Note), data, bare(row.Amount), bare(row.Ratio), bare(row.Qty),
+             text(row.Day))
+        .arg(text(row.Stamp), bare(row.Flag));
+}
+
+const TRowSpec Same = {1, "a", "plain", "n1", "00ff10", "12.50", "0.1", "7", "2024-02-29", "2024-01-31 10:00:00.250", "TRUE"};
+// System 1: a row alike on both sides, two that differ in every field (one
+// against NULLs), one that only System 1 holds.
+const TRowSpec Rows1[] = {
+    Same,
+    {1, "b", "It's \"quoted\"\nover lines\r\n\tand a \\ backslash", nullptr, "", "-3.75", "1e-7", "-2147483648",
+     "1999-12-31", "2000-01-01 00:00:00", "FALSE"},
+    {2, "a", "gr\xc3\xb6\xc3\x9f" "e", "x", "deadbeef", "0", "-2.5", "0", "1970-01-01", "2023-06-01 23:59:59.999", nullptr},
+    {3, "x", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+// System 2: the same keys but for 3, plus one that only System 2 holds.
+const TRowSpec Rows2[] = {
+    Same,
+    {1, "b", "other", "not null", "01", "3.75", "0.2", "5", "2000-01-01", "2000-01-01 00:00:00.001", "TRUE"},
+    {2, "a", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "TRUE"},
+    {4, "y", "only in two\n", "z", "", "1", "1", "1", "2001-01-01", "2001-01-01 01:01:01.500", "FALSE"},
+};
+
+template <size_t N>
+QStringList Statements(TEngine engine, const TRowSpec (&rows)[N])
+{
+    QStringList statements{CreateTable(engine)};
+    for (const TRowSpec& row : rows)
+        statements << Insert(engine, row);
+    return statements;
+}
+
+// The headless host, keeping the scripts apart as well.
+class TScriptHost : public THeadlessHost
+{
+public:
+    void KeepSyncScript(const QStringList& script) override { Script = script; }
+    QStringList Script;
+};
+
+const QStringList KeyPairs = {QStringLiteral("Order No<->Order No"), QStringLiteral("Line-Item<->Line-Item")};
+
+// Where a script goes: the database on its engine.
+struct TTarget
+{
+    TEngine Engine;
+    QString Database;  // the file for SQLite
+};
+
+// Runs the engine's own client on the script; fails the test with the
+// client's output when it does not succeed.
+void ApplyWithClient(const TTarget& target, const QStringList& script, const QString& folder)
+{
+    const QString file = folder + QStringLiteral("/script.sql");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    QProcess client;
+    client.setStandardInputFile(file);
+    switch (target.Engine) {
+    case TEngine::Sqlite:
+        client.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target.Database});
+        break;
+    case TEngine::Postgres: {
+        const TPgServer& pg = TPgServer::Instance();
+        client.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg.Socket,
+                                              QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"),
+                                              pg.User, QStringLiteral("-d"), target.Database});
+        break;
+    }
+    case TEngine::Mariadb: {
+        const TMariaDbServer& server = TMariaDbServer::Instance();
+        client.start(QStringLiteral("mariadb"), {QStringLiteral("--socket=") + server.Socket, QStringLiteral("-u"),
+                                                 server.User, target.Database});
+        break;
+    }
+    }
+    ASSERT_TRUE(client.waitForStarted()) << client.errorString();
+    ASSERT_TRUE(client.waitForFinished(120000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString() << "\nscript:\n"
+                                    << script.join(QLatin1Char('\n'));
+}
+
+struct TEnginePair
+{
+    const char* Name;
+    TEngine System1;
+    TEngine System2;
+};
+
+std::string PairName(const testing::TestParamInfo<TEnginePair>& info)
+{
+    return info.param.Name;
+}
+
+bool Needs(const TEnginePair& pair, TEngine wanted)
+{
+    return pair.System1 == wanted || pair.System2 == wanted;
+}
+
+class SyncScript : public testing::TestWithParam<TEnginePair>
+{
+protected:
+    void SetUp() override
+    {
+        if (Needs(GetParam(), TEngine::Postgres))
+            REQUIRE_POSTGRES();
+        if (Needs(GetParam(), TEngine::Mariadb))
+            REQUIRE_MARIADB();
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    template <size_t N>
+    TTarget Add(TEngine engine, const QString& alias, const TRowSpec (&rows)[N])
+    {
+        const QStringList statements = Statements(engine, rows);
+        switch (engine) {
+        case TEngine::Sqlite: return {engine, FConfig.AddSqlite(alias, statements)};
+        case TEngine::Postgres: return {engine, FConfig.AddPostgres(alias, statements)};
+        case TEngine::Mariadb: return {engine, AddMysql(FConfig, alias, statements)};
+        }
+        return {};
+    }
+
+    QStringList Run(const QString& one, const QString& two, bool checkInSystem2, bool checkInSystem1, bool generate)
+    {
+        FHost.Shown.clear();
+        FHost.Script.clear();
+        FHost.KeyPairs = KeyPairs;
+        CompareRows(one, QStringLiteral("Sync Table"), two, QStringLiteral("Sync Table"), checkInSystem2,
+                    checkInSystem1, generate);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
+    }
+
+    TScriptHost FHost;
+    TTempConfig FConfig;
+    QTemporaryDir FFolder;
+};
+
+// Each direction's script, applied to its target by the engine's client,
+// makes the comparison find nothing; the lines before a script are those
+// the comparison gives without it.
+TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
+{
+    const TEnginePair& pair = GetParam();
+    const struct
+    {
+        const char* Name;
+        bool CheckInSystem2;
+        int Target;
+    } directions[] = {{"Check 2 towards System 2", true, 2}, {"Check 1 towards System 1", false, 1}};
+    int number = 0;
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.Name);
+        const QString one = QStringLiteral("One%1").arg(++number);
+        const QString two = QStringLiteral("Two%1").arg(number);
+        const TTarget target1 = Add(pair.System1, one, Rows1);
+        const TTarget target2 = Add(pair.System2, two, Rows2);
+
+        const QStringList lines = Run(one, two, direction.CheckInSystem2, !direction.CheckInSystem2, false);
+        const QStringList withScript = Run(one, two, direction.CheckInSystem2, !direction.CheckInSystem2, true);
+        const QStringList script = FHost.Script;
+        ASSERT_GE(script.size(), 4);
+        EXPECT_EQ(withScript, lines + script);
+        EXPECT_EQ(script.first(), QStringLiteral("-- Makes table Sync Table of database %1 (System %2) match System %3")
+                                      .arg(direction.Target == 2 ? two : one)
+                                      .arg(direction.Target)
+                                      .arg(3 - direction.Target));
+        EXPECT_EQ(script.last(), QStringLiteral("COMMIT;"));
+        // Two rows differ, one is missing on each side: one DELETE, one
+        // INSERT, two UPDATEs.
+        EXPECT_EQ(script.size(), 2 + 4 + 1);
+
+        ApplyWithClient(direction.Target == 2 ? target2 : target1, script, FFolder.path());
+        EXPECT_EQ(Run(one, two, true, true, false), QStringList{NoDifferences});
+        EXPECT_EQ(Run(one, two, true, true, true), QStringList{NoDifferences});
+        EXPECT_TRUE(FHost.Script.isEmpty());
+    }
+}
+
+// Both boxes ticked: System 2's script, then System 1's, each whole.
+TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
+{
+    const TEnginePair& pair = GetParam();
+    Add(pair.System1, QStringLiteral("One"), Rows1);
+    Add(pair.System2, QStringLiteral("Two"), Rows2);
+    Run(QStringLiteral("One"), QStringLiteral("Two"), true, true, true);
+    const QStringList script = FHost.Script;
+    ASSERT_EQ(script.size(), 14);
+    EXPECT_TRUE(script[0].contains(QStringLiteral("(System 2) match System 1")));
+    EXPECT_TRUE(script[7].contains(QStringLiteral("(System 1) match System 2")));
+    for (const int start : {0, 7}) {
+        EXPECT_TRUE(script[start + 2].startsWith(QStringLiteral("DELETE FROM "))) << script[start + 2];
+        EXPECT_TRUE(script[start + 3].startsWith(QStringLiteral("INSERT INTO "))) << script[start + 3];
+        EXPECT_TRUE(script[start + 4].startsWith(QStringLiteral("UPDATE "))) << script[start + 4];
+        EXPECT_TRUE(script[start + 5].startsWith(QStringLiteral("UPDATE "))) << script[start + 5];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SyncScript,
+                         testing::Values(TEnginePair{"SQLite", TEngine::Sqlite, TEngine::Sqlite},
+                                         TEnginePair{"PostgreSQL", TEngine::Postgres, TEngine::Postgres},
+                                         TEnginePair{"MariaDB", TEngine::Mariadb, TEngine::Mariadb},
+                                         TEnginePair{"SQLiteToPostgreSQL", TEngine::Sqlite, TEngine::Postgres}),
+                         PairName);
+
+// Nothing found, nothing written: no script and no heading.
+TEST(SyncScriptSqlite, NoDifferenceGivesNoScript)
+{
+    TTempConfig config;
+    TScriptHost host;
+    SetComparisonHost(&host);
+    config.AddSqlite(QStringLiteral("One"), Statements(TEngine::Sqlite, Rows1));
+    config.AddSqlite(QStringLiteral("Two"), Statements(TEngine::Sqlite, Rows1));
+    host.KeyPairs = KeyPairs;
+    CompareRows(QStringLiteral("One"), QStringLiteral("Sync Table"), QStringLiteral("Two"), QStringLiteral("Sync Table"),
+                true, true, true);
+    SetComparisonHost(nullptr);
+    EXPECT_EQ(host.Shown, QList<QStringList>{QStringList{NoDifferences}});
+    EXPECT_TRUE(host.Script.isEmpty());
+}
+
+// A row System 1 lacks is deleted from System 2 by "Check 2"'s script even
+// though "Check 1", whose pass finds it, reports nothing; with no line
+// before it the script stands alone.
+TEST(SyncScriptSqlite, DeletesRowsTheClearedPassFinds)
+{
+    TTempConfig config;
+    TScriptHost host;
+    SetComparisonHost(&host);
+    const TRowSpec onlyIn2[] = {Same, Rows2[3]};
+    const TRowSpec same[] = {Same};
+    config.AddSqlite(QStringLiteral("One"), Statements(TEngine::Sqlite, same));
+    config.AddSqlite(QStringLiteral("Two"), Statements(TEngine::Sqlite, onlyIn2));
+    host.KeyPairs = KeyPairs;
+    CompareRows(QStringLiteral("One"), QStringLiteral("Sync Table"), QStringLiteral("Two"), QStringLiteral("Sync Table"),
+                true, false, true);
+    SetComparisonHost(nullptr);
+    EXPECT_EQ(host.Shown, QList<QStringList>{(QStringList{
+        QStringLiteral("-- Makes table Sync Table of database Two (System 2) match System 1"),
+        QStringLiteral("BEGIN;"),
+        QStringLiteral("DELETE FROM \"Sync Table\" WHERE \"Order No\" = 4 AND \"Line-Item\" = 'y';"),
+        QStringLiteral("COMMIT;"),
+    })});
+}
+
+} // namespace

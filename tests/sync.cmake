@@ -1,0 +1,15 @@
+# "Generate SQL": the dialects' literals, and the scripts of the row
+# comparison applied by each engine's own client on SQLite files, the
+# PostgreSQL test cluster and the MariaDB test server.
+quorvane_add_test(syncscript_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SyncScriptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  LIBS quorvane_drivertestsupport
+  FIXTURES postgres mariadb
+  ENVIRONMENT ${driver_test_env})
+
+# The command line as a sync pipeline, run from outside.
+quorvane_add_test(cli_sync_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/CliSyncTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES postgres
+  ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
+add_dependencies(cli_sync_test quorvane-cli)
