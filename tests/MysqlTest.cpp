@@ -109,50 +109,6 @@ TEST_F(Mysql, LoginPromptGivesThePassword)
     Session.SetLoginPrompt(nullptr);
 }
 
-TEST_F(Mysql, ListsTheTablesAndViewsOfItsDatabaseOnly)
-{
-    AddMysql(FConfig, QStringLiteral("Db"), {
-        QStringLiteral("CREATE TABLE Orders (a INT)"), QStringLiteral("CREATE TABLE orders (a INT)"),
-        QStringLiteral("CREATE TABLE `with space` (a INT)"), QStringLiteral("CREATE VIEW v_orders AS SELECT a FROM Orders")});
-    AddMysql(FConfig, QStringLiteral("Other"), {QStringLiteral("CREATE TABLE elsewhere (a INT)")});
-    EXPECT_EQ(Tables(QStringLiteral("Db")), (QStringList{QStringLiteral("Orders"), QStringLiteral("orders"),
-                                                         QStringLiteral("v_orders"), QStringLiteral("with space")}));
-    EXPECT_EQ(Tables(QStringLiteral("Other")), QStringList{QStringLiteral("elsewhere")});
-}
-
-TEST_F(Mysql, FieldDefinitionsCarryTheMappedTypesAndSizes)
-{
-    AddMysql(FConfig, QStringLiteral("Db"), {KindsTable, QStringLiteral("CREATE TABLE kinds (other INT)")});
-    TTable table;
-    table.SetDatabaseName(QStringLiteral("Db"));
-    table.SetTableName(QStringLiteral("Kinds"));
-    QStringList names;
-    table.GetFieldNames(names);
-    struct Expected { const char* Name; TFieldType Type; quint16 Size; };
-    const Expected expected[] = {
-        {"id", ftAutoInc, 0}, {"name", ftString, 20}, {"code", ftFixedChar, 4}, {"notes", ftMemo, 0},
-        {"memo", ftMemo, 0}, {"flag", ftBoolean, 0}, {"tiny", ftSmallint, 0}, {"small", ftSmallint, 0},
-        {"medium", ftInteger, 0}, {"whole", ftInteger, 0}, {"wide", ftLargeint, 0}, {"big", ftLargeint, 0},
-        {"amount", ftBCD, 3}, {"ratio", ftFloat, 0}, {"precise", ftFloat, 0}, {"day", ftDate, 0},
-        {"clock", ftTime, 0}, {"stamp", ftDateTime, 0}, {"moment", ftDateTime, 0}, {"raw", ftBytes, 8},
-        {"varraw", ftVarBytes, 16}, {"picture", ftBlob, 0}, {"photo", ftBlob, 0}, {"mood", ftString, 5},
-        {"tags", ftString, 8}, {"born", ftUnknown, 0}, {"odd", ftUnknown, 0},
-    };
-    ASSERT_EQ(names.size(), int(std::size(expected)));
-    for (int i = 0; i < names.size(); ++i) {
-        const TFieldDef& def = table.FieldDefs()[i];
-        EXPECT_EQ(def.Name, QString::fromLatin1(expected[i].Name));
-        EXPECT_EQ(def.DataType, expected[i].Type) << expected[i].Name;
-        EXPECT_EQ(def.Size, expected[i].Size) << expected[i].Name;
-    }
-    // "kinds" is another table of its own.
-    table.SetTableName(QStringLiteral("kinds"));
-    table.GetFieldNames(names);
-    EXPECT_EQ(names, QStringList{QStringLiteral("other")});
-    table.SetTableName(QStringLiteral("nowhere"));
-    EXPECT_EQ(ErrorOf([&] { table.GetFieldNames(names); }), QStringLiteral("Table 'nowhere' does not exist in database 'Db'"));
-}
-
 // A query's fields have the types the table's definitions give, so the row
 // comparison reads and binds their values as those types.
 TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
@@ -183,80 +139,6 @@ TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak resident kilobytes";
-}
-
-// Each typed parameter finds the row it was read from, and the fields give
-// their values back in the same type.
-TEST_F(Mysql, TypedParametersRoundTrip)
-{
-    AddMysql(FConfig, QStringLiteral("Db"), {
-        KindsTable,
-        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp, code, memo, notes) "
-                       "VALUES ('Ann', 7, -42, TRUE, 0.25, 12.5, '2024-02-29', '13:14:15.250', '2024-02-29 13:14:15',"
-                       " 'ab', 'long text', 'O''Brien \\\\'' \" ` ? :x \u2603')"),
-        QStringLiteral("INSERT INTO Kinds (name, small, whole, flag, ratio, amount, day, clock, stamp) "
-                       "VALUES ('Bob', 8, 42, FALSE, 0.5, 1, '2024-03-01', '01:02:03', '2024-03-01 01:02:03')")});
-    const double day = DateToDays(QDate(2024, 2, 29));
-    const double clock = TimeToDays(QTime(13, 14, 15, 250));
-    const double stamp = day + TimeToDays(QTime(13, 14, 15));
-    struct Case { const char* Column; std::function<void(TParam&)> Bind; std::function<void(TField&)> Check; };
-    const std::vector<Case> cases = {
-        {"name", [](TParam& p) { p.SetAsString(QStringLiteral("Ann")); },
-         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("Ann")); EXPECT_EQ(f.DataType(), ftString); }},
-        {"code", [](TParam& p) { p.SetAsString(QStringLiteral("ab")); },
-         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("ab")); EXPECT_EQ(f.DataType(), ftFixedChar); }},
-        {"notes", [](TParam& p) { p.SetAsString(QStringLiteral("O'Brien \\' \" ` ? :x \u2603")); },
-         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("O'Brien \\' \" ` ? :x \u2603")); EXPECT_EQ(f.DataType(), ftMemo); }},
-        {"small", [](TParam& p) { p.SetAsInteger(7); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), 7); EXPECT_EQ(f.DataType(), ftSmallint); }},
-        {"whole", [](TParam& p) { p.SetAsInteger(-42); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), -42); EXPECT_EQ(f.DataType(), ftInteger); }},
-        {"flag", [](TParam& p) { p.SetAsBoolean(true); },
-         [](TField& f) { EXPECT_TRUE(f.AsBoolean()); EXPECT_EQ(f.AsVariant().Kind(), TVariant::vkBoolean); EXPECT_EQ(f.DataType(), ftBoolean); }},
-        {"ratio", [](TParam& p) { p.SetAsFloat(0.25); }, [](TField& f) { EXPECT_EQ(f.AsFloat(), 0.25); EXPECT_EQ(f.DataType(), ftFloat); }},
-        {"amount", [](TParam& p) { p.SetAsCurrency(TCurrency{125000}); },
-         [](TField& f) { EXPECT_EQ(f.AsCurrency().Units, 125000); EXPECT_EQ(f.DataType(), ftBCD); }},
-        {"day", [&](TParam& p) { p.SetAsDate(day); },
-         [&](TField& f) { EXPECT_EQ(f.AsDateTime(), day); EXPECT_EQ(f.DataType(), ftDate); }},
-        {"clock", [&](TParam& p) { p.SetAsTime(clock); },
-         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), clock); EXPECT_EQ(f.DataType(), ftTime); }},
-        {"stamp", [&](TParam& p) { p.SetAsDateTime(stamp); },
-         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), stamp); EXPECT_EQ(f.DataType(), ftDateTime); }},
-        {"memo", [](TParam& p) { p.SetAsString(QStringLiteral("long text")); },
-         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("long text")); EXPECT_EQ(f.DataType(), ftMemo); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Column);
-        const QString column = QString::fromLatin1(c.Column);
-        TQuery query;
-        query.SetDatabaseName(QStringLiteral("Db"));
-        query.SetSQLText(QStringLiteral("SELECT * FROM Kinds WHERE ") + column + QStringLiteral(" = :v"));
-        c.Bind(query.Params()[0]);
-        query.Open();
-        ASSERT_FALSE(query.Eof());
-        EXPECT_EQ(query.RecordCount(), 1);
-        TField* field = query.FindField(column);
-        ASSERT_NE(field, nullptr);
-        c.Check(*field);
-        // The value read back and bound again, as the row comparison does,
-        // finds the same row.
-        TQuery again;
-        again.SetDatabaseName(QStringLiteral("Db"));
-        again.SetSQLText(QStringLiteral("SELECT name FROM Kinds WHERE ") + column + QStringLiteral(" = :v"));
-        TParam& param = again.Params()[0];
-        switch (field->DataType()) {
-        case ftDate: param.SetAsDate(field->AsDateTime()); break;
-        case ftTime: param.SetAsTime(field->AsDateTime()); break;
-        case ftDateTime: param.SetAsDateTime(field->AsDateTime()); break;
-        case ftBoolean: param.SetAsBoolean(field->AsBoolean()); break;
-        case ftFloat: param.SetAsFloat(field->AsFloat()); break;
-        case ftBCD: param.SetAsCurrency(field->AsCurrency()); break;
-        case ftSmallint: case ftInteger: param.SetAsInteger(field->AsInteger()); break;
-        default: param.SetAsString(field->AsString()); break;
-        }
-        again.Open();
-        ASSERT_FALSE(again.Eof());
-        EXPECT_EQ(again.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
-        EXPECT_EQ(again.RecordCount(), 1);
-    }
 }
 
 TEST_F(Mysql, RoutinesAreListedWithTheirParameterNames)
@@ -391,14 +273,6 @@ TEST_F(Mysql, RowComparisonWithNamesThatNeedQuoting)
         QStringLiteral("Field : select is different in Line No = 1 x:y = c back`tick = 5 "),
         QStringLiteral("Field : a.b is different in Line No = 2 x:y = c back`tick = 6 "),
     })});
-}
-
-// A statement goes with its connection: a query run again after its
-// database reconnected prepares afresh.
-TEST_F(Mysql, QueryPreparesAgainAfterItsDatabaseReconnected)
-{
-    AddMysql(FConfig, QStringLiteral("One"), {QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(5))"), QStringLiteral("INSERT INTO t VALUES (1, 'a'), (2, 'b')")});
-    ExpectQueryPreparesAgainAfterReconnect(QStringLiteral("One"), QStringLiteral("SELECT name FROM t WHERE id = :k1"));
 }
 
 // ------------------------------------------------- comparisons across engines

@@ -74,111 +74,6 @@ TEST_F(Odbc, ConnectsByDataSourceName)
     EXPECT_TRUE(error.contains(QStringLiteral("Data source name not found"))) << error;
 }
 
-// Tables and views of every schema the source shows; a name found in two
-// schemas is shown with its schema each time.
-TEST_F(Odbc, ListsTablesAndViewsWithTheirSchemaWhereNeeded)
-{
-    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign);
-    EXPECT_EQ(Tables(QStringLiteral("Db")), (QStringList{
-        QStringLiteral("extra.dup"), QStringLiteral("Kinds"), QStringLiteral("plain"), QStringLiteral("public.dup"),
-        QStringLiteral("side"), QStringLiteral("sideXtable"), QStringLiteral("v_plain")}));
-}
-
-TEST_F(Odbc, FieldDefinitionsComeFromTheOdbcTypes)
-{
-    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign);
-    TTable table;
-    table.SetDatabaseName(QStringLiteral("Db"));
-    table.SetTableName(QStringLiteral("Kinds"));
-    QStringList names;
-    table.GetFieldNames(names);
-    struct Expected { const char* Name; TFieldType Type; quint16 Size; };
-    const Expected expected[] = {
-        {"id", ftAutoInc, 0}, {"name", ftString, 20}, {"code", ftFixedChar, 4}, {"notes", ftMemo, 0},
-        {"small", ftSmallint, 0}, {"whole", ftInteger, 0}, {"big", ftLargeint, 0}, {"flag", ftBoolean, 0},
-        {"ratio", ftFloat, 0}, {"precise", ftFloat, 0}, {"amount", ftBCD, 3}, {"day", ftDate, 0},
-        {"clock", ftTime, 0}, {"stamp", ftDateTime, 0}, {"picture", ftBlob, 0}, {"odd", ftUnknown, 0},
-    };
-    ASSERT_EQ(names.size(), int(std::size(expected)));
-    for (int i = 0; i < names.size(); ++i) {
-        const TFieldDef& def = table.FieldDefs()[i];
-        EXPECT_EQ(def.Name, QString::fromLatin1(expected[i].Name));
-        EXPECT_EQ(def.DataType, expected[i].Type) << expected[i].Name;
-        EXPECT_EQ(def.Size, expected[i].Size) << expected[i].Name;
-    }
-    // A table of another schema, whose name the catalog's patterns would
-    // match to its neighbour as well.
-    table.SetTableName(QStringLiteral("side"));
-    table.GetFieldNames(names);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("k"), QStringLiteral("n_ame")}));
-    EXPECT_EQ(table.SQLName(), QStringLiteral("\"extra\".\"side\""));
-    table.SetTableName(QStringLiteral("nowhere"));
-    EXPECT_EQ(ErrorOf([&] { table.GetFieldNames(names); }), QStringLiteral("Table 'nowhere' does not exist in database 'Db'"));
-}
-
-// Each typed parameter finds the row it was read from, and the fields give
-// their values back in the same type.
-TEST_F(Odbc, TypedParametersRoundTrip)
-{
-    AddOdbcPostgres(FConfig, QStringLiteral("Db"), KindsDesign + QStringList{
-        QStringLiteral("INSERT INTO \"Kinds\" (name, code, small, whole, flag, precise, amount, day, clock, stamp) "
-                       "VALUES ('Ann', 'ab', 7, -42, TRUE, 0.25, 12.5, '2024-02-29', '13:14:15', '2024-02-29 13:14:15')"),
-        QStringLiteral("INSERT INTO \"Kinds\" (name, small, whole, flag, precise, amount, day, clock, stamp) "
-                       "VALUES ('Bob', 8, 42, FALSE, 0.5, 1, '2024-03-01', '01:02:03', '2024-03-01 01:02:03')")});
-    const double day = DateToDays(QDate(2024, 2, 29));
-    const double clock = TimeToDays(QTime(13, 14, 15));
-    struct Case { const char* Column; std::function<void(TParam&)> Bind; std::function<void(TField&)> Check; };
-    const std::vector<Case> cases = {
-        {"name", [](TParam& p) { p.SetAsString(QStringLiteral("Ann")); },
-         [](TField& f) { EXPECT_EQ(f.AsString(), QStringLiteral("Ann")); EXPECT_EQ(f.DataType(), ftString); }},
-        {"small", [](TParam& p) { p.SetAsInteger(7); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), 7); EXPECT_EQ(f.DataType(), ftSmallint); }},
-        {"whole", [](TParam& p) { p.SetAsInteger(-42); }, [](TField& f) { EXPECT_EQ(f.AsInteger(), -42); EXPECT_EQ(f.DataType(), ftInteger); }},
-        {"flag", [](TParam& p) { p.SetAsBoolean(true); },
-         [](TField& f) { EXPECT_TRUE(f.AsBoolean()); EXPECT_EQ(f.AsVariant().Kind(), TVariant::vkBoolean); EXPECT_EQ(f.DataType(), ftBoolean); }},
-        {"precise", [](TParam& p) { p.SetAsFloat(0.25); }, [](TField& f) { EXPECT_EQ(f.AsFloat(), 0.25); EXPECT_EQ(f.DataType(), ftFloat); }},
-        {"amount", [](TParam& p) { p.SetAsCurrency(TCurrency{125000}); },
-         [](TField& f) { EXPECT_EQ(f.AsCurrency().Units, 125000); EXPECT_EQ(f.DataType(), ftBCD); }},
-        {"day", [&](TParam& p) { p.SetAsDate(day); },
-         [&](TField& f) { EXPECT_EQ(f.AsDateTime(), day); EXPECT_EQ(f.DataType(), ftDate); }},
-        {"clock", [&](TParam& p) { p.SetAsTime(clock); },
-         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), clock); EXPECT_EQ(f.DataType(), ftTime); }},
-        {"stamp", [&](TParam& p) { p.SetAsDateTime(day + clock); },
-         [&](TField& f) { EXPECT_DOUBLE_EQ(f.AsDateTime(), day + clock); EXPECT_EQ(f.DataType(), ftDateTime); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Column);
-        const QString column = QString::fromLatin1(c.Column);
-        TQuery query;
-        query.SetDatabaseName(QStringLiteral("Db"));
-        query.SetSQLText(QStringLiteral("SELECT * FROM \"Kinds\" WHERE ") + column + QStringLiteral(" = :v"));
-        c.Bind(query.Params()[0]);
-        query.Open();
-        ASSERT_FALSE(query.Eof());
-        TField* field = query.FindField(column);
-        ASSERT_NE(field, nullptr);
-        c.Check(*field);
-        TQuery again;
-        again.SetDatabaseName(QStringLiteral("Db"));
-        again.SetSQLText(QStringLiteral("SELECT name FROM \"Kinds\" WHERE ") + column + QStringLiteral(" = :v"));
-        TParam& param = again.Params()[0];
-        switch (field->DataType()) {
-        case ftDate: param.SetAsDate(field->AsDateTime()); break;
-        case ftTime: param.SetAsTime(field->AsDateTime()); break;
-        case ftDateTime: param.SetAsDateTime(field->AsDateTime()); break;
-        case ftBoolean: param.SetAsBoolean(field->AsBoolean()); break;
-        case ftFloat: param.SetAsFloat(field->AsFloat()); break;
-        case ftBCD: param.SetAsCurrency(field->AsCurrency()); break;
-        case ftSmallint: case ftInteger: param.SetAsInteger(field->AsInteger()); break;
-        default: param.SetAsString(field->AsString()); break;
-        }
-        again.Open();
-        ASSERT_FALSE(again.Eof());
-        EXPECT_EQ(again.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
-        again.Next();
-        EXPECT_TRUE(again.Eof());
-    }
-}
-
 // Procedures as the source reports them, numbered per name where it does
 // not number them itself; parameters through the ODBC catalog.
 TEST_F(Odbc, ProceduresAreListedWithTheirParameterNames)
@@ -285,14 +180,6 @@ TEST(OdbcOnSqlite, ListsTablesAndReadsRows)
     query.Open();
     ASSERT_FALSE(query.Eof());
     EXPECT_EQ(query.FieldByNumber(1)->AsString(), QStringLiteral("Ann"));
-}
-
-// A statement goes with its connection: a query run again after its
-// database reconnected prepares afresh.
-TEST_F(Odbc, QueryPreparesAgainAfterItsDatabaseReconnected)
-{
-    AddOdbcPostgres(FConfig, QStringLiteral("One"), {QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(5))"), QStringLiteral("INSERT INTO t VALUES (1, 'a'), (2, 'b')")});
-    ExpectQueryPreparesAgainAfterReconnect(QStringLiteral("One"), QStringLiteral("SELECT name FROM t WHERE id = :k1"));
 }
 
 // ------------------------------------------------- comparisons across engines

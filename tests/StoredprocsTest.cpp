@@ -1,5 +1,6 @@
 #include "tests/HeadlessHost.h"
 #include "compare/Storedprocs.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -161,20 +162,12 @@ TEST_F(StoredProcsOnPostgres, FailureWhileCheckingLeavesNothingBehind)
     EXPECT_EQ(FRecorder.Progress.last(), QStringLiteral("free"));
 }
 
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
-
 class StoredProcs : public testing::TestWithParam<TDriver>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
     }
 
     void Add(const QString& alias)
@@ -223,7 +216,7 @@ TEST_P(StoredProcs, ErrorWhileListingSystem2LeavesNothingBehind)
     EXPECT_EQ(FRecorder.Progress, listing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcs, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcs, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 // SQLite has no procedures: both lists are empty, the checking bars get the
 // range 1 to 1, and nothing differs.
