@@ -409,6 +409,146 @@ TEST_P(DataAccess, QueryPreparesAgainAfterItsDatabaseReconnected)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataAccess, testing::ValuesIn(AllDrivers()), DriverName);
 
+// Stored procedures of a server as each engine keeps them: their "name;n"
+// entries (a name used more than once numbered in the engine's order), and
+// the parameter names of each, found by name in any letter case.
+struct TProcCase { const char* Name; QStringList Params; };
+struct TProcDesign
+{
+    QStringList Statements;
+    // A second database whose procedures the first must not show.
+    QStringList OtherStatements;
+    // Exactly the entries listed; or, where the server lists its own
+    // functions too, entries that must be among them.
+    QStringList Entries;
+    bool SortEntries = false;
+    bool ListsServerFunctions = false;
+    std::vector<TProcCase> Cases;
+    QStringList Missing{QStringLiteral("no_such_thing")};
+};
+
+TProcDesign ProcDesignOf(TDriver driver)
+{
+    TProcDesign design;
+    switch (driver) {
+    case TDriver::Sqlite:
+        break;
+    case TDriver::Postgres:
+        design.Statements = {
+            QStringLiteral("CREATE FUNCTION add_one(value integer) RETURNS integer LANGUAGE sql AS 'SELECT value + 1'"),
+            QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
+            QStringLiteral("CREATE FUNCTION add_one(value text) RETURNS text LANGUAGE sql AS 'SELECT value'"),
+            QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
+            QStringLiteral("CREATE FUNCTION split(whole text, OUT head text, OUT tail text) LANGUAGE sql AS 'SELECT whole, whole'"),
+            QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''"),
+            QStringLiteral("CREATE SCHEMA tools"),
+            QStringLiteral("CREATE FUNCTION tools.helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'")};
+        design.Entries = QStringLiteral("add_one;1 add_one;2 add_one;3 tidy;1 split;1 nameless;1 tools.helper;1").split(QLatin1Char(' '));
+        design.ListsServerFunctions = true;
+        design.Cases = {
+            {"add_one", {QStringLiteral("value"), QStringLiteral("Result")}},
+            {"ADD_ONE", {QStringLiteral("value"), QStringLiteral("Result")}},
+            {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
+            {"split", {QStringLiteral("whole"), QStringLiteral("head"), QStringLiteral("tail")}},
+            {"nameless", {QStringLiteral("$1")}},
+            {"tools.helper", {QStringLiteral("Result")}},
+        };
+        break;
+    case TDriver::MariaDb:
+        design.Statements = {
+            QStringLiteral("CREATE FUNCTION add_one(value INT) RETURNS INT DETERMINISTIC RETURN value + 1"),
+            QStringLiteral("CREATE PROCEDURE tidy(IN days INT, OUT removed INT) BEGIN SET removed = days; END"),
+            QStringLiteral("CREATE PROCEDURE no_params() SELECT 1"),
+            QStringLiteral("CREATE FUNCTION Twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"),
+            QStringLiteral("CREATE PROCEDURE twice(IN a INT, INOUT b INT) SELECT 1")};
+        design.OtherStatements = {QStringLiteral("CREATE PROCEDURE elsewhere() SELECT 1")};
+        // A function and a procedure of one name are numbered functions first.
+        design.Entries = QStringLiteral("add_one;1 no_params;1 tidy;1 Twice;1 twice;2").split(QLatin1Char(' '));
+        design.Cases = {
+            {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
+            {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
+            {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
+            {"no_params", {}},
+            {"Twice", {QStringLiteral("Result"), QStringLiteral("x")}},
+            {"twice", {QStringLiteral("a"), QStringLiteral("b")}},
+        };
+        design.Missing << QStringLiteral("elsewhere");
+        break;
+    case TDriver::Odbc:
+        // As the source reports them, numbered per name where it does not
+        // number them itself; parameters through the ODBC catalog.
+        design.Statements = {
+            QStringLiteral("CREATE FUNCTION add_one(value integer) RETURNS integer LANGUAGE sql AS 'SELECT value + 1'"),
+            QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
+            QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
+            QStringLiteral("CREATE PROCEDURE no_params() LANGUAGE sql AS 'SELECT 1'"),
+            QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''")};
+        design.Entries = QStringLiteral("add_one;1 add_one;2 nameless;1 no_params;1 tidy;1").split(QLatin1Char(' '));
+        design.SortEntries = true;
+        design.Cases = {
+            {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
+            {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
+            {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
+            {"no_params", {}},
+            {"nameless", {QStringLiteral("$1")}},
+        };
+        break;
+    }
+    return design;
+}
+
+class StoredProcDescriptions : public testing::TestWithParam<TDriver>
+{
+protected:
+    void SetUp() override { REQUIRE_DRIVER(GetParam()); }
+    TTempConfig FConfig;
+};
+
+TEST_P(StoredProcDescriptions, EntriesAndParameterNames)
+{
+    const TProcDesign design = ProcDesignOf(GetParam());
+    AddDatabase(FConfig, GetParam(), QStringLiteral("Db"), design.Statements);
+    if (!design.OtherStatements.isEmpty())
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Other"), design.OtherStatements);
+    QStringList entries;
+    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
+    if (design.ListsServerFunctions) {
+        for (const QString& entry : design.Entries)
+            EXPECT_TRUE(entries.contains(entry)) << entry;
+        EXPECT_TRUE(entries.contains(QStringLiteral("lower;1")));
+        EXPECT_LT(entries.indexOf(QStringLiteral("add_one;1")), entries.indexOf(QStringLiteral("add_one;2")));
+    } else {
+        if (design.SortEntries)
+            entries.sort();
+        EXPECT_EQ(entries, design.Entries);
+    }
+
+    TStoredProc proc;
+    proc.SetDatabaseName(QStringLiteral("Db"));
+    for (const TProcCase& c : design.Cases) {
+        proc.SetStoredProcName(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
+        proc.Prepare();
+        QStringList names;
+        for (int i = 0; i < proc.Params().Count(); ++i)
+            names << proc.Params()[i].Name();
+        EXPECT_EQ(names, c.Params) << c.Name;
+        // A leading result is a result parameter, not an input of that name.
+        EXPECT_EQ(proc.Params().Count() > 0 && proc.Params()[0].ParamType() == ptResult, c.Params.value(0) == QStringLiteral("Result"))
+            << c.Name;
+        proc.UnPrepare();
+    }
+    for (const QString& missing : design.Missing) {
+        proc.SetStoredProcName(missing);
+        EXPECT_FALSE(proc.DescriptionsAvailable()) << missing;
+        EXPECT_FALSE(ErrorOf([&] { proc.Prepare(); }).isEmpty()) << missing;
+    }
+}
+
+// SQLite keeps no procedures; the other engines' are read through their
+// catalogs.
+INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcDescriptions, testing::ValuesIn(ServerDrivers()), DriverName);
+
 TEST(Session, ListsAliasesSortedIgnoringCaseAndDatabaseComponents)
 {
     TTempConfig config;
@@ -440,51 +580,6 @@ protected:
     void SetUp() override { REQUIRE_POSTGRES(); }
     TTempConfig FConfig;
 };
-
-TEST_F(PostgresOnly, StoredProcEntriesAndParameterNames)
-{
-    FConfig.AddPostgres(QStringLiteral("Db"), {
-        QStringLiteral("CREATE FUNCTION add_one(value integer) RETURNS integer LANGUAGE sql AS 'SELECT value + 1'"),
-        QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
-        QStringLiteral("CREATE FUNCTION add_one(value text) RETURNS text LANGUAGE sql AS 'SELECT value'"),
-        QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
-        QStringLiteral("CREATE FUNCTION split(whole text, OUT head text, OUT tail text) LANGUAGE sql AS 'SELECT whole, whole'"),
-        QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''"),
-        QStringLiteral("CREATE SCHEMA tools"),
-        QStringLiteral("CREATE FUNCTION tools.helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'")});
-    QStringList entries;
-    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
-    for (const char* entry : {"add_one;1", "add_one;2", "add_one;3", "tidy;1", "split;1", "nameless;1", "tools.helper;1"})
-        EXPECT_TRUE(entries.contains(QString::fromLatin1(entry))) << entry;
-    // The server's own functions are listed too.
-    EXPECT_TRUE(entries.contains(QStringLiteral("lower;1")));
-    EXPECT_LT(entries.indexOf(QStringLiteral("add_one;1")), entries.indexOf(QStringLiteral("add_one;2")));
-
-    struct Case { const char* Name; QStringList Params; };
-    const Case cases[] = {
-        {"add_one", {QStringLiteral("value"), QStringLiteral("Result")}},
-        {"ADD_ONE", {QStringLiteral("value"), QStringLiteral("Result")}},
-        {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
-        {"split", {QStringLiteral("whole"), QStringLiteral("head"), QStringLiteral("tail")}},
-        {"nameless", {QStringLiteral("$1")}},
-        {"tools.helper", {QStringLiteral("Result")}},
-    };
-    TStoredProc proc;
-    proc.SetDatabaseName(QStringLiteral("Db"));
-    for (const Case& c : cases) {
-        proc.SetStoredProcName(QString::fromLatin1(c.Name));
-        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
-        proc.Prepare();
-        QStringList names;
-        for (int i = 0; i < proc.Params().Count(); ++i)
-            names << proc.Params()[i].Name();
-        EXPECT_EQ(names, c.Params) << c.Name;
-        proc.UnPrepare();
-    }
-    proc.SetStoredProcName(QStringLiteral("no_such_thing"));
-    EXPECT_FALSE(proc.DescriptionsAvailable());
-    EXPECT_FALSE(ErrorOf([&] { proc.Prepare(); }).isEmpty());
-}
 
 TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
 {

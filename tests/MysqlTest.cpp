@@ -141,49 +141,6 @@ TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024L) << "peak resident kilobytes";
 }
 
-TEST_F(Mysql, RoutinesAreListedWithTheirParameterNames)
-{
-    AddMysql(FConfig, QStringLiteral("Db"), {
-        QStringLiteral("CREATE FUNCTION add_one(value INT) RETURNS INT DETERMINISTIC RETURN value + 1"),
-        QStringLiteral("CREATE PROCEDURE tidy(IN days INT, OUT removed INT) BEGIN SET removed = days; END"),
-        QStringLiteral("CREATE PROCEDURE no_params() SELECT 1"),
-        QStringLiteral("CREATE FUNCTION Twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2"),
-        QStringLiteral("CREATE PROCEDURE twice(IN a INT, INOUT b INT) SELECT 1")});
-    AddMysql(FConfig, QStringLiteral("Other"), {QStringLiteral("CREATE PROCEDURE elsewhere() SELECT 1")});
-    QStringList entries;
-    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
-    // A function and a procedure of one name are numbered functions first.
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("add_one;1"), QStringLiteral("no_params;1"), QStringLiteral("tidy;1"),
-                                    QStringLiteral("Twice;1"), QStringLiteral("twice;2")}));
-
-    struct Case { const char* Name; QStringList Params; };
-    const Case cases[] = {
-        {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
-        {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
-        {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
-        {"no_params", {}},
-        {"Twice", {QStringLiteral("Result"), QStringLiteral("x")}},
-        {"twice", {QStringLiteral("a"), QStringLiteral("b")}},
-    };
-    TStoredProc proc;
-    proc.SetDatabaseName(QStringLiteral("Db"));
-    for (const Case& c : cases) {
-        proc.SetStoredProcName(QString::fromLatin1(c.Name));
-        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
-        proc.Prepare();
-        QStringList names;
-        for (int i = 0; i < proc.Params().Count(); ++i)
-            names << proc.Params()[i].Name();
-        EXPECT_EQ(names, c.Params) << c.Name;
-        EXPECT_EQ(proc.Params().Count() > 0 && proc.Params()[0].ParamType() == ptResult, c.Params.value(0) == QStringLiteral("Result"));
-        proc.UnPrepare();
-    }
-    for (const char* missing : {"no_such_thing", "elsewhere"}) {
-        proc.SetStoredProcName(QString::fromLatin1(missing));
-        EXPECT_FALSE(proc.DescriptionsAvailable()) << missing;
-    }
-}
-
 // Inside a read transaction every read sees the database as it was when the
 // first one ran, and writes are refused; afterwards both work as before.
 TEST_F(Mysql, ReadTransactionKeepsOneSnapshotAndRefusesWrites)

@@ -74,46 +74,6 @@ TEST_F(Odbc, ConnectsByDataSourceName)
     EXPECT_TRUE(error.contains(QStringLiteral("Data source name not found"))) << error;
 }
 
-// Procedures as the source reports them, numbered per name where it does
-// not number them itself; parameters through the ODBC catalog.
-TEST_F(Odbc, ProceduresAreListedWithTheirParameterNames)
-{
-    AddOdbcPostgres(FConfig, QStringLiteral("Db"), {
-        QStringLiteral("CREATE FUNCTION add_one(value integer) RETURNS integer LANGUAGE sql AS 'SELECT value + 1'"),
-        QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
-        QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
-        QStringLiteral("CREATE PROCEDURE no_params() LANGUAGE sql AS 'SELECT 1'"),
-        QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''")});
-    QStringList entries;
-    Session.GetStoredProcNames(QStringLiteral("Db"), entries);
-    entries.sort();
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("add_one;1"), QStringLiteral("add_one;2"), QStringLiteral("nameless;1"),
-                                    QStringLiteral("no_params;1"), QStringLiteral("tidy;1")}));
-
-    struct Case { const char* Name; QStringList Params; };
-    const Case cases[] = {
-        {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
-        {"ADD_ONE", {QStringLiteral("Result"), QStringLiteral("value")}},
-        {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
-        {"no_params", {}},
-        {"nameless", {QStringLiteral("$1")}},
-    };
-    TStoredProc proc;
-    proc.SetDatabaseName(QStringLiteral("Db"));
-    for (const Case& c : cases) {
-        proc.SetStoredProcName(QString::fromLatin1(c.Name));
-        ASSERT_TRUE(proc.DescriptionsAvailable()) << c.Name;
-        proc.Prepare();
-        QStringList names;
-        for (int i = 0; i < proc.Params().Count(); ++i)
-            names << proc.Params()[i].Name();
-        EXPECT_EQ(names, c.Params) << c.Name;
-        proc.UnPrepare();
-    }
-    proc.SetStoredProcName(QStringLiteral("no_such_thing"));
-    EXPECT_FALSE(proc.DescriptionsAvailable());
-}
-
 // A read transaction holds auto-commit off until it ends; what is written
 // afterwards is committed at once.
 TEST_F(Odbc, ReadTransactionEndsWithAutoCommitBack)
