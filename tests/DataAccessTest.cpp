@@ -224,8 +224,9 @@ TEST_P(DataAccess, FieldDefinitionsCarryTheMappedTypesAndSizes)
         table.SetTableName(FDesign.OtherTable);
         table.GetFieldNames(names);
         EXPECT_EQ(names, FDesign.OtherFields);
-        if (!FDesign.OtherSqlName.isEmpty())
+        if (!FDesign.OtherSqlName.isEmpty()) {
             EXPECT_EQ(table.SQLName(), FDesign.OtherSqlName);
+        }
     }
 }
 

@@ -40,6 +40,11 @@ std::string DriverName(const testing::TestParamInfo<TDriver>& info)
     return DriverText(info.param).toStdString();
 }
 
+void PrintTo(TDriver driver, std::ostream* os)
+{
+    *os << DriverText(driver).toStdString();
+}
+
 QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements)
 {
     switch (driver) {

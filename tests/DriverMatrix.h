@@ -14,6 +14,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ std::vector<TDriver> DriversExcept(std::initializer_list<TDriver> left);
 // "SQLite", "PostgreSQL", "MariaDB", "ODBC": the suffix of a test's name.
 std::string DriverName(const testing::TestParamInfo<TDriver>& info);
 QString DriverText(TDriver driver);
+// So a failed case names its driver rather than the value's bytes.
+void PrintTo(TDriver driver, std::ostream* os);
 
 // A new database on the driver made from the statements, with an alias
 // naming it: the SQLite file, the server's database name, or for ODBC the
