@@ -77,14 +77,16 @@ TEST_P(FieldDefs, LinesAreSortedChangesFirst)
 }
 
 // Each CHANGE line shows the type and size of the side it names; a type the
-// layer does not know (POINT) prints no type text at all.
+// layer does not know (POINT) prints no type text at all. PostgreSQL's ODBC
+// driver describes a POINT as text of 255 characters itself.
 TEST_P(FieldDefs, ChangeLinesPrintEachSidesTypeName)
 {
     Databases({QStringLiteral("CREATE TABLE t (day DATE, whole INTEGER, odd POINT, code CHAR(3))")},
               {QStringLiteral("CREATE TABLE t (day TIMESTAMP, whole BIGINT, odd INTEGER, code CHAR(3))")});
     EXPECT_EQ(Run(), (QStringList{
         QStringLiteral("CHANGE) System 1 Field : Name : day Type : Date Size : 0"),
-        QStringLiteral("CHANGE) System 1 Field : Name : odd Type :  Size : 0"),
+        GetParam() == TDriver::Odbc ? QStringLiteral("CHANGE) System 1 Field : Name : odd Type : String Size : 255")
+                                    : QStringLiteral("CHANGE) System 1 Field : Name : odd Type :  Size : 0"),
         QStringLiteral("CHANGE) System 1 Field : Name : whole Type : Integer Size : 0"),
         QStringLiteral("CHANGE) System 2 Field : Name : day Type : DataTime Size : 0"),
         QStringLiteral("CHANGE) System 2 Field : Name : odd Type : Integer Size : 0"),

@@ -17,6 +17,11 @@ std::ostream& operator<<(std::ostream& os, const QString& text)
     return os << text.toStdString();
 }
 
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 TTempConfig::TTempConfig()
 {
     FHadConfigHome = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");

@@ -92,3 +92,5 @@ QString ErrorOf(F&& work)
 }
 
 std::ostream& operator<<(std::ostream& os, const QString& text);
+// A failed comparison of texts or lists of texts shows the texts.
+void PrintTo(const QString& text, std::ostream* os);
