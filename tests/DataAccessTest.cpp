@@ -575,25 +575,38 @@ TEST(Session, SqliteNeverMakesAMissingFile)
     EXPECT_FALSE(QFile::exists(config.Path(QStringLiteral("gone.db"))));
 }
 
-class PostgresOnly : public testing::Test
+// A server user that needs a password: quorvane_login, made here on the
+// PostgreSQL cluster and by the MariaDB fixture's script; its password and
+// the words of each server's refusal.
+struct TLogin { QString Password; QString Refusal; };
+
+TLogin LoginOf(TDriver driver)
+{
+    if (driver == TDriver::MariaDb)
+        return {QStringLiteral("secret"), QStringLiteral("Access denied")};
+    TPgServer::Instance().Exec(QStringLiteral("postgres"), {QStringLiteral(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'quorvane_login') THEN "
+        "CREATE ROLE quorvane_login LOGIN PASSWORD 'open sesame'; END IF; END $$")});
+    return {QStringLiteral("open sesame"), QStringLiteral("password authentication failed")};
+}
+
+class LoginPrompt : public testing::TestWithParam<TDriver>
 {
 protected:
-    void SetUp() override { REQUIRE_POSTGRES(); }
+    void SetUp() override { REQUIRE_DRIVER(GetParam()); }
+    void TearDown() override { Session.SetLoginPrompt(nullptr); }
     TTempConfig FConfig;
 };
 
-TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
+TEST_P(LoginPrompt, KeepsTheUserNameAndNeverThePassword)
 {
-    const TPgServer& pg = TPgServer::Instance();
-    pg.Exec(QStringLiteral("postgres"), {QStringLiteral(
-        "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'quorvane_login') THEN "
-        "CREATE ROLE quorvane_login LOGIN PASSWORD 'open sesame'; END IF; END $$")});
-    FConfig.AddPostgres(QStringLiteral("Secure"), {}, {QStringLiteral("USER NAME=quorvane_login")});
+    const TLogin login = LoginOf(GetParam());
+    AddDatabase(FConfig, GetParam(), QStringLiteral("Secure"), {}, {QStringLiteral("USER NAME=quorvane_login")});
 
     QStringList prompted;
     Session.SetLoginPrompt([&](const QString& database, QString& user, QString& password) {
         prompted << database + QLatin1Char('/') + user;
-        password = QStringLiteral("open sesame");
+        password = login.Password;
         return true;
     });
     {
@@ -614,7 +627,7 @@ TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
         database.SetDatabaseName(QStringLiteral("Secure"));
         const QString error = ErrorOf([&] { database.SetConnected(true); });
         EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Secure': "))) << error;
-        EXPECT_TRUE(error.contains(QStringLiteral("password authentication failed"))) << error;
+        EXPECT_TRUE(error.contains(login.Refusal)) << error;
         EXPECT_FALSE(error.contains(QStringLiteral("wrong")));
         EXPECT_FALSE(database.Connected());
     }
@@ -631,10 +644,14 @@ TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
         TDatabase database;
         database.SetDatabaseName(QStringLiteral("Secure"));
         database.SetLoginPrompt(false);
-        database.Params() << QStringLiteral("PASSWORD=open sesame");
+        database.Params() << QStringLiteral("PASSWORD=") + login.Password;
         database.SetConnected(true);
         EXPECT_TRUE(database.Connected());
     }
 }
+
+// The engines whose aliases name the user: SQLite has none, and an ODBC
+// alias reaches its data source with the login the source itself keeps.
+INSTANTIATE_TEST_SUITE_P(Drivers, LoginPrompt, testing::Values(TDriver::Postgres, TDriver::MariaDb), DriverName);
 
 } // namespace

@@ -45,12 +45,15 @@ void PrintTo(TDriver driver, std::ostream* os)
     *os << DriverText(driver).toStdString();
 }
 
-QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements)
+QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
+                    const QStringList& extraLines)
 {
+    if (!extraLines.isEmpty() && (driver == TDriver::Sqlite || driver == TDriver::Odbc))
+        ADD_FAILURE() << "Alias lines are not taken for " << DriverText(driver).toStdString();
     switch (driver) {
     case TDriver::Sqlite: return config.AddSqlite(alias, statements);
-    case TDriver::Postgres: return config.AddPostgres(alias, statements);
-    case TDriver::MariaDb: return AddMysql(config, alias, statements);
+    case TDriver::Postgres: return config.AddPostgres(alias, statements, extraLines);
+    case TDriver::MariaDb: return AddMysql(config, alias, statements, extraLines);
     case TDriver::Odbc: return AddOdbcPostgres(config, alias, statements);
     }
     return QString();

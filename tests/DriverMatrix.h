@@ -36,8 +36,10 @@ void PrintTo(TDriver driver, std::ostream* os);
 
 // A new database on the driver made from the statements, with an alias
 // naming it: the SQLite file, the server's database name, or for ODBC the
-// data source name.
-QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements);
+// data source name. Lines for the alias in place of the user name are for
+// the server drivers that take them (PostgreSQL, MariaDB).
+QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
+                    const QStringList& extraLines = {});
 
 // Runs statements on a database AddDatabase made, from a connection of its
 // own (not the program's), as another user of the database would.

@@ -83,32 +83,6 @@ TEST_F(Mysql, RefusesParametersThatWouldBecomeOtherOptions)
     EXPECT_TRUE(error.contains(QStringLiteral("no_such_db"))) << error;
 }
 
-TEST_F(Mysql, LoginPromptGivesThePassword)
-{
-    AddMysql(FConfig, QStringLiteral("Secure"), {}, {QStringLiteral("USER NAME=quorvane_login")});
-    QString typed = QStringLiteral("secret");
-    Session.SetLoginPrompt([&](const QString&, QString&, QString& password) {
-        password = typed;
-        return true;
-    });
-    {
-        TDatabase database;
-        database.SetDatabaseName(QStringLiteral("Secure"));
-        database.SetConnected(true);
-        EXPECT_TRUE(database.Connected());
-    }
-    typed = QStringLiteral("wrong");
-    {
-        TDatabase database;
-        database.SetDatabaseName(QStringLiteral("Secure"));
-        const QString error = ErrorOf([&] { database.SetConnected(true); });
-        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Secure': "))) << error;
-        EXPECT_TRUE(error.contains(QStringLiteral("Access denied"))) << error;
-        EXPECT_FALSE(database.Connected());
-    }
-    Session.SetLoginPrompt(nullptr);
-}
-
 // A query's fields have the types the table's definitions give, so the row
 // comparison reads and binds their values as those types.
 TEST_F(Mysql, ResultFieldsHaveTheTypesOfTheirColumns)
