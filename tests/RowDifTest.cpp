@@ -441,6 +441,10 @@ TEST_P(Rows, UniDirectionalQueryWalksLongResultsBetweenOtherStatements)
     EXPECT_EQ(keys.FieldCount(), 0);
 }
 
+// The tables of these cases are written in SQLite's and PostgreSQL's SQL
+// (names in double quotes, rows made by generate_series or by a recursive
+// WITH ahead of the INSERT); the row comparison on MariaDB and through ODBC
+// is tried in their own files, against another engine.
 INSTANTIATE_TEST_SUITE_P(Drivers, Rows, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 class RowsOnPostgres : public Rows
