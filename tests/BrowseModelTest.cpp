@@ -5,19 +5,13 @@
 #include "connections/BrowseModel.h"
 #include "connections/DataAccess.h"
 #include "connections/ErrorHandler.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 constexpr int BigRows = 50000;
 
@@ -62,12 +56,8 @@ class BrowseModel : public testing::TestWithParam<TDriver>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres) {
-            REQUIRE_POSTGRES();
-            FConfig.AddPostgres(QStringLiteral("Db"), Schema(GetParam()));
-        } else {
-            FConfig.AddSqlite(QStringLiteral("Db"), Schema(GetParam()));
-        }
+        REQUIRE_DRIVER(GetParam());
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Db"), Schema(GetParam()));
     }
 
     QAbstractTableModel* Open(const QString& tableName)
@@ -375,7 +365,9 @@ TEST_P(BrowseModel, AMissingTableCannotBeOpened)
     EXPECT_FALSE(FTable.Active());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, BrowseModel, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+// The grid's own model is tried on the engines whose paging it was built
+// for; MariaDB and ODBC tables open through the same layer in DataAccess.
+INSTANTIATE_TEST_SUITE_P(Drivers, BrowseModel, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 // A row another user changed or removed since it was read cannot be
 // written by its old address; the grid says so and keeps the edit.

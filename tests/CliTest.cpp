@@ -5,6 +5,7 @@
 #include "compare/FieldDef.h"
 #include "connections/DataAccess.h"
 #include "tests/GuiTestSupport.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 #include "ui/GuiHost.h"
 #include "ui/fmViewResults.h"
@@ -19,13 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
 const QString LoginPassword = QStringLiteral("open sesame");
@@ -165,8 +159,7 @@ class Cli : public testing::TestWithParam<TDriver>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
         QStringList live{
             QStringLiteral("CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(40), city VARCHAR(30))"),
             QStringLiteral("CREATE TABLE live_only (x INTEGER)"),
@@ -187,12 +180,9 @@ protected:
             live << QStringLiteral("CREATE PROCEDURE live_proc(a integer) LANGUAGE sql AS 'SELECT 1'")
                  << QStringLiteral("CREATE PROCEDURE shared(a integer, extra integer) LANGUAGE sql AS 'SELECT 1'");
             dev << QStringLiteral("CREATE PROCEDURE shared(a integer) LANGUAGE sql AS 'SELECT 1'");
-            FConfig.AddPostgres(QStringLiteral("Live"), live);
-            FConfig.AddPostgres(QStringLiteral("Dev"), dev);
-        } else {
-            FConfig.AddSqlite(QStringLiteral("Live"), live);
-            FConfig.AddSqlite(QStringLiteral("Dev"), dev);
         }
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Live"), live);
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), dev);
     }
 
     QStringList WithConfig(QStringList arguments) const
@@ -387,7 +377,9 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
     EXPECT_TRUE(noFolder.Err.contains("does not exist")) << noFolder.Err.constData();
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, Cli, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+// The command line over a file database and a server; the engines behind
+// the layer are the driver suites' business.
+INSTANTIATE_TEST_SUITE_P(Drivers, Cli, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 // Without --config the user's own folder counts, as for the program.
 TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)

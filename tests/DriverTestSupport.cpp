@@ -10,7 +10,8 @@
 
 const TMariaDbServer& TMariaDbServer::Instance()
 {
-    static const TMariaDbServer server{ReadServerInfo("QUORVANE_MARIADB_INFO")};
+    static const TMariaDbServer server{ReadServerInfo("QUORVANE_MARIADB_INFO", QStringLiteral("MariaDB test server"),
+                                                      QStringLiteral("mariadb-test-server.sh"))};
     return server;
 }
 
@@ -67,6 +68,18 @@ TOdbcSources::TOdbcSources()
     drivers.write(QStringLiteral("[Quorvane PostgreSQL]\nDriver=%1\n\n[Quorvane SQLite]\nDriver=%2\n")
                       .arg(FPostgresDriver, FSqliteDriver).toUtf8());
     Write();
+}
+
+QString TOdbcSources::MissingPostgresDriver()
+{
+    return QStringLiteral("No PostgreSQL ODBC driver (psqlodbcw.so, Debian's odbc-postgresql) was found when the build "
+                          "was configured; QUORVANE_ODBC_PSQL names none. Install it and configure again.");
+}
+
+QString TOdbcSources::MissingSqliteDriver()
+{
+    return QStringLiteral("No SQLite ODBC driver (libsqlite3odbc.so, Debian's libsqliteodbc) was found when the build "
+                          "was configured; QUORVANE_ODBC_SQLITE names none. Install it and configure again.");
 }
 
 TOdbcSources& TOdbcSources::Instance()

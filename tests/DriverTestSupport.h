@@ -3,6 +3,7 @@
 // odbc.ini of their own.
 #pragma once
 
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 #include <QString>
@@ -17,8 +18,8 @@ struct TMariaDbServer : TServerInfo
     QString NewDatabaseName() const;
 };
 
-#define REQUIRE_MARIADB() \
-    do { if (!TMariaDbServer::Instance().Available) GTEST_SKIP() << "no MariaDB test server"; } while (0)
+// A case that needs the server fails when it is not running.
+#define REQUIRE_MARIADB() REQUIRE_DRIVER(TDriver::MariaDb)
 
 // A new database on the test server made from the statements, with an alias
 // naming it (user quorvane, over the unix socket given as SERVER NAME).
@@ -35,6 +36,9 @@ public:
     // Whether Debian's PostgreSQL and SQLite ODBC drivers were found.
     bool HasPostgresDriver() const { return !FPostgresDriver.isEmpty(); }
     bool HasSqliteDriver() const { return !FSqliteDriver.isEmpty(); }
+    // What a case without the driver says when it is skipped.
+    static QString MissingPostgresDriver();
+    static QString MissingSqliteDriver();
 
     // A data source on a database of the PostgreSQL test cluster.
     void AddPostgres(const QString& dsn, const QString& database);
@@ -58,10 +62,6 @@ QString AddOdbcPostgres(TTempConfig& config, const QString& alias, const QString
 // data source, with an alias naming it.
 QString AddOdbcSqlite(TTempConfig& config, const QString& alias, const QStringList& statements);
 
-#define REQUIRE_ODBC_POSTGRES() \
-    do { \
-        REQUIRE_POSTGRES(); \
-        if (!TOdbcSources::Instance().HasPostgresDriver()) GTEST_SKIP() << "no PostgreSQL ODBC driver"; \
-    } while (0)
+#define REQUIRE_ODBC_POSTGRES() REQUIRE_DRIVER(TDriver::Odbc)
 #define REQUIRE_ODBC_SQLITE() \
-    do { if (!TOdbcSources::Instance().HasSqliteDriver()) GTEST_SKIP() << "no SQLite ODBC driver"; } while (0)
+    do { if (!TOdbcSources::Instance().HasSqliteDriver()) GTEST_SKIP() << TOdbcSources::MissingSqliteDriver(); } while (0)

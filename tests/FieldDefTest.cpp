@@ -1,15 +1,9 @@
 #include "compare/FieldDef.h"
 #include "tests/HeadlessHost.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
 
@@ -20,8 +14,7 @@ class FieldDefs : public testing::TestWithParam<TDriver>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
         SetComparisonHost(&FHost);
     }
     void TearDown() override { SetComparisonHost(nullptr); }
@@ -42,15 +35,19 @@ protected:
         return FHost.Shown.value(0);
     }
 
+    // A mixed-case name quoted as the engine keeps its letter case.
+    QString Quoted(const char* name) const
+    {
+        const QChar quote = GetParam() == TDriver::MariaDb ? QLatin1Char('`') : QLatin1Char('"');
+        return quote + QString::fromLatin1(name) + quote;
+    }
+
     THeadlessHost FHost;
 
 private:
     void Add(const QString& alias, const QStringList& statements)
     {
-        if (GetParam() == TDriver::Postgres)
-            FConfig.AddPostgres(alias, statements);
-        else
-            FConfig.AddSqlite(alias, statements);
+        AddDatabase(FConfig, GetParam(), alias, statements);
     }
 
     TTempConfig FConfig;
@@ -68,7 +65,7 @@ TEST_P(FieldDefs, SameFieldsInAnotherOrderGiveNoDifferences)
 TEST_P(FieldDefs, LinesAreSortedChangesFirst)
 {
     Databases({QStringLiteral("CREATE TABLE t (name VARCHAR(10), alpha INTEGER, only_one INTEGER)")},
-              {QStringLiteral("CREATE TABLE t (\"Beta\" INTEGER, name VARCHAR(20), extra INTEGER)")});
+              {QStringLiteral("CREATE TABLE t (%1 INTEGER, name VARCHAR(20), extra INTEGER)").arg(Quoted("Beta"))});
     EXPECT_EQ(Run(), (QStringList{
         QStringLiteral("CHANGE) System 1 Field : Name : name Type : String Size : 10"),
         QStringLiteral("CHANGE) System 2 Field : Name : name Type : String Size : 20"),
@@ -80,14 +77,16 @@ TEST_P(FieldDefs, LinesAreSortedChangesFirst)
 }
 
 // Each CHANGE line shows the type and size of the side it names; a type the
-// layer does not know (POINT) prints no type text at all.
+// layer does not know (POINT) prints no type text at all. PostgreSQL's ODBC
+// driver describes a POINT as text of 255 characters itself.
 TEST_P(FieldDefs, ChangeLinesPrintEachSidesTypeName)
 {
     Databases({QStringLiteral("CREATE TABLE t (day DATE, whole INTEGER, odd POINT, code CHAR(3))")},
               {QStringLiteral("CREATE TABLE t (day TIMESTAMP, whole BIGINT, odd INTEGER, code CHAR(3))")});
     EXPECT_EQ(Run(), (QStringList{
         QStringLiteral("CHANGE) System 1 Field : Name : day Type : Date Size : 0"),
-        QStringLiteral("CHANGE) System 1 Field : Name : odd Type :  Size : 0"),
+        GetParam() == TDriver::Odbc ? QStringLiteral("CHANGE) System 1 Field : Name : odd Type : String Size : 255")
+                                    : QStringLiteral("CHANGE) System 1 Field : Name : odd Type :  Size : 0"),
         QStringLiteral("CHANGE) System 1 Field : Name : whole Type : Integer Size : 0"),
         QStringLiteral("CHANGE) System 2 Field : Name : day Type : DataTime Size : 0"),
         QStringLiteral("CHANGE) System 2 Field : Name : odd Type : Integer Size : 0"),
@@ -99,7 +98,7 @@ TEST_P(FieldDefs, ChangeLinesPrintEachSidesTypeName)
 // fields, each missing on the other side.
 TEST_P(FieldDefs, NamesDifferingOnlyInCaseAreDifferentFields)
 {
-    Databases({QStringLiteral("CREATE TABLE t (\"Code\" INTEGER)")},
+    Databases({QStringLiteral("CREATE TABLE t (%1 INTEGER)").arg(Quoted("Code"))},
               {QStringLiteral("CREATE TABLE t (code INTEGER)")});
     EXPECT_EQ(Run(), (QStringList{
         QStringLiteral("MISSING) Field : code not found in System 1"),
@@ -146,7 +145,7 @@ TEST_P(FieldDefs, MissingTableEndsTheRunWithoutResults)
     EXPECT_TRUE(FHost.Shown.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, FieldDefs, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, FieldDefs, testing::ValuesIn(AllDrivers()), DriverName);
 
 // The same design written in each driver's words differs only where the
 // type mapping gives the drivers different types: SQLite's fixed and

@@ -4,6 +4,7 @@
 // database's message shown.
 #include "connections/DataAccess.h"
 #include "tests/GuiTestSupport.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 #include <QAbstractTableModel>
@@ -12,13 +13,6 @@
 #include <QTableView>
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 constexpr int BigRows = 5000;
 
@@ -35,12 +29,8 @@ protected:
             pg ? QStringLiteral("INSERT INTO big SELECT n, 'row ' || n FROM generate_series(1, %1) AS n").arg(BigRows)
                : QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
                                 "INSERT INTO big SELECT n, 'row ' || n FROM g").arg(BigRows)};
-        if (pg) {
-            REQUIRE_POSTGRES();
-            FConfig.AddPostgres(QStringLiteral("Db"), schema);
-        } else {
-            FConfig.AddSqlite(QStringLiteral("Db"), schema);
-        }
+        REQUIRE_DRIVER(GetParam());
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Db"), schema);
         FView.resize(400, 300);
     }
 
@@ -147,6 +137,7 @@ TEST_P(GridView, AValueTheDatabaseRefusesStaysInItsCellWithTheMessageShown)
     EXPECT_EQ(errors.Messages.size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, GridView, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+// The engines the grid's model is tried on (see BrowseModel).
+INSTANTIATE_TEST_SUITE_P(Drivers, GridView, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 } // namespace

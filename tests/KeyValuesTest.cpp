@@ -3,18 +3,12 @@
 // the value comparison of fields read back.
 #include "compare/KeyValues.h"
 #include "connections/DataAccess.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 #include <QLocale>
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 // Fixes the user's locale for one test.
 class TFixedLocale
@@ -79,12 +73,8 @@ class KeyValues : public testing::TestWithParam<TDriver>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres) {
-            REQUIRE_POSTGRES();
-            FConfig.AddPostgres(QStringLiteral("Db"), KeyTable(GetParam()) + ValueTable(GetParam()));
-        } else {
-            FConfig.AddSqlite(QStringLiteral("Db"), KeyTable(GetParam()) + ValueTable(GetParam()));
-        }
+        REQUIRE_DRIVER(GetParam());
+        AddDatabase(FConfig, GetParam(), QStringLiteral("Db"), KeyTable(GetParam()) + ValueTable(GetParam()));
     }
 
     // A query on Db, opened.
@@ -248,7 +238,9 @@ TEST_P(KeyValues, FieldValuesCompareByTheirCommonForm)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, KeyValues, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+// The key and value tables are written in SQLite's and PostgreSQL's types
+// (MONEY among them), which MariaDB does not have.
+INSTANTIATE_TEST_SUITE_P(Drivers, KeyValues, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 TEST(FloatText, GeneralFormatWithFifteenDigits)
 {

@@ -4,16 +4,10 @@
 #include "tests/HeadlessHost.h"
 #include "compare/RowDif.h"
 #include "connections/DataAccess.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 namespace {
-
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
 
@@ -25,8 +19,7 @@ class Rows : public testing::TestWithParam<TDriver>
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
         FHost.ProgressLog = [this](const QString& line) {
             FProgress << line;
             if (FOnProgress)
@@ -38,10 +31,11 @@ protected:
 
     bool Postgres() const { return GetParam() == TDriver::Postgres; }
 
-    // The database name on the server (PostgreSQL) or the file (SQLite).
+    // The database name on the server, the data source (ODBC) or the file
+    // (SQLite).
     QString Add(const QString& alias, const QStringList& statements)
     {
-        return Postgres() ? FConfig.AddPostgres(alias, statements) : FConfig.AddSqlite(alias, statements);
+        return AddDatabase(FConfig, GetParam(), alias, statements);
     }
     void Databases(const QStringList& one, const QStringList& two)
     {
@@ -452,16 +446,11 @@ TEST_P(Rows, UniDirectionalQueryWalksLongResultsBetweenOtherStatements)
     EXPECT_EQ(keys.FieldCount(), 0);
 }
 
-// A statement kept for reuse goes with its connection: a query opened again
-// after its database reconnected (under the same connection) prepares its
-// text afresh.
-TEST_P(Rows, QueryPreparesAgainAfterItsDatabaseReconnected)
-{
-    Add(QStringLiteral("One"), TableRows(QStringLiteral("id INTEGER, name VARCHAR(5)"), {"1, 'a'", "2, 'b'"}));
-    ExpectQueryPreparesAgainAfterReconnect(QStringLiteral("One"), QStringLiteral("Select name from t where id = :k1"));
-}
-
-INSTANTIATE_TEST_SUITE_P(Drivers, Rows, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+// The tables of these cases are written in SQLite's and PostgreSQL's SQL
+// (names in double quotes, rows made by generate_series or by a recursive
+// WITH ahead of the INSERT); the row comparison on MariaDB and through ODBC
+// is tried in their own files, against another engine.
+INSTANTIATE_TEST_SUITE_P(Drivers, Rows, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 class RowsOnPostgres : public Rows
 {

@@ -1,5 +1,7 @@
 #include "tests/HeadlessHost.h"
 #include "compare/Storedprocs.h"
+#include "tests/DriverMatrix.h"
+#include "tests/DriverTestSupport.h"
 #include "tests/TestSupport.h"
 
 namespace {
@@ -161,43 +163,47 @@ TEST_F(StoredProcsOnPostgres, FailureWhileCheckingLeavesNothingBehind)
     EXPECT_EQ(FRecorder.Progress.last(), QStringLiteral("free"));
 }
 
-enum class TDriver { Sqlite, Postgres };
-
-std::string DriverName(const testing::TestParamInfo<TDriver>& info)
-{
-    return info.param == TDriver::Sqlite ? "SQLite" : "PostgreSQL";
-}
-
 class StoredProcs : public testing::TestWithParam<TDriver>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == TDriver::Postgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
     }
 
     void Add(const QString& alias)
     {
-        if (GetParam() == TDriver::Postgres)
-            FConfig.AddPostgres(alias, {});
-        else
-            FConfig.AddSqlite(alias, {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+        AddDatabase(FConfig, GetParam(), alias, {QStringLiteral("CREATE TABLE t (a INTEGER)")});
     }
 
     // An alias whose database is not there.
     void AddMissing(const QString& alias)
     {
-        if (GetParam() == TDriver::Postgres) {
+        switch (GetParam()) {
+        case TDriver::Sqlite:
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=SQLITE"),
+                                     QStringLiteral("DATABASE NAME=") + FConfig.Path(QStringLiteral("gone.db"))});
+            break;
+        case TDriver::Postgres: {
             const TPgServer& pg = TPgServer::Instance();
             FConfig.AddAlias(alias, {QStringLiteral("DRIVER=POSTGRESQL"),
                                      QStringLiteral("DATABASE NAME=") + pg.NewDatabaseName(),
                                      QStringLiteral("SERVER NAME=") + pg.Socket,
                                      QStringLiteral("PORT=%1").arg(pg.Port),
                                      QStringLiteral("USER NAME=") + pg.User});
-        } else {
-            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=SQLITE"),
-                                     QStringLiteral("DATABASE NAME=") + FConfig.Path(QStringLiteral("gone.db"))});
+            break;
+        }
+        case TDriver::MariaDb: {
+            const TMariaDbServer& server = TMariaDbServer::Instance();
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=MYSQL"),
+                                     QStringLiteral("DATABASE NAME=") + server.NewDatabaseName(),
+                                     QStringLiteral("SERVER NAME=") + server.Socket,
+                                     QStringLiteral("USER NAME=") + server.User});
+            break;
+        }
+        case TDriver::Odbc:
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=ODBC"), QStringLiteral("ODBC DSN=no_such_source")});
+            break;
         }
     }
 
@@ -223,7 +229,7 @@ TEST_P(StoredProcs, ErrorWhileListingSystem2LeavesNothingBehind)
     EXPECT_EQ(FRecorder.Progress, listing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcs, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, StoredProcs, testing::ValuesIn(AllDrivers()), DriverName);
 
 // SQLite has no procedures: both lists are empty, the checking bars get the
 // range 1 to 1, and nothing differs.

@@ -9,11 +9,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <cerrno>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& os, const QString& text)
 {
     return os << text.toStdString();
+}
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
 }
 
 TTempConfig::TTempConfig()
@@ -82,22 +88,34 @@ QString TTempConfig::AddPostgres(const QString& alias, const QStringList& statem
     return database;
 }
 
-TServerInfo ReadServerInfo(const char* variable)
+TServerInfo ReadServerInfo(const char* variable, const QString& server, const QString& script)
 {
-    TServerInfo server;
-    QFile info(qEnvironmentVariable(variable));
-    if (!info.open(QIODevice::ReadOnly))
-        return server;
-    for (const QByteArray& line : info.readAll().split('\n')) {
+    TServerInfo info;
+    const QString name = QString::fromLatin1(variable);
+    const QString path = qEnvironmentVariable(variable);
+    const QString program = QString::fromLocal8Bit(program_invocation_short_name);
+    info.Missing = QStringLiteral(
+        "No %1 is running: %2. These cases need the server that the CTest fixture starts: run them with "
+        "`ctest -R %3` in the build folder, or start one with `scripts/%4 start DIR` and run %3 with %5=DIR/info.")
+        .arg(server, path.isEmpty() ? name + QStringLiteral(" is not set")
+                                    : name + QStringLiteral(" names ") + path + QStringLiteral(", which cannot be read"),
+             program, script, name);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return info;
+    for (const QByteArray& line : file.readAll().split('\n')) {
         const QString text = QString::fromUtf8(line);
         const QString key = text.section(QLatin1Char('='), 0, 0);
         const QString value = text.section(QLatin1Char('='), 1);
-        if (key == QStringLiteral("socket")) server.Socket = value;
-        if (key == QStringLiteral("port")) server.Port = value.toInt();
-        if (key == QStringLiteral("user")) server.User = value;
+        if (key == QStringLiteral("socket")) info.Socket = value;
+        if (key == QStringLiteral("port")) info.Port = value.toInt();
+        if (key == QStringLiteral("user")) info.User = value;
     }
-    server.Available = !server.Socket.isEmpty() && server.Port > 0;
-    return server;
+    info.Available = !info.Socket.isEmpty() && info.Port > 0;
+    if (!info.Available)
+        info.Missing = QStringLiteral("No %1 is running: %2 (%3) gives no socket and port. Run %4 with `ctest -R %4` in the build folder.")
+                           .arg(server, name, path, program);
+    return info;
 }
 
 void ExecStatements(const QString& driver, const std::function<void(QSqlDatabase&)>& configure,
@@ -122,7 +140,8 @@ void ExecSqlite(const QString& file, const QStringList& statements)
 
 const TPgServer& TPgServer::Instance()
 {
-    static const TPgServer server{ReadServerInfo("QUORVANE_PG_INFO")};
+    static const TPgServer server{ReadServerInfo("QUORVANE_PG_INFO", QStringLiteral("PostgreSQL test cluster"),
+                                                 QStringLiteral("pg-test-cluster.sh"))};
     return server;
 }
 

@@ -37,15 +37,19 @@ private:
 
 // Where a throwaway server of a test fixture listens, read from the
 // "key=value" info file the fixture writes, named by an environment
-// variable; not Available when there is no such file.
+// variable; not Available when there is no such file, and then Missing
+// says which server is not running and how to start it.
 struct TServerInfo
 {
     QString Socket;
     int Port = 0;
     QString User;
     bool Available = false;
+    QString Missing;
 };
-TServerInfo ReadServerInfo(const char* variable);
+// server: what the cases call it ("PostgreSQL test cluster"); script: the
+// fixture's script under scripts/.
+TServerInfo ReadServerInfo(const char* variable, const QString& server, const QString& script);
 
 // Runs statements on a connection of its own through a Qt driver, set up by
 // configure; a connection or statement that fails fails the test with the
@@ -64,8 +68,10 @@ struct TPgServer : TServerInfo
 
 void ExecSqlite(const QString& file, const QStringList& statements);
 
+// A case that needs the cluster fails when it is not running: run by hand
+// without its fixture, a test program must not pass by skipping.
 #define REQUIRE_POSTGRES() \
-    do { if (!TPgServer::Instance().Available) GTEST_SKIP() << "no PostgreSQL test cluster"; } while (0)
+    do { if (!TPgServer::Instance().Available) GTEST_FAIL() << TPgServer::Instance().Missing; } while (0)
 
 // Opens a query on the alias (its table t holding the names 'a' for id 1
 // and 'b' for id 2) with the id as its one parameter, for 2 and then 1,
@@ -86,3 +92,5 @@ QString ErrorOf(F&& work)
 }
 
 std::ostream& operator<<(std::ostream& os, const QString& text);
+// A failed comparison of texts or lists of texts shows the texts.
+void PrintTo(const QString& text, std::ostream* os);

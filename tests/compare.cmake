@@ -1,4 +1,6 @@
 # The field definition and stored procedure comparisons, run headless on
-# SQLite files and on the PostgreSQL test cluster.
-quorvane_add_test(fielddef_test SOURCES FieldDefTest.cpp TestMain.cpp FIXTURES postgres)
-quorvane_add_test(storedprocs_test SOURCES StoredprocsTest.cpp TestMain.cpp FIXTURES postgres)
+# the drivers of the test matrix.
+quorvane_add_test(fielddef_test SOURCES FieldDefTest.cpp TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
+quorvane_add_test(storedprocs_test SOURCES StoredprocsTest.cpp TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

@@ -1,0 +1,96 @@
+#include "tests/DriverMatrix.h"
+
+#include "tests/DriverTestSupport.h"
+
+#include <algorithm>
+
+const std::vector<TDriver>& AllDrivers()
+{
+    static const std::vector<TDriver> drivers{TDriver::Sqlite, TDriver::Postgres, TDriver::MariaDb, TDriver::Odbc};
+    return drivers;
+}
+
+std::vector<TDriver> ServerDrivers()
+{
+    return DriversExcept({TDriver::Sqlite});
+}
+
+std::vector<TDriver> DriversExcept(std::initializer_list<TDriver> left)
+{
+    std::vector<TDriver> drivers;
+    for (const TDriver driver : AllDrivers())
+        if (std::find(left.begin(), left.end(), driver) == left.end())
+            drivers.push_back(driver);
+    return drivers;
+}
+
+QString DriverText(TDriver driver)
+{
+    switch (driver) {
+    case TDriver::Sqlite: return QStringLiteral("SQLite");
+    case TDriver::Postgres: return QStringLiteral("PostgreSQL");
+    case TDriver::MariaDb: return QStringLiteral("MariaDB");
+    case TDriver::Odbc: return QStringLiteral("ODBC");
+    }
+    return QString();
+}
+
+std::string DriverName(const testing::TestParamInfo<TDriver>& info)
+{
+    return DriverText(info.param).toStdString();
+}
+
+void PrintTo(TDriver driver, std::ostream* os)
+{
+    *os << DriverText(driver).toStdString();
+}
+
+QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
+                    const QStringList& extraLines)
+{
+    if (!extraLines.isEmpty() && (driver == TDriver::Sqlite || driver == TDriver::Odbc))
+        ADD_FAILURE() << "Alias lines are not taken for " << DriverText(driver).toStdString();
+    switch (driver) {
+    case TDriver::Sqlite: return config.AddSqlite(alias, statements);
+    case TDriver::Postgres: return config.AddPostgres(alias, statements, extraLines);
+    case TDriver::MariaDb: return AddMysql(config, alias, statements, extraLines);
+    case TDriver::Odbc: return AddOdbcPostgres(config, alias, statements);
+    }
+    return QString();
+}
+
+void ExecOn(TDriver driver, const QString& database, const QStringList& statements)
+{
+    switch (driver) {
+    case TDriver::Sqlite: ExecSqlite(database, statements); break;
+    case TDriver::Postgres: TPgServer::Instance().Exec(database, statements); break;
+    case TDriver::MariaDb: TMariaDbServer::Instance().Exec(database, statements); break;
+    // The data source is named after the database it reaches.
+    case TDriver::Odbc: TPgServer::Instance().Exec(database.mid(QStringLiteral("odbc_").size()), statements); break;
+    }
+}
+
+TDriverCheck CheckDriver(TDriver driver)
+{
+    TDriverCheck check;
+    auto server = [&check](const TServerInfo& info) {
+        if (!info.Available) {
+            check.Ready = false;
+            check.ServerMissing = true;
+            check.Message = info.Missing;
+        }
+    };
+    switch (driver) {
+    case TDriver::Sqlite: break;
+    case TDriver::Postgres: server(TPgServer::Instance()); break;
+    case TDriver::MariaDb: server(TMariaDbServer::Instance()); break;
+    case TDriver::Odbc:
+        server(TPgServer::Instance());
+        if (check.Ready && !TOdbcSources::Instance().HasPostgresDriver()) {
+            check.Ready = false;
+            check.Message = TOdbcSources::MissingPostgresDriver();
+        }
+        break;
+    }
+    return check;
+}

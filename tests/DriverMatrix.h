@@ -1,0 +1,66 @@
+// The drivers a shared test case runs on, once each: SQLite files, the
+// throwaway PostgreSQL cluster, the throwaway MariaDB server, and ODBC data
+// sources over that PostgreSQL cluster. A suite over them is
+//
+//   class Suite : public testing::TestWithParam<TDriver> { ... REQUIRE_DRIVER(GetParam()) ... };
+//   INSTANTIATE_TEST_SUITE_P(Drivers, Suite, testing::ValuesIn(AllDrivers()), DriverName);
+//
+// A server a case needs that is not running fails the case with a message
+// saying which server and how to start it: a test program run by hand
+// without its fixture must never look green.
+#pragma once
+
+#include "tests/TestSupport.h"
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+#include <string>
+#include <vector>
+
+enum class TDriver { Sqlite, Postgres, MariaDb, Odbc };
+
+// Every driver of the matrix, in the order the suites run them.
+const std::vector<TDriver>& AllDrivers();
+// The drivers of the matrix that reach a database server (all but SQLite).
+std::vector<TDriver> ServerDrivers();
+// The matrix without the given drivers, for a suite some engines cannot run
+// (the suite says why where it uses this).
+std::vector<TDriver> DriversExcept(std::initializer_list<TDriver> left);
+
+// "SQLite", "PostgreSQL", "MariaDB", "ODBC": the suffix of a test's name.
+std::string DriverName(const testing::TestParamInfo<TDriver>& info);
+QString DriverText(TDriver driver);
+// So a failed case names its driver rather than the value's bytes.
+void PrintTo(TDriver driver, std::ostream* os);
+
+// A new database on the driver made from the statements, with an alias
+// naming it: the SQLite file, the server's database name, or for ODBC the
+// data source name. Lines for the alias in place of the user name are for
+// the server drivers that take them (PostgreSQL, MariaDB).
+QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
+                    const QStringList& extraLines = {});
+
+// Runs statements on a database AddDatabase made, from a connection of its
+// own (not the program's), as another user of the database would.
+void ExecOn(TDriver driver, const QString& database, const QStringList& statements);
+
+// Why the driver cannot be tested here, or "" when it can. A missing server
+// is a fault of the run (the fixture was not started); a missing ODBC driver
+// library is a gap of the machine.
+struct TDriverCheck
+{
+    bool Ready = true;
+    bool ServerMissing = false;
+    QString Message;
+};
+TDriverCheck CheckDriver(TDriver driver);
+
+// Fails the case when its server is not running, skips it when the machine
+// lacks the ODBC driver library; either way says why.
+#define REQUIRE_DRIVER(driver) \
+    do { \
+        const TDriverCheck driverCheck = CheckDriver(driver); \
+        if (driverCheck.ServerMissing) GTEST_FAIL() << driverCheck.Message; \
+        if (!driverCheck.Ready) GTEST_SKIP() << driverCheck.Message; \
+    } while (0)
