@@ -3,9 +3,8 @@
 # PostgreSQL test cluster and the MariaDB test server.
 quorvane_add_test(syncscript_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SyncScriptTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
-  LIBS quorvane_drivertestsupport
-  FIXTURES postgres mariadb
-  ENVIRONMENT ${driver_test_env})
+  FIXTURES ${driver_matrix_fixtures}
+  ENVIRONMENT ${driver_matrix_env})
 
 # The command line as a sync pipeline, run from outside.
 quorvane_add_test(cli_sync_test
