@@ -292,7 +292,7 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
     }
 }
 
-int GenerateRowSQL(int Mode, TQuery& Query, const QStringList& KeyNames)
+int GenerateRowSQL(int Mode, TQuery& /*Query*/, const QStringList& /*KeyNames*/)
 {
     return Mode;
 }
