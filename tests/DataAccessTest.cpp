@@ -314,6 +314,44 @@ TEST_F(PostgresOnly, StoredProcEntriesAndParameterNames)
     EXPECT_FALSE(ErrorOf([&] { proc.Prepare(); }).isEmpty());
 }
 
+// The kind of a failure, which callers decide by; General when none is raised.
+template <typename F>
+TErrorKind KindOf(F&& work, QString* databaseName = nullptr)
+{
+    try {
+        work();
+    } catch (const Exception& e) {
+        if (databaseName)
+            *databaseName = e.DatabaseName();
+        return e.Kind();
+    }
+    ADD_FAILURE() << "nothing raised";
+    return TErrorKind::General;
+}
+
+TEST(Session, FailuresCarryTheirKind)
+{
+    TTempConfig config;
+    config.AddAlias(QStringLiteral("Gone"), {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE NAME=") + config.Path(QStringLiteral("gone.db"))});
+    config.AddSqlite(QStringLiteral("Db"), {QStringLiteral("CREATE TABLE plain (k INTEGER)")});
+    TDatabase gone;
+    gone.SetDatabaseName(QStringLiteral("Gone"));
+    QString databaseName;
+    EXPECT_EQ(KindOf([&] { gone.SetConnected(true); }, &databaseName), TErrorKind::CannotConnect);
+    EXPECT_EQ(databaseName, QStringLiteral("Gone"));
+
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Db"));
+    EXPECT_EQ(KindOf([&] { query.Next(); }), TErrorKind::Misuse);
+    query.SetSQLText(QStringLiteral("SELECT * FROM nowhere"));
+    EXPECT_EQ(KindOf([&] { query.Open(); }), TErrorKind::Sql);
+    query.SetSQLText(QStringLiteral("SELECT k FROM plain"));
+    query.Open();
+    EXPECT_EQ(KindOf([&] { query.SetDatabaseName(QStringLiteral("Gone")); }), TErrorKind::Misuse);
+    query.Close();
+    Session.CloseSessionConnections();
+}
+
 TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
 {
     const TPgServer& pg = TPgServer::Instance();
@@ -348,6 +386,7 @@ TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
         EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Secure': "))) << error;
         EXPECT_TRUE(error.contains(QStringLiteral("password authentication failed"))) << error;
         EXPECT_FALSE(error.contains(QStringLiteral("wrong")));
+        EXPECT_EQ(KindOf([&] { database.SetConnected(true); }), TErrorKind::LoginNeeded);
         EXPECT_FALSE(database.Connected());
     }
     // Cancelled, or no prompt at all.
@@ -356,6 +395,7 @@ TEST_F(PostgresOnly, LoginPromptKeepsTheUserNameAndNeverThePassword)
         TDatabase database;
         database.SetDatabaseName(QStringLiteral("Secure"));
         EXPECT_EQ(ErrorOf([&] { database.SetConnected(true); }), QStringLiteral("Cannot connect to database 'Secure'"));
+        EXPECT_EQ(KindOf([&] { database.SetConnected(true); }), TErrorKind::Cancelled);
         Session.SetLoginPrompt(nullptr);
     }
     // Without the prompt the password comes from Params.
