@@ -12,7 +12,7 @@
 // The driver's own escaping splits a name at each dot and takes a name that
 // starts and ends with a quote as quoted already, so a table or field of
 // such a name would reach the server as something else.
-QString TCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
+QString TCatalog::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const
 {
     QString quoted = name;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));

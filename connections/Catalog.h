@@ -39,7 +39,7 @@ public:
     virtual QVariant Value(int column) const = 0;
     // The current row's value as UTF-8 when the driver holds it as text in
     // that form, sparing a detour through UTF-16; false otherwise.
-    virtual bool Utf8Text(int column, QByteArray& bytes) const { return false; }
+    virtual bool Utf8Text(int /*column*/, QByteArray& /*bytes*/) const { return false; }
     // The rows of the result when known without reading them, else -1.
     virtual int Size() const { return -1; }
     // Name (as the server spells it), type and size of each result column.
@@ -119,7 +119,7 @@ public:
     virtual void Configure(QSqlDatabase& db, const TAlias& alias,
                            const QList<QPair<QString, QString>>& params) const = 0;
     // Runs once on every new connection.
-    virtual void Initialise(QSqlDatabase& db) const {}
+    virtual void Initialise(QSqlDatabase& /*db*/) const {}
 
     virtual QStringList TableNames(QSqlDatabase& db) const = 0;
     // The table's name as SQL text, quoted with the driver's quoting;
@@ -127,10 +127,10 @@ public:
     virtual QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const = 0;
     virtual QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const = 0;
 
-    virtual QStringList StoredProcNames(QSqlDatabase& db) const { return {}; }
+    virtual QStringList StoredProcNames(QSqlDatabase& /*db*/) const { return {}; }
     // Parameter names of the procedure, or nothing when the server does not
     // describe one of that name.
-    virtual std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const { return std::nullopt; }
+    virtual std::optional<QStringList> ProcParamNames(QSqlDatabase& /*db*/, const QString& /*name*/) const { return std::nullopt; }
 
     // Whether a result read row by row keeps the connection busy until it
     // is read to the end, so that no other statement may run meanwhile.
@@ -154,14 +154,14 @@ public:
     virtual QString WriteReturningSQL(const QString& write, const QString& selectList) const;
     // How such a grid names the rows of a table: by its primary key, else by
     // the driver's own row address; neither for a view.
-    virtual TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const { return {}; }
+    virtual TRowKey BrowseKey(QSqlDatabase& /*db*/, const QString& /*table*/, const QString& /*databaseName*/) const { return {}; }
     // A key field (quoted) as the grid reads its value, to bind it back
     // unchanged when it addresses the row.
     virtual QString BrowseKeyValue(const QString& field) const { return field; }
     // For a table read by row address: how many storage blocks it spans
     // now, and the address that starts a block.
-    virtual qint64 BlockCount(QSqlDatabase& db, const QString& reference) const { return 0; }
-    virtual QString BlockAddress(qint64 block) const { return {}; }
+    virtual qint64 BlockCount(QSqlDatabase& /*db*/, const QString& /*reference*/) const { return 0; }
+    virtual QString BlockAddress(qint64 /*block*/) const { return {}; }
 
     // One read-only transaction around a run of reads: begun, or ended
     // (never raising, since it ends runs that failed too). By default the
@@ -172,9 +172,9 @@ public:
 
     // The statements that read a query's rows in batches through a cursor
     // inside a read transaction, where streaming blocks the connection.
-    virtual QString DeclareCursorSQL(const QString& cursor, const QString& select) const { return {}; }
-    virtual QString FetchCursorSQL(const QString& cursor, int rows) const { return {}; }
-    virtual QString CloseCursorSQL(const QString& cursor) const { return {}; }
+    virtual QString DeclareCursorSQL(const QString& /*cursor*/, const QString& /*select*/) const { return {}; }
+    virtual QString FetchCursorSQL(const QString& /*cursor*/, int /*rows*/) const { return {}; }
+    virtual QString CloseCursorSQL(const QString& /*cursor*/) const { return {}; }
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.

@@ -172,7 +172,7 @@ void TMysqlCatalog::Initialise(QSqlDatabase& db) const
         FBytesPerChar = query.value(0).toInt();
 }
 
-QString TMysqlCatalog::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
+QString TMysqlCatalog::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const
 {
     QString quoted = name;
     quoted.replace(QLatin1Char('`'), QStringLiteral("``"));

@@ -37,10 +37,10 @@ private:
     {
         QString Name;
         TDataType Type = rdUnknown;
-        QString Text;       // rdString
-        qint32 Integer = 0; // rdInteger
-        QByteArray Bytes;   // rdBinary
-        QString Raw;        // rdUnknown: kept as written so a save loses nothing
+        QString Text{};       // rdString
+        qint32 Integer = 0;   // rdInteger
+        QByteArray Bytes{};   // rdBinary
+        QString Raw{};        // rdUnknown: kept as written so a save loses nothing
         int DataSize() const;
     };
     struct TKey

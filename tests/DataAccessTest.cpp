@@ -575,6 +575,44 @@ TEST(Session, SqliteNeverMakesAMissingFile)
     EXPECT_FALSE(QFile::exists(config.Path(QStringLiteral("gone.db"))));
 }
 
+// The kind of a failure, which callers decide by; General when none is raised.
+template <typename F>
+TErrorKind KindOf(F&& work, QString* databaseName = nullptr)
+{
+    try {
+        work();
+    } catch (const Exception& e) {
+        if (databaseName)
+            *databaseName = e.DatabaseName();
+        return e.Kind();
+    }
+    ADD_FAILURE() << "nothing raised";
+    return TErrorKind::General;
+}
+
+TEST(Session, FailuresCarryTheirKind)
+{
+    TTempConfig config;
+    config.AddAlias(QStringLiteral("Gone"), {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE NAME=") + config.Path(QStringLiteral("gone.db"))});
+    config.AddSqlite(QStringLiteral("Db"), {QStringLiteral("CREATE TABLE plain (k INTEGER)")});
+    TDatabase gone;
+    gone.SetDatabaseName(QStringLiteral("Gone"));
+    QString databaseName;
+    EXPECT_EQ(KindOf([&] { gone.SetConnected(true); }, &databaseName), TErrorKind::CannotConnect);
+    EXPECT_EQ(databaseName, QStringLiteral("Gone"));
+
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Db"));
+    EXPECT_EQ(KindOf([&] { query.Next(); }), TErrorKind::Misuse);
+    query.SetSQLText(QStringLiteral("SELECT * FROM nowhere"));
+    EXPECT_EQ(KindOf([&] { query.Open(); }), TErrorKind::Sql);
+    query.SetSQLText(QStringLiteral("SELECT k FROM plain"));
+    query.Open();
+    EXPECT_EQ(KindOf([&] { query.SetDatabaseName(QStringLiteral("Gone")); }), TErrorKind::Misuse);
+    query.Close();
+    Session.CloseSessionConnections();
+}
+
 // A server user that needs a password: quorvane_login, made here on the
 // PostgreSQL cluster and by the MariaDB fixture's script; its password and
 // the words of each server's refusal.
@@ -629,6 +667,7 @@ TEST_P(LoginPrompt, KeepsTheUserNameAndNeverThePassword)
         EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot connect to database 'Secure': "))) << error;
         EXPECT_TRUE(error.contains(login.Refusal)) << error;
         EXPECT_FALSE(error.contains(QStringLiteral("wrong")));
+        EXPECT_EQ(KindOf([&] { database.SetConnected(true); }), TErrorKind::LoginNeeded);
         EXPECT_FALSE(database.Connected());
     }
     // Cancelled, or no prompt at all.
@@ -637,6 +676,7 @@ TEST_P(LoginPrompt, KeepsTheUserNameAndNeverThePassword)
         TDatabase database;
         database.SetDatabaseName(QStringLiteral("Secure"));
         EXPECT_EQ(ErrorOf([&] { database.SetConnected(true); }), QStringLiteral("Cannot connect to database 'Secure'"));
+        EXPECT_EQ(KindOf([&] { database.SetConnected(true); }), TErrorKind::Cancelled);
         Session.SetLoginPrompt(nullptr);
     }
     // Without the prompt the password comes from Params.
