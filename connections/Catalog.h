@@ -180,6 +180,10 @@ public:
     virtual TFieldDef ResultField(const QSqlQuery& query, int column) const = 0;
     // A typed value as the driver takes it for a parameter.
     virtual QVariant ToDriver(const TVariant& value, TFieldType type) const;
+    // A date, time or date-time parameter (by the parameter's type) as the
+    // text the server reads: ISO-8601 at the microsecond, with the offset
+    // the value carries and "BC" after a date before year 1.
+    virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
 
     // A name as SQL text: the whole name in double quotes, each quote in it
     // doubled, which both drivers read as one identifier of exactly that

@@ -203,7 +203,13 @@ public:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
         case 21: case 23: case 26:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
-        case 700: case 701: case 1700:
+        case 700:
+            // A real is read as the single float it is, widened exactly, as
+            // every engine's single floats are.
+            if (const double number = NumberText(text); !std::isfinite(number))
+                return QVariant(number);
+            return QVariant(double(QByteArray::fromRawData(text, qstrlen(text)).toFloat()));
+        case 701: case 1700:
             return QVariant(NumberText(text));
         case 17: {
             size_t length = 0;
@@ -230,8 +236,10 @@ public:
     {
         if (!Current(column) || PQgetisnull(FResult, FRow, column))
             return false;
+        // Numerics to their last digit, and times with their offset, as
+        // the server writes them.
         switch (PQftype(FResult, column)) {
-        case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114:
+        case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114: case 1184: case 1266: case 1700:
             bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
             return true;
         default:
