@@ -84,8 +84,8 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& Searche
 // Reads the walked row again through ReRead (on the walked side, its text
 // set) with Found's key values and adds to Results a "Field : " line for each
 // field of Found whose value differs from the walked row's field of that
-// name (FieldOfName). A field the walked row does not have is passed over: structure is
-// the field definition comparison's business.
+// name (FieldOfName). A field the walked row does not have is passed over:
+// structure is the field definition comparison's business.
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames);
 
 // The field of Query that pairs with a field called Name: the one of exactly

@@ -68,6 +68,8 @@ public:
         // connection the result is fetched whole, so other statements can
         // run while one is walked.
         FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
+        // Decimals as the source writes them, to their last digit.
+        FQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!FQuery.prepare(text))
             RaiseDriverError(QString(), FQuery.lastError());
         Register();
