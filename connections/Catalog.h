@@ -167,6 +167,11 @@ public:
     virtual QString DeclareCursorSQL(const QString& cursor, const QString& select) const { return {}; }
     virtual QString FetchCursorSQL(const QString& cursor, int rows) const { return {}; }
     virtual QString CloseCursorSQL(const QString& cursor) const { return {}; }
+    // The current row's value of a batch read from such a cursor as UTF-8,
+    // where the driver holds it as text that says more than Qt's reading of
+    // it (microseconds, offsets, eras, a numeric's last digits); false
+    // otherwise.
+    virtual bool CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const { return false; }
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.

@@ -11,6 +11,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <cmath>
 #include <libpq-fe.h>
 #include <vector>
@@ -100,6 +101,19 @@ double NumberText(const char* text)
     if (qstricmp(text, "-Infinity") == 0)
         return -qInf();
     return QByteArray::fromRawData(text, qstrlen(text)).toDouble();
+}
+
+// Types whose text the layer reads itself: texts as they stand, numerics
+// to their last digit, dates and times with their microseconds, offset and
+// era, as the server writes them.
+bool IsTextType(Oid type)
+{
+    switch (type) {
+    case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114: case 1184: case 1266: case 1700:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QMetaType MetaTypeOf(Oid type)
@@ -236,15 +250,10 @@ public:
     {
         if (!Current(column) || PQgetisnull(FResult, FRow, column))
             return false;
-        // Numerics to their last digit, and times with their offset, as
-        // the server writes them.
-        switch (PQftype(FResult, column)) {
-        case 19: case 25: case 1042: case 1043: case 1082: case 1083: case 1114: case 1184: case 1266: case 1700:
-            bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
-            return true;
-        default:
+        if (!IsTextType(PQftype(FResult, column)))
             return false;
-        }
+        bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
+        return true;
     }
 
     int Size() const override { return FResult ? FRows : -1; }
@@ -348,6 +357,21 @@ QString TPostgresCatalog::FetchCursorSQL(const QString& cursor, int rows) const
 QString TPostgresCatalog::CloseCursorSQL(const QString& cursor) const
 {
     return QStringLiteral("CLOSE ") + cursor;
+}
+
+bool TPostgresCatalog::CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const
+{
+    const QVariant handle = batch.result() ? batch.result()->handle() : QVariant();
+    if (!handle.isValid() || batch.at() < 0
+        || (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0))
+        return false;
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    const int row = batch.at();
+    if (!result || row >= PQntuples(result) || column < 0 || column >= PQnfields(result)
+        || PQgetisnull(result, row, column) || !IsTextType(PQftype(result, column)))
+        return false;
+    bytes = QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return true;
 }
 
 QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
