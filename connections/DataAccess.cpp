@@ -3,7 +3,6 @@
 #include "connections/BrowseModel.h"
 #include "connections/Catalog.h"
 #include "connections/Exception.h"
-#include "connections/FieldValues.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -507,7 +506,7 @@ void TParam::Clear()
 }
 
 void TParam::SetAsString(const QString& value) { Set(ftString, TVariant::Text(value.toUtf8())); }
-void TParam::SetAsInteger(qint64 value) { Set(ftInteger, TVariant::Integer(value)); }
+void TParam::SetAsInteger(qint32 value) { Set(ftInteger, TVariant::Integer(value)); }
 void TParam::SetAsBoolean(bool value) { Set(ftBoolean, TVariant::Boolean(value)); }
 void TParam::SetAsFloat(double value) { Set(ftFloat, TVariant::Float(value)); }
 void TParam::SetAsCurrency(TCurrency value) { Set(ftCurrency, TVariant::Currency(value)); }
@@ -556,11 +555,7 @@ void TParams::AssignValues(const TParams& source)
 // null.
 bool TQuery::Utf8Text(int index, QByteArray& bytes) const
 {
-    if (FEof)
-        return false;
-    if (FBatch)
-        return FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, bytes);
-    return FStatement && FStatement->Utf8Text(index, bytes);
+    return !FEof && !FBatch && FStatement && FStatement->Utf8Text(index, bytes);
 }
 
 QVariant TQuery::Value(int index) const
@@ -709,13 +704,54 @@ double TField::Days(const QDate& date, const QTime& time) const
 }
 
 // The value is read from the query once; a comparison reads every field of
-// two rows per key. Text the driver holds as UTF-8 is taken as it stands.
+// two rows per key.
 TVariant TField::AsVariant() const
 {
-    QByteArray bytes;
-    if (FQuery->Utf8Text(FIndex, bytes))
-        return ReadFieldValue(FDataType, FFieldName, &bytes, QVariant());
-    return ReadFieldValue(FDataType, FFieldName, nullptr, FQuery->Value(FIndex));
+    switch (FDataType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftFloat: case ftCurrency: case ftBCD:
+    case ftBoolean:
+        break;
+    case ftDate: case ftTime: case ftDateTime: {
+        double days = 0;
+        if (DateTimeOfText(days))
+            return TVariant::DateTime(days);
+        break;
+    }
+    default: {
+        // Text the driver holds as UTF-8 is taken as it stands.
+        QByteArray bytes;
+        if (FQuery->Utf8Text(FIndex, bytes))
+            return TVariant::Text(bytes);
+    }
+    }
+    const QVariant value = FQuery->Value(FIndex);
+    switch (FDataType) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
+    case ftDBaseOle: case ftTypedBinary:
+        // A large object that is null reads as empty text.
+        if (value.isNull())
+            return TVariant::Text(QByteArray());
+        break;
+    default:
+        if (value.isNull())
+            return TVariant();
+    }
+    switch (FDataType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+        return TVariant::Integer(IntegerOf(value));
+    case ftFloat: case ftCurrency:
+        return TVariant::Float(FloatOf(value));
+    case ftBCD:
+        return TVariant::Currency(TCurrency::FromDouble(FloatOf(value)));
+    case ftDate: case ftTime: case ftDateTime:
+        return TVariant::DateTime(DateTimeOf(value));
+    case ftBoolean:
+        return TVariant::Boolean(BooleanOf(value));
+    default:
+        if (value.metaType().id() == QMetaType::QByteArray)
+            return TVariant::Text(value.toByteArray());
+        return TVariant::Text(value.toString().toUtf8());
+    }
 }
 
 // ------------------------------------------------------------------ TQuery
@@ -816,7 +852,6 @@ void TQuery::OpenCursor(const TConnection& connection)
     FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
     FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
     FCursorConnection = connection.ConnectionName;
-    FCursorCatalog = connection.Catalog;
     // Each batch arrives whole, so other statements may run between them.
     FBatch = std::make_unique<QSqlQuery>(db);
     FBatch->setForwardOnly(false);

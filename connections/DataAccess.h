@@ -160,15 +160,13 @@ public:
 
     void Clear();
     void SetAsString(const QString& value);
-    void SetAsInteger(qint64 value);
+    void SetAsInteger(qint32 value);
     void SetAsBoolean(bool value);
     void SetAsFloat(double value);
     void SetAsCurrency(TCurrency value);
     void SetAsDate(double days);
     void SetAsTime(double days);
     void SetAsDateTime(double days);
-    // Any value in full (null too), with the type it goes as.
-    void SetAsVariant(TFieldType type, const TVariant& value) { Set(type, value); }
     // Copies type and value.
     void AssignValue(const TParam& other);
 
@@ -225,7 +223,6 @@ public:
     double AsFloat() const;
     TCurrency AsCurrency() const;
     double AsDateTime() const;  // days since 30 December 1899
-    // The value in full (ReadFieldValue).
     TVariant AsVariant() const;
 
 private:
@@ -336,7 +333,6 @@ private:
     QString FCursorFetch;
     QString FCursorClose;
     QString FCursorConnection;
-    const TCatalog* FCursorCatalog = nullptr;
     bool FBatchFull = false;
     bool FActive = false;
     bool FEof = true;
