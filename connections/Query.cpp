@@ -1,0 +1,306 @@
+// Queries and statements: a query's text run on its connection through a
+// prepared statement kept while the same text runs again, or through a
+// server-side cursor read in batches, and its rows read front to back.
+#include "connections/Query.h"
+
+#include "connections/Catalog.h"
+#include "connections/Exception.h"
+#include "connections/Session.h"
+#include "connections/SqlText.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+// Rows a cursor hands over per round trip: few enough to keep memory small,
+// enough that the round trips do not count.
+constexpr int CursorBatch = 2000;
+int CursorCounter = 0;
+}
+
+TQuery::TQuery() = default;
+
+TQuery::~TQuery()
+{
+    CloseCursor();
+}
+
+void TQuery::SetUniDirectional(bool value)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FUniDirectional = value;
+}
+
+void TQuery::SetDatabaseName(const QString& name)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+void TQuery::SetSQL(const QStringList& lines)
+{
+    Close();
+    FSQL = lines;
+    const QString text = SQLText();
+    // A lookup sets the same text again for every row: the last text read
+    // is kept with what was read from it.
+    if (text != FParsedSQL || text.isEmpty()) {
+        FParamOrder.clear();
+        FDriverText = PositionalText(text, FParamOrder);
+        if (!text.isEmpty()) {
+            FParsedSQL = text;
+            FParsedDriverText = FDriverText;
+            FParsedParamOrder = FParamOrder;
+        }
+    } else {
+        FDriverText = FParsedDriverText;
+        FParamOrder = FParsedParamOrder;
+    }
+    // The parameters follow the text; a parameter keeps the type and value of
+    // an earlier one of the same name (the first of a repeated name only).
+    TParams previous = std::move(FParams);
+    FParams.Clear();
+    for (const QString& name : std::as_const(FParamOrder)) {
+        const bool repeated = FParams.FindParam(name) != nullptr;
+        TParam& param = FParams.CreateParam(ftUnknown, name, ptInput);
+        param.FDeclared = false;
+        if (const TParam* old = previous.FindParam(name); old && !repeated)
+            param.AssignValue(*old);
+    }
+}
+
+TConnection TQuery::Connection()
+{
+    return Session.Connection(FDatabaseName);
+}
+
+QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
+{
+    QList<QVariant> values;
+    values.reserve(FParams.Count());
+    for (int i = 0; i < FParams.Count(); ++i) {
+        const TParam& param = FParams[i];
+        if (param.DataType() == ftUnknown && !param.Bound() && !param.Declared())
+            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
+        values << connection.Catalog->ToDriver(param.Value(), param.DataType());
+    }
+    return values;
+}
+
+bool TQuery::ReadsThroughCursor(const TConnection& connection) const
+{
+    return FUniDirectional && FParamOrder.isEmpty() && connection.Catalog->StreamingBlocksConnection()
+           && Session.InReadTransaction(connection.ConnectionName);
+}
+
+void TQuery::OpenCursor(const TConnection& connection)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const QString cursor = QStringLiteral("quorvane_rows_%1").arg(++CursorCounter);
+    {
+        QSqlQuery declare(db);
+        if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
+            RaiseDriverError(QString(), declare.lastError());
+    }
+    FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
+    FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
+    FCursorConnection = connection.ConnectionName;
+    // Each batch arrives whole, so other statements may run between them.
+    FBatch = std::make_unique<QSqlQuery>(db);
+    FBatch->setForwardOnly(false);
+}
+
+// Reads the cursor's next batch; false when it brought no row.
+bool TQuery::FetchBatch()
+{
+    if (!FBatch->exec(FCursorFetch))
+        RaiseDriverError(QString(), FBatch->lastError());
+    FBatchFull = FBatch->size() >= CursorBatch;
+    return FBatch->next();
+}
+
+void TQuery::CloseCursor() noexcept
+{
+    FBatch.reset();
+    if (FCursorClose.isEmpty())
+        return;
+    const QString close = FCursorClose;
+    const QString connectionName = FCursorConnection;
+    FCursorFetch.clear();
+    FCursorClose.clear();
+    FCursorConnection.clear();
+    FBatchFull = false;
+    // The cursor ends with its transaction anyway; closing it early only
+    // frees the server sooner, so a failure here changes nothing.
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen())
+        QSqlQuery(db).exec(close);
+}
+
+void TQuery::ReadFields(const TConnection& connection)
+{
+    // The same text on the same connection gives the same fields; reading
+    // them again for each run of a lookup would cost more than the lookup.
+    if (!FFields.empty() && FFieldsText == FDriverText && FFieldsConnection == connection.ConnectionName)
+        return;
+    FFields.clear();
+    QList<TFieldDef> defs;
+    if (FBatch) {
+        const QSqlRecord record = FBatch->record();
+        for (int i = 0; i < record.count(); ++i) {
+            defs << connection.Catalog->ResultField(*FBatch, i);
+            if (defs.back().Name.isEmpty())
+                defs.back().Name = record.fieldName(i);
+        }
+    } else {
+        defs = FStatement->Fields();
+    }
+    for (int i = 0; i < defs.size(); ++i)
+        FFields.push_back(std::make_unique<TField>(this, i, defs[i].Name, defs[i].DataType, defs[i].Size));
+    FFindHint = 0;
+    FNamesUnique = true;
+    for (int i = 0; i < defs.size() && FNamesUnique; ++i)
+        for (int j = 0; j < i && FNamesUnique; ++j)
+            FNamesUnique = defs[i].Name.compare(defs[j].Name, Qt::CaseInsensitive) != 0;
+    FFieldsText = FDriverText;
+    FFieldsConnection = connection.ConnectionName;
+}
+
+void TQuery::Execute()
+{
+    const TConnection connection = Connection();
+    CloseCursor();
+    if (ReadsThroughCursor(connection)) {
+        OpenCursor(connection);
+        FEof = !FetchBatch();
+        ReadFields(connection);
+        FActive = true;
+        FRow = 0;
+        return;
+    }
+    // A statement is prepared once per text and connection, then run again
+    // with new values: lookups repeat the same text once per row.
+    if (!FStatement || !FStatement->Valid() || FPreparedText != FDriverText
+        || FPreparedConnection != connection.ConnectionName) {
+        FStatement.reset();
+        FPreparedText.clear();
+        FFields.clear();
+        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+        FStatement = connection.Catalog->Prepare(db, FDriverText);
+        FPreparedText = FDriverText;
+        FPreparedConnection = connection.ConnectionName;
+    }
+    FStatement->Execute(BoundValues(connection));
+    ReadFields(connection);
+    FActive = true;
+    FRow = 0;
+    FEof = !FStatement->Next();
+}
+
+void TQuery::Open()
+{
+    if (FActive)
+        return;
+    FRecordCount = -1;
+    Execute();
+}
+
+void TQuery::Close()
+{
+    if (FStatement)
+        FStatement->Finish();
+    CloseCursor();
+    FActive = false;
+    FEof = true;
+    FRow = -1;
+    FRecordCount = -1;
+}
+
+void TQuery::First()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FRow != 0)
+        Execute();
+}
+
+void TQuery::Next()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FEof)
+        return;
+    ++FRow;
+    if (FBatch) {
+        FEof = !FBatch->next();
+        if (FEof && FBatchFull)
+            FEof = !FetchBatch();
+    } else {
+        FEof = !FStatement->Next();
+    }
+}
+
+int TQuery::RecordCount()
+{
+    if (!FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    if (FRecordCount >= 0)
+        return FRecordCount;
+    // A cursor's result knows the size of its batch only.
+    if (!FBatch && FStatement && FStatement->Size() >= 0) {
+        FRecordCount = FStatement->Size();
+        return FRecordCount;
+    }
+    const TConnection connection = Connection();
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const std::unique_ptr<TDriverStatement> count = connection.Catalog->Prepare(
+        db, QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted"));
+    count->Execute(BoundValues(connection));
+    FRecordCount = count->Next() ? count->Value(0).toInt() : 0;
+    count->Finish();
+    return FRecordCount;
+}
+
+TField* TQuery::FieldByNumber(int number)
+{
+    if (number < 1 || number > FieldCount())
+        return nullptr;
+    return FFields[number - 1].get();
+}
+
+TField* TQuery::FindField(const QString& name)
+{
+    if (!FActive)
+        return nullptr;
+    // Callers often look fields up in field order: where no two names are
+    // alike, the search starts after the last field found.
+    const qsizetype count = qsizetype(FFields.size());
+    const qsizetype start = FNamesUnique ? FFindHint : 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype i = (start + k) % count;
+        if (FFields[i]->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            FFindHint = (i + 1) % count;
+            return FFields[i].get();
+        }
+    }
+    return nullptr;
+}
+
+// Without a current row (an empty result, or past its end) every field is
+// null.
+bool TQuery::Utf8Text(int index, QByteArray& bytes) const
+{
+    return !FEof && !FBatch && FStatement && FStatement->Utf8Text(index, bytes);
+}
+
+QVariant TQuery::Value(int index) const
+{
+    if (FEof)
+        return QVariant();
+    if (FBatch)
+        return FBatch->value(index);
+    return FStatement ? FStatement->Value(index) : QVariant();
+}

@@ -1,0 +1,282 @@
+// Sessions and connections: the alias registry as the session reads it, the
+// connections it opens (through a database component or on its own), the
+// login prompt and the merging of a database's parameters over its alias's.
+#include "connections/Session.h"
+
+#include "connections/Catalog.h"
+#include "connections/Exception.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlError>
+
+TSession Session;
+
+namespace {
+
+// Parameters in the text of a line list, as "name=value" lines.
+QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
+{
+    QList<QPair<QString, QString>> params;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        params.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+    }
+    return params;
+}
+
+void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const QString& value)
+{
+    for (auto& param : params)
+        if (param.first.compare(key, Qt::CaseInsensitive) == 0) {
+            param.second = value;
+            return;
+        }
+    params.append({key, value});
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- TSession
+
+TSession::TSession() = default;
+
+TSession::~TSession()
+{
+    CloseSessionConnections();
+}
+
+QString TSession::ConfigFolder() const
+{
+    if (!FConfigFolder.isEmpty())
+        return FConfigFolder;
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/quorvane");
+}
+
+QString TSession::AliasFileName() const
+{
+    return ConfigFolder() + QStringLiteral("/aliases.ini");
+}
+
+void TSession::LoadAliases()
+{
+    FAliases = TAliasFile::Load(AliasFileName());
+}
+
+// The file is read afresh on each connect, so an edit takes effect without
+// a restart.
+const TAlias& TSession::FindAlias(const QString& databaseName)
+{
+    LoadAliases();
+    for (const TAlias& alias : std::as_const(FAliases))
+        if (alias.Name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return alias;
+    throw Exception(QStringLiteral("Unknown database: '%1' is not an alias in %2").arg(databaseName, AliasFileName()));
+}
+
+void TSession::GetDatabaseNames(QStringList& list)
+{
+    LoadAliases();
+    QStringList names;
+    auto add = [&names](const QString& name) {
+        for (const QString& known : std::as_const(names))
+            if (known.compare(name, Qt::CaseInsensitive) == 0)
+                return;
+        names << name;
+    };
+    for (const TAlias& alias : std::as_const(FAliases))
+        add(alias.Name);
+    for (const TDatabase* database : std::as_const(FDatabases))
+        if (!database->DatabaseName().isEmpty())
+            add(database->DatabaseName());
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    list = names;
+}
+
+void TSession::GetTableNames(const QString& databaseName, const QString& pattern, bool extensions,
+                             bool systemTables, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    QStringList names = connection.Catalog->TableNames(db);
+    if (!pattern.isEmpty() && pattern != QStringLiteral("*")) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        names = names.filter(re);
+    }
+    list = names;
+}
+
+void TSession::GetStoredProcNames(const QString& databaseName, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    list = connection.Catalog->StoredProcNames(db);
+}
+
+TConnection TSession::Connection(const QString& databaseName)
+{
+    for (TDatabase* database : std::as_const(FDatabases)) {
+        if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!database->Connected())
+            database->SetConnected(true);
+        return database->Connection();
+    }
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        if (connection.DatabaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return connection;
+    // No database component holds this name: the session opens it on its
+    // own with the alias's parameters, without a login prompt.
+    const TAlias alias = FindAlias(databaseName);
+    const QList<QPair<QString, QString>> params = alias.Params;
+    const QString password = alias.Value(QStringLiteral("PASSWORD"));
+    const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++FConnectionCounter);
+    TConnection connection = OpenConnection(alias, params, connectionName, password);
+    FSessionConnections.append(connection);
+    return connection;
+}
+
+TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                                     const QString& connectionName, const QString& password)
+{
+    std::unique_ptr<TCatalog> catalog = TCatalog::ForAlias(alias);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
+        try {
+            if (!db.isValid())
+                throw Exception(QStringLiteral("Cannot connect to database '%1': the Qt driver %2 is not installed")
+                                    .arg(alias.Name, catalog->QtDriver()));
+            QList<QPair<QString, QString>> withoutPassword;
+            for (const auto& param : params)
+                if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0)
+                    withoutPassword.append(param);
+            catalog->Configure(db, alias, withoutPassword);
+            if (!password.isEmpty())
+                db.setPassword(password);
+            if (!db.open())
+                RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError());
+            catalog->Initialise(db);
+        } catch (const Exception& e) {
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw Exception(e.Message().startsWith(QStringLiteral("Cannot connect"))
+                                ? e.Message()
+                                : QStringLiteral("Cannot connect to database '%1': %2").arg(alias.Name, e.Message()));
+        }
+    }
+    FCatalogs.push_back(std::move(catalog));
+    return TConnection{alias.Name, connectionName, FCatalogs.back().get()};
+}
+
+void TSession::CloseSessionConnections()
+{
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        CloseConnection(connection);
+    FSessionConnections.clear();
+}
+
+void TSession::CloseConnection(const TConnection& connection)
+{
+    // A transaction ends with its connection, and so do its statements.
+    FReadTransactions.remove(connection.ConnectionName);
+    if (connection.Catalog)
+        connection.Catalog->ReleaseStatements();
+    QSqlDatabase::database(connection.ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(connection.ConnectionName);
+    std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TCatalog>& catalog) {
+        return catalog.get() == connection.Catalog;
+    });
+}
+
+QString TSession::QuoteName(const QString& databaseName, const QString& name)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->QuoteIdentifier(db, name);
+}
+
+void TSession::Register(TDatabase* database)
+{
+    FDatabases.append(database);
+}
+
+void TSession::Unregister(TDatabase* database)
+{
+    FDatabases.removeAll(database);
+}
+
+// --------------------------------------------------------------- TDatabase
+
+TDatabase::TDatabase(QObject* owner) : QObject(owner)
+{
+    Session.Register(this);
+}
+
+TDatabase::~TDatabase()
+{
+    SetConnected(false);
+    Session.Unregister(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open database"));
+    FDatabaseName = name;
+}
+
+bool TDatabase::Connected() const
+{
+    return !FConnection.ConnectionName.isEmpty();
+}
+
+void TDatabase::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (!connected) {
+        Session.CloseConnection(FConnection);
+        FConnection = TConnection();
+        return;
+    }
+    const TAlias alias = Session.FindAlias(FDatabaseName);
+    QList<QPair<QString, QString>> params = alias.Params;
+    for (const auto& [key, value] : ParseParamLines(FParams))
+        Overlay(params, key, value);
+    QString password;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) == 0)
+            password = value;
+    if (FLoginPrompt && alias.Has(QStringLiteral("USER NAME"))) {
+        QString user;
+        for (const auto& [key, value] : params)
+            if (key.compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0)
+                user = value;
+        // The password typed serves this connection only; it never enters Params.
+        password.clear();
+        const TLoginPrompt& prompt = Session.LoginPrompt();
+        if (!prompt || !prompt(FDatabaseName, user, password))
+            throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName));
+        Overlay(params, QStringLiteral("USER NAME"), user);
+        bool replaced = false;
+        for (QString& line : FParams)
+            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0) {
+                line = QStringLiteral("USER NAME=") + user;
+                replaced = true;
+            }
+        if (!replaced)
+            FParams << QStringLiteral("USER NAME=") + user;
+    }
+    const QString connectionName = QStringLiteral("quorvane-%1-%2").arg(Name()).arg(quintptr(this), 0, 16);
+    FConnection = Session.OpenConnection(alias, params, connectionName, password);
+}

@@ -1,0 +1,57 @@
+// Tables: a table of a database opened for browsing and editing, its field
+// definitions and its name as SQL text.
+#include "connections/Table.h"
+
+#include "connections/BrowseModel.h"
+#include "connections/Catalog.h"
+#include "connections/Exception.h"
+#include "connections/Session.h"
+
+TTable::TTable() = default;
+TTable::~TTable() = default;
+
+void TTable::SetDatabaseName(const QString& name)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FDatabaseName = name;
+}
+
+void TTable::SetTableName(const QString& name)
+{
+    if (Active())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"));
+    FTableName = name;
+}
+
+void TTable::Open()
+{
+    if (Active())
+        return;
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+    FModel = OpenBrowseModel(connection, FTableName, FDatabaseName);
+}
+
+void TTable::Close()
+{
+    FModel.reset();
+}
+
+QString TTable::SQLName()
+{
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return connection.Catalog->TableReference(db, FTableName, FDatabaseName);
+}
+
+void TTable::GetFieldNames(QStringList& list)
+{
+    list.clear();
+    const TConnection connection = Session.Connection(FDatabaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+    for (const TFieldDef& def : std::as_const(FFieldDefs))
+        list << def.Name;
+}
