@@ -31,14 +31,36 @@ double ParseNumber(const QByteArray& text)
     return value;
 }
 
+bool IsTextual(const TVariant& value)
+{
+    return value.Kind() == TVariant::vkText || value.Kind() == TVariant::vkBytes;
+}
+
+// The normal digits of an exact decimal; one that is no number (a
+// numeric NaN) has none.
+bool DecimalDigits(const TVariant& value, QByteArray& normal)
+{
+    return NormalDecimal(value.DecimalValue(), normal);
+}
+
 double ToFloat(const TVariant& value)
 {
     switch (value.Kind()) {
-    case TVariant::vkInteger: return value.IntegerValue();
+    case TVariant::vkInteger: return double(value.IntegerValue());
     case TVariant::vkFloat: return value.FloatValue();
     case TVariant::vkCurrency: return value.CurrencyValue().ToDouble();
+    case TVariant::vkDecimal: {
+        const QByteArray& digits = value.DecimalValue();
+        if (digits.compare("NaN", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double number = digits.toDouble(&ok);
+        if (!ok)
+            InvalidConversion();
+        return number;
+    }
     case TVariant::vkDateTime: return value.DateTimeValue();
-    case TVariant::vkText: return ParseNumber(value.TextValue());
+    case TVariant::vkText: case TVariant::vkBytes: return ParseNumber(value.TextValue());
     case TVariant::vkBoolean: return value.BooleanValue() ? -1.0 : 0.0;
     case TVariant::vkNull: break;
     }
@@ -58,25 +80,77 @@ TCurrency FloatToCurrency(double value)
 TCurrency ToCurrency(const TVariant& value)
 {
     switch (value.Kind()) {
-    case TVariant::vkInteger: return TCurrency{qint64(value.IntegerValue()) * 10000};
+    case TVariant::vkInteger: {
+        constexpr qint64 limit = std::numeric_limits<qint64>::max() / 10000;
+        if (value.IntegerValue() > limit || value.IntegerValue() < -limit)
+            InvalidConversion();
+        return TCurrency{value.IntegerValue() * 10000};
+    }
     case TVariant::vkCurrency: return value.CurrencyValue();
     case TVariant::vkBoolean: return TCurrency{value.BooleanValue() ? -10000 : 0};
     default: return FloatToCurrency(ToFloat(value));
     }
 }
 
-qint32 ToInteger(const TVariant& value)
+// A whole number typed by a user of this locale, in full; false for any
+// other text.
+bool ParseInteger(const QByteArray& text, qint64& number)
+{
+    bool ok = false;
+    number = QLocale().toLongLong(QString::fromUtf8(text).trimmed(), &ok);
+    return ok;
+}
+
+qint64 ToInteger(const TVariant& value)
 {
     switch (value.Kind()) {
     case TVariant::vkInteger: return value.IntegerValue();
     case TVariant::vkBoolean: return value.BooleanValue() ? -1 : 0;
     default: {
+        qint64 number = 0;
+        if (IsTextual(value) && ParseInteger(value.TextValue(), number))
+            return number;
         // Whole numbers are reached by rounding, halves to the even one.
         const double rounded = std::nearbyint(ToFloat(value));
-        if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
+        if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
             InvalidConversion();
-        return qint32(rounded);
+        return qint64(rounded);
     }
+    }
+}
+
+// The normal digits of a value as an exact decimal.
+QByteArray ToDecimal(const TVariant& value)
+{
+    QByteArray normal;
+    switch (value.Kind()) {
+    case TVariant::vkDecimal:
+        if (!DecimalDigits(value, normal))
+            InvalidConversion();
+        return normal;
+    case TVariant::vkInteger: return QByteArray::number(value.IntegerValue());
+    case TVariant::vkBoolean: return value.BooleanValue() ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
+    case TVariant::vkCurrency: {
+        const qint64 units = value.CurrencyValue().Units;
+        QByteArray digits = QByteArray::number(qAbs(units / 10000)) + '.'
+                            + QByteArray::number(qAbs(units % 10000)).rightJustified(4, '0');
+        if (units < 0)
+            digits.prepend('-');
+        NormalDecimal(digits, normal);
+        return normal;
+    }
+    case TVariant::vkText: case TVariant::vkBytes: {
+        // A text in the user's form: group separators dropped, the
+        // locale's separator made a point.
+        const QLocale locale;
+        QString text = QString::fromUtf8(value.TextValue()).trimmed();
+        text.remove(locale.groupSeparator());
+        text.replace(locale.decimalPoint(), QStringLiteral("."));
+        if (!NormalDecimal(text.toLatin1(), normal))
+            InvalidConversion();
+        return normal;
+    }
+    default: return DecimalOfDouble(ToFloat(value));
     }
 }
 
@@ -84,7 +158,7 @@ bool ToBoolean(const TVariant& value)
 {
     switch (value.Kind()) {
     case TVariant::vkBoolean: return value.BooleanValue();
-    case TVariant::vkText: {
+    case TVariant::vkText: case TVariant::vkBytes: {
         const QString text = QString::fromUtf8(value.TextValue()).trimmed();
         if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
             return true;
@@ -92,6 +166,8 @@ bool ToBoolean(const TVariant& value)
             return false;
         return ParseNumber(value.TextValue()) != 0;
     }
+    case TVariant::vkDecimal: return ToDecimal(value) != "0";
+    case TVariant::vkInteger: return value.IntegerValue() != 0;
     default: return ToFloat(value) != 0;
     }
 }
@@ -99,12 +175,31 @@ bool ToBoolean(const TVariant& value)
 QString ToText(const TVariant& value)
 {
     switch (value.Kind()) {
-    case TVariant::vkText: return QString::fromUtf8(value.TextValue());
+    case TVariant::vkText: case TVariant::vkBytes: return QString::fromUtf8(value.TextValue());
     case TVariant::vkInteger: return QString::number(value.IntegerValue());
     case TVariant::vkBoolean: return value.BooleanValue() ? QStringLiteral("-1") : QStringLiteral("0");
+    case TVariant::vkDecimal: return QString::fromLatin1(value.DecimalValue());
+    case TVariant::vkDateTime: return value.TimeStampValue().IsoDateTime();
     case TVariant::vkNull: return QString();
     default: return FloatText(ToFloat(value));
     }
+}
+
+// Exactly equal; NaN is the same as NaN, as the database holds the same
+// value.
+bool SameFloat(double value1, double value2)
+{
+    return value1 == value2 || (std::isnan(value1) && std::isnan(value2));
+}
+
+// An integer against a float, in full 64 bits: equal only when the float
+// is that whole number.
+bool SameIntegerAndFloat(qint64 integer, double value)
+{
+    if (!std::isfinite(value) || value != std::trunc(value) || value < -9223372036854775808.0
+        || value >= 9223372036854775808.0)
+        return false;
+    return qint64(value) == integer;
 }
 
 // Currency as a whole number, a half going to the even neighbour.
@@ -119,47 +214,37 @@ qint64 RoundCurrency(TCurrency amount)
     return whole;
 }
 
-// The date and the time of day of a count of days, without going through the
-// local time zone (whose daylight saving gaps would move some times).
-void SplitDays(double days, QDate& date, QTime& time)
+TTimeStamp ToTimeStamp(const TVariant& value)
 {
-    constexpr qint64 msecsPerDay = 86400000;
-    double whole = std::trunc(days);
-    qint64 msecs = std::llround(std::fabs(days - whole) * double(msecsPerDay));
-    if (msecs >= msecsPerDay) {
-        msecs -= msecsPerDay;
-        whole += days >= 0 ? 1 : -1;
-    }
-    date = QDate(1899, 12, 30).addDays(qint64(whole));
-    time = QTime::fromMSecsSinceStartOfDay(int(msecs));
+    if (value.Kind() == TVariant::vkDateTime)
+        return value.TimeStampValue();
+    return TTimeStamp::FromDays(ToFloat(value));
 }
 
-QString DateText(double days)
+QString DateText(const TTimeStamp& value)
 {
-    QDate date;
-    QTime time;
-    SplitDays(days, date, time);
-    return QLocale().toString(date, ShortDateFormat());
+    return QLocale().toString(value.Date(), ShortDateFormat());
 }
 
-QString TimeText(double days)
+QString TimeText(const TTimeStamp& value)
 {
-    QDate date;
-    QTime time;
-    SplitDays(days, date, time);
-    return QLocale().toString(time, LongTimeFormat());
+    return QLocale().toString(value.Time(), LongTimeFormat());
 }
 
-QString DateTimeText(double days)
+QString DateTimeText(const TTimeStamp& value)
 {
-    QDate date;
-    QTime time;
-    SplitDays(days, date, time);
     const QLocale locale;
-    QString text = locale.toString(date, ShortDateFormat());
-    if (time.msecsSinceStartOfDay() != 0)
-        text += QLatin1Char(' ') + locale.toString(time, LongTimeFormat());
+    QString text = locale.toString(value.Date(), ShortDateFormat());
+    if (value.Microsecond != 0)
+        text += QLatin1Char(' ') + locale.toString(value.Time(), LongTimeFormat());
     return text;
+}
+
+// Exact digits with the user's decimal separator.
+QString DecimalText(const QByteArray& normal)
+{
+    QString text = QString::fromLatin1(normal);
+    return text.replace(QLatin1Char('.'), QLocale().decimalPoint());
 }
 
 } // namespace
@@ -236,40 +321,98 @@ QString FloatText(double value)
     return text;
 }
 
+TKeyBinding KeyBindingOf(TFieldType dataType)
+{
+    switch (dataType) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return TKeyBinding::Integer;
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo: return TKeyBinding::Text;
+    case ftBCD: return TKeyBinding::Decimal;
+    case ftFloat: return TKeyBinding::Float;
+    case ftCurrency: return TKeyBinding::Currency;
+    case ftBoolean: return TKeyBinding::Boolean;
+    case ftDate: return TKeyBinding::Date;
+    case ftTime: return TKeyBinding::Time;
+    case ftDateTime: return TKeyBinding::DateTime;
+    case ftBytes: case ftVarBytes: case ftBlob: return TKeyBinding::Bytes;
+    default: return TKeyBinding::ServerText;
+    }
+}
+
 void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
 {
     if (query.Params().Count() == 0)
         ListIndexOutOfBounds(-1);
     TParam& param = query.Params().Last();
-    switch (dataType) {
-    case ftString: case ftWideString:
-        param.SetAsString(field.AsString());
+    const TKeyBinding binding = KeyBindingOf(dataType);
+    const TFieldType integerType = dataType == ftLargeint ? ftLargeint : ftInteger;
+    if (field.IsNull()) {
+        param.SetAsVariant(binding == TKeyBinding::Integer ? integerType
+                           : binding == TKeyBinding::Text  ? ftString
+                                                           : dataType,
+                           TVariant());
+        return;
+    }
+    const TVariant value = field.AsVariant();
+    switch (binding) {
+    case TKeyBinding::Integer:
+        param.SetAsVariant(integerType, TVariant::Integer(ToInteger(value)));
         break;
-    case ftSmallint: case ftInteger: case ftWord: case ftBytes: case ftVarBytes: case ftAutoInc: case ftLargeint:
-        param.SetAsInteger(field.AsInteger());
+    case TKeyBinding::Text:
+        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? value.TextValue() : field.AsString().toUtf8()));
         break;
-    case ftBoolean:
-        param.SetAsBoolean(field.AsBoolean());
+    case TKeyBinding::Decimal:
+        param.SetAsVariant(ftBCD, value.Kind() == TVariant::vkDecimal ? value : TVariant::Decimal(ToDecimal(value)));
         break;
-    case ftFloat:
-        param.SetAsFloat(field.AsFloat());
+    case TKeyBinding::Float:
+        param.SetAsVariant(ftFloat, TVariant::Float(ToFloat(value)));
         break;
-    case ftCurrency:
+    case TKeyBinding::Currency:
         param.SetAsCurrency(field.AsCurrency());
         break;
+    case TKeyBinding::Boolean:
+        param.SetAsBoolean(field.AsBoolean());
+        break;
+    case TKeyBinding::Date: case TKeyBinding::Time: case TKeyBinding::DateTime:
+        param.SetAsVariant(dataType, value.Kind() == TVariant::vkDateTime ? value : TVariant::DateTime(field.AsDateTime()));
+        break;
+    case TKeyBinding::Bytes:
+        param.SetAsVariant(dataType, TVariant::Bytes(value.TextValue()));
+        break;
+    case TKeyBinding::ServerText:
+        param.SetAsVariant(dataType, TVariant::Text(IsTextual(value) ? value.TextValue() : ToText(value).toUtf8()));
+        break;
+    }
+}
+
+QString ValueText(TFieldType dataType, const TVariant& value)
+{
+    if (value.IsNull())
+        return QString();
+    switch (dataType) {
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+        return ToText(value);
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        return QString::number(ToInteger(value));
+    case ftBoolean:
+        return ToBoolean(value) ? QStringLiteral("-1") : QStringLiteral("0");
+    case ftFloat:
+        return FloatText(ToFloat(value));
+    case ftCurrency:
+        return QString::number(RoundCurrency(ToCurrency(value)));
+    case ftBCD:
+        return DecimalText(ToDecimal(value));
     case ftDate:
-        param.SetAsDate(field.AsDateTime());
-        break;
+        return DateText(ToTimeStamp(value));
     case ftTime:
-        param.SetAsTime(field.AsDateTime());
-        break;
+        return TimeText(ToTimeStamp(value));
     case ftDateTime:
-        param.SetAsDateTime(field.AsDateTime());
-        break;
+        return DateTimeText(ToTimeStamp(value));
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary:
+        if (IsTextual(value))
+            return QStringLiteral("0x") + QString::fromLatin1(value.TextValue().toHex());
+        return ToText(value);
     default:
-        // No typed reading for this kind of key: the parameter keeps the
-        // key's type and no value, so the lookup finds no row.
-        break;
+        return ToText(value);
     }
 }
 
@@ -278,29 +421,7 @@ QString ParamText(TQuery& query, int position)
     if (position < 0 || position >= query.Params().Count())
         ListIndexOutOfBounds(position);
     const TParam& param = query.Params()[position];
-    const TVariant& value = param.Value();
-    if (value.IsNull())
-        return QString();
-    switch (param.DataType()) {
-    case ftString: case ftWideString:
-        return ToText(value);
-    case ftSmallint: case ftInteger: case ftWord: case ftLargeint:
-        return QString::number(ToInteger(value));
-    case ftBoolean:
-        return ToBoolean(value) ? QStringLiteral("-1") : QStringLiteral("0");
-    case ftFloat:
-        return FloatText(ToFloat(value));
-    case ftCurrency:
-        return QString::number(RoundCurrency(ToCurrency(value)));
-    case ftDate:
-        return DateText(ToFloat(value));
-    case ftTime:
-        return TimeText(ToFloat(value));
-    case ftDateTime:
-        return DateTimeText(ToFloat(value));
-    default:
-        return QString();
-    }
+    return ValueText(param.DataType(), param.Value());
 }
 
 QString KeyText(TQuery& query, const QStringList& keyNames)
@@ -315,20 +436,75 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2)
 {
     if (value1.IsNull() || value2.IsNull())
         return value1.IsNull() && value2.IsNull();
-    const auto either = [&](TVariant::TKind kind) { return value1.Kind() == kind || value2.Kind() == kind; };
-    const auto both = [&](TVariant::TKind kind1, TVariant::TKind kind2) {
+    using K = TVariant::TKind;
+    const auto either = [&](K kind) { return value1.Kind() == kind || value2.Kind() == kind; };
+    const auto both = [&](K kind1, K kind2) {
         return (value1.Kind() == kind1 && value2.Kind() == kind2) || (value1.Kind() == kind2 && value2.Kind() == kind1);
     };
-    using K = TVariant::TKind;
+    const auto other = [&](K kind) -> const TVariant& { return value1.Kind() == kind ? value2 : value1; };
+    const auto isTextual = [](K kind) { return kind == K::vkText || kind == K::vkBytes; };
+
+    if (both(K::vkDateTime, K::vkDateTime))
+        return value1.TimeStampValue().UtcMicroseconds() == value2.TimeStampValue().UtcMicroseconds();
     if (either(K::vkDateTime))
-        return ToFloat(value1) == ToFloat(value2);
+        return SameFloat(ToFloat(value1), ToFloat(value2));
+    if (either(K::vkDecimal)) {
+        const K kind = other(K::vkDecimal).Kind();
+        if (kind == K::vkDecimal || kind == K::vkInteger || kind == K::vkCurrency || kind == K::vkBoolean) {
+            QByteArray normal1, normal2;
+            // A numeric NaN has no digits: it equals only itself.
+            if (value1.Kind() == K::vkDecimal && value2.Kind() == K::vkDecimal
+                && (!DecimalDigits(value1, normal1) || !DecimalDigits(value2, normal2)))
+                return SameFloat(ToFloat(value1), ToFloat(value2));
+            return ToDecimal(value1) == ToDecimal(value2);
+        }
+    }
     if (either(K::vkCurrency))
         return ToCurrency(value1) == ToCurrency(value2);
-    if (either(K::vkFloat) || both(K::vkInteger, K::vkText))
-        return ToFloat(value1) == ToFloat(value2);
+    if (both(K::vkInteger, K::vkFloat))
+        return SameIntegerAndFloat(other(K::vkFloat).IntegerValue(), other(K::vkInteger).FloatValue());
+    if (value1.Kind() == K::vkInteger && isTextual(value2.Kind())) {
+        qint64 number = 0;
+        if (ParseInteger(value2.TextValue(), number))
+            return number == value1.IntegerValue();
+    }
+    if (value2.Kind() == K::vkInteger && isTextual(value1.Kind())) {
+        qint64 number = 0;
+        if (ParseInteger(value1.TextValue(), number))
+            return number == value2.IntegerValue();
+    }
+    if (either(K::vkFloat) || either(K::vkDecimal)
+        || (either(K::vkInteger) && (isTextual(value1.Kind()) || isTextual(value2.Kind()))))
+        return SameFloat(ToFloat(value1), ToFloat(value2));
     if (both(K::vkInteger, K::vkInteger) || both(K::vkInteger, K::vkBoolean))
         return ToInteger(value1) == ToInteger(value2);
-    if (both(K::vkText, K::vkText))
+    if (isTextual(value1.Kind()) && isTextual(value2.Kind()))
         return value1.TextValue() == value2.TextValue();
     return ToBoolean(value1) == ToBoolean(value2);
+}
+
+std::optional<int> CompareKeyValues(const TVariant& value1, const TVariant& value2)
+{
+    using K = TVariant::TKind;
+    if (value1.IsNull() || value2.IsNull())
+        return int(!value1.IsNull()) - int(!value2.IsNull());
+    const auto exact = [](K kind) { return kind == K::vkInteger || kind == K::vkDecimal; };
+    const auto textual = [](K kind) { return kind == K::vkText || kind == K::vkBytes; };
+    if (value1.Kind() == K::vkInteger && value2.Kind() == K::vkInteger)
+        return value1.IntegerValue() < value2.IntegerValue() ? -1 : value1.IntegerValue() > value2.IntegerValue() ? 1 : 0;
+    if (exact(value1.Kind()) && exact(value2.Kind())) {
+        QByteArray normal;
+        if ((value1.Kind() == K::vkDecimal && !DecimalDigits(value1, normal))
+            || (value2.Kind() == K::vkDecimal && !DecimalDigits(value2, normal)))
+            return std::nullopt;
+        return CompareDecimals(ToDecimal(value1), ToDecimal(value2));
+    }
+    if (value1.Kind() == K::vkDateTime && value2.Kind() == K::vkDateTime) {
+        const qint64 moment1 = value1.TimeStampValue().UtcMicroseconds();
+        const qint64 moment2 = value2.TimeStampValue().UtcMicroseconds();
+        return moment1 < moment2 ? -1 : moment1 > moment2 ? 1 : 0;
+    }
+    if (textual(value1.Kind()) && textual(value2.Kind()))
+        return value1.TextValue() < value2.TextValue() ? -1 : value2.TextValue() < value1.TextValue() ? 1 : 0;
+    return std::nullopt;
 }

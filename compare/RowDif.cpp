@@ -314,6 +314,20 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& Searche
     return KeyCondition(SearchedNames);
 }
 
+TField* FieldOfName(TQuery& Query, const QString& Name)
+{
+    TField* field = Query.FindField(Name);
+    if (!field || field->FieldName() == Name)
+        return field;
+    // A field of another letter case was found first: one of exactly this
+    // name, where there is one, is the partner ("a" and "A" may be two
+    // columns of one table).
+    for (int i = 0; i < Query.FieldCount(); ++i)
+        if (Query.Fields(i)->FieldName() == Name)
+            return Query.Fields(i);
+    return field;
+}
+
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
                      QStringList* Differing)
 {
@@ -325,7 +339,7 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         TField* found = Found.FieldByNumber(n);
         if (!found)
             continue;
-        TField* walked = ReRead.FindField(found->FieldName());
+        TField* walked = FieldOfName(ReRead, found->FieldName());
         if (!walked)
             continue;
         if (!SameFieldValue(walked->AsVariant(), found->AsVariant())) {

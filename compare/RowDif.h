@@ -89,8 +89,13 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& Searche
 // Reads the walked row again through ReRead (on the walked side, its text
 // set) with Found's key values and adds to Results a "Field : " line for each
 // field of Found whose value differs from the walked row's field of that
-// name. A field the walked row does not have is passed over: structure is
-// the field definition comparison's business. Differing, when given,
-// receives the names of those fields as Found spells them.
+// name (FieldOfName). A field the walked row does not have is passed over:
+// structure is the field definition comparison's business. Differing, when
+// given, receives the names of those fields as Found spells them.
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
                      QStringList* Differing = nullptr);
+
+// The field of Query that pairs with a field called Name: the one of exactly
+// that name, else the first whose name differs in letter case only; null
+// when none.
+TField* FieldOfName(TQuery& Query, const QString& Name);

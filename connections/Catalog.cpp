@@ -90,6 +90,8 @@ public:
         // connection the result is fetched whole, so other statements can
         // run while one is walked.
         FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
+        // Decimals as the source writes them, to their last digit.
+        FQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!FQuery.prepare(text))
             RaiseDriverError(QString(), FQuery.lastError());
         Register();
@@ -177,35 +179,38 @@ bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept
     }
 }
 
-namespace {
-QString TimeText(const QTime& time)
-{
-    return time.toString(time.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
-}
-}
-
-// Dates and times travel as ISO-8601 text: SQLite keeps them so, and
-// PostgreSQL reads a text parameter by the type of the column it meets, which
-// spares both the client's and the server's time zone rules.
+// Every value goes in full: integers in 64 bits, exact decimals as their
+// digits and dates and times as ISO-8601 text at the microsecond with their
+// offset, which a server reads by the type of the column it meets (so a
+// key of a type the layer does not know, sent as its text, is read as that
+// type too) and which spares both the client's and the server's time zone
+// rules.
 QVariant TCatalog::ToDriver(const TVariant& value, TFieldType type) const
 {
     switch (value.Kind()) {
     case TVariant::vkNull: return QVariant();
-    case TVariant::vkInteger: return QVariant(value.IntegerValue());
+    case TVariant::vkInteger: return QVariant(qlonglong(value.IntegerValue()));
     case TVariant::vkFloat: return QVariant(value.FloatValue());
     case TVariant::vkCurrency: return QVariant(value.CurrencyValue().ToDouble());
-    case TVariant::vkText: return QVariant(QString::fromUtf8(value.TextValue()));
-    case TVariant::vkBoolean: return QVariant(value.BooleanValue());
-    case TVariant::vkDateTime: {
-        const QDateTime dt = DaysToDateTime(value.DateTimeValue());
-        if (type == ftDate)
-            return dt.date().toString(Qt::ISODate);
-        if (type == ftTime)
-            return TimeText(dt.time());
-        return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + TimeText(dt.time());
+    case TVariant::vkDecimal: {
+        QByteArray normal;
+        return QVariant(QString::fromLatin1(NormalDecimal(value.DecimalValue(), normal) ? normal : value.DecimalValue()));
     }
+    case TVariant::vkText: return QVariant(QString::fromUtf8(value.TextValue()));
+    case TVariant::vkBytes: return QVariant(value.TextValue());
+    case TVariant::vkBoolean: return QVariant(value.BooleanValue());
+    case TVariant::vkDateTime: return DateTimeText(value.TimeStampValue(), type);
     }
     return QVariant();
+}
+
+QString TCatalog::DateTimeText(const TTimeStamp& value, TFieldType type) const
+{
+    if (type == ftDate)
+        return value.IsoDate();
+    if (type == ftTime)
+        return value.IsoTime();
+    return value.IsoDateTime();
 }
 
 void RaiseDriverError(const QString& context, const QSqlError& error, TErrorKind kind, const QString& databaseName)

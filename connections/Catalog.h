@@ -175,6 +175,11 @@ public:
     virtual QString DeclareCursorSQL(const QString& /*cursor*/, const QString& /*select*/) const { return {}; }
     virtual QString FetchCursorSQL(const QString& /*cursor*/, int /*rows*/) const { return {}; }
     virtual QString CloseCursorSQL(const QString& /*cursor*/) const { return {}; }
+    // The current row's value of a batch read from such a cursor as UTF-8,
+    // where the driver holds it as text that says more than Qt's reading of
+    // it (microseconds, offsets, eras, a numeric's last digits); false
+    // otherwise.
+    virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.
@@ -188,6 +193,10 @@ public:
     virtual TFieldDef ResultField(const QSqlQuery& query, int column) const = 0;
     // A typed value as the driver takes it for a parameter.
     virtual QVariant ToDriver(const TVariant& value, TFieldType type) const;
+    // A date, time or date-time parameter (by the parameter's type) as the
+    // text the server reads: ISO-8601 at the microsecond, with the offset
+    // the value carries and "BC" after a date before year 1.
+    virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
 
     // A name as SQL text: the whole name in double quotes, each quote in it
     // doubled, which both drivers read as one identifier of exactly that

@@ -3,6 +3,7 @@
 #include "connections/Field.h"
 
 #include "connections/Exception.h"
+#include "connections/FieldValues.h"
 #include "connections/Query.h"
 
 #include <QDateTime>
@@ -279,52 +280,11 @@ double TField::Days(const QDate& date, const QTime& time) const
 }
 
 // The value is read from the query once; a comparison reads every field of
-// two rows per key.
+// two rows per key. Text the driver holds as UTF-8 is taken as it stands.
 TVariant TField::AsVariant() const
 {
-    switch (FDataType) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftFloat: case ftCurrency: case ftBCD:
-    case ftBoolean:
-        break;
-    case ftDate: case ftTime: case ftDateTime: {
-        double days = 0;
-        if (DateTimeOfText(days))
-            return TVariant::DateTime(days);
-        break;
-    }
-    default: {
-        // Text the driver holds as UTF-8 is taken as it stands.
-        QByteArray bytes;
-        if (FQuery->Utf8Text(FIndex, bytes))
-            return TVariant::Text(bytes);
-    }
-    }
-    const QVariant value = FQuery->Value(FIndex);
-    switch (FDataType) {
-    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle:
-    case ftDBaseOle: case ftTypedBinary:
-        // A large object that is null reads as empty text.
-        if (value.isNull())
-            return TVariant::Text(QByteArray());
-        break;
-    default:
-        if (value.isNull())
-            return TVariant();
-    }
-    switch (FDataType) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
-        return TVariant::Integer(IntegerOf(value));
-    case ftFloat: case ftCurrency:
-        return TVariant::Float(FloatOf(value));
-    case ftBCD:
-        return TVariant::Currency(TCurrency::FromDouble(FloatOf(value)));
-    case ftDate: case ftTime: case ftDateTime:
-        return TVariant::DateTime(DateTimeOf(value));
-    case ftBoolean:
-        return TVariant::Boolean(BooleanOf(value));
-    default:
-        if (value.metaType().id() == QMetaType::QByteArray)
-            return TVariant::Text(value.toByteArray());
-        return TVariant::Text(value.toString().toUtf8());
-    }
+    QByteArray bytes;
+    if (FQuery->Utf8Text(FIndex, bytes))
+        return ReadFieldValue(FDataType, FFieldName, &bytes, QVariant());
+    return ReadFieldValue(FDataType, FFieldName, nullptr, FQuery->Value(FIndex));
 }

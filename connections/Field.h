@@ -30,6 +30,7 @@ public:
     double AsFloat() const;
     TCurrency AsCurrency() const;
     double AsDateTime() const;  // days since 30 December 1899
+    // The value in full (ReadFieldValue).
     TVariant AsVariant() const;
 
 private:

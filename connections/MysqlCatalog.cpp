@@ -5,7 +5,9 @@
 
 #include <QLocale>
 #include <QMetaType>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -47,6 +49,8 @@ public:
         : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
     {
         FQuery.setForwardOnly(true);
+        // Decimals as the server writes them, to their last digit.
+        FQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
         Register();
     }
 
@@ -62,14 +66,18 @@ public:
         QString sql = FParts[0];
         for (qsizetype i = 0; i < values.size(); ++i)
             sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];
-        if (!FQuery.exec(sql))
+        if (!FQuery.exec(FFloatsStart + sql + FFloatsEnd))
             RaiseDriverError(QString(), FQuery.lastError());
+        if (!FFloatsChecked)
+            ReadFloatsInFull(sql);
     }
     bool Next() override { return FQuery.next(); }
     QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
     int Size() const override { return FQuery.isSelect() ? FQuery.size() : -1; }
     QList<TFieldDef> Fields() const override
     {
+        if (!FFields.isEmpty())
+            return FFields;
         QList<TFieldDef> fields;
         const QSqlRecord record = FQuery.record();
         for (int i = 0; i < record.count(); ++i)
@@ -79,9 +87,60 @@ public:
     void Finish() override { FQuery.finish(); }
 
 private:
+    // The text protocol writes a FLOAT with six significant digits, so
+    // 1.0000001 would read as 1 and a key of 123456.7 as 123457, and the
+    // driver reads date-times to the millisecond. Where a result has such
+    // columns the statement is run, from its first run on, inside a select
+    // that reads each FLOAT as the double it widens to exactly and each
+    // date-time with fractions as its text; the fields keep the types of
+    // the statement as written. Where the server refuses that (two columns
+    // of one name), it runs as written.
+    void ReadFloatsInFull(const QString& sql)
+    {
+        FFloatsChecked = true;
+        const QSqlRecord record = FQuery.record();
+        QStringList columns;
+        bool wrap = false;
+        for (int i = 0; i < record.count(); ++i) {
+            QString name = record.fieldName(i);
+            name = QLatin1Char('`') + name.replace(QLatin1Char('`'), QStringLiteral("``")) + QLatin1Char('`');
+            const QSqlField field = record.field(i);
+            const bool fraction = field.precision() > 0;
+            switch (field.typeID()) {
+            case mtFloat:
+                wrap = true;
+                columns << QStringLiteral("CAST(%1 AS DOUBLE) AS %1").arg(name);
+                break;
+            case mtDateTime: case mtDateTime2: case mtTimestamp: case mtTimestamp2: case mtTime: case mtTime2:
+                wrap = wrap || fraction;
+                columns << (fraction ? QStringLiteral("CAST(%1 AS CHAR) AS %1").arg(name) : name);
+                break;
+            default:
+                columns << name;
+            }
+        }
+        if (!wrap)
+            return;
+        const QList<TFieldDef> fields = Fields();
+        const QString start = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (");
+        const QString end = QStringLiteral(") AS quorvane_exact");
+        if (FQuery.exec(start + sql + end)) {
+            FFloatsStart = start;
+            FFloatsEnd = end;
+            FFields = fields;
+        } else if (!FQuery.exec(sql)) {
+            RaiseDriverError(QString(), FQuery.lastError());
+        }
+    }
+
     QSqlQuery FQuery;
     const TMysqlCatalog& FCatalog;
     QStringList FParts;
+    bool FFloatsChecked = false;
+    QString FFloatsStart;
+    QString FFloatsEnd;
+    // The fields of the statement as written, where it runs wrapped.
+    QList<TFieldDef> FFields;
 };
 
 } // namespace
@@ -97,6 +156,12 @@ QString TMysqlCatalog::Literal(const QVariant& value)
 {
     if (value.isNull())
         return QStringLiteral("NULL");
+    if (value.metaType() == QMetaType::fromType<TExactNumber>()) {
+        QByteArray normal;
+        if (NormalDecimal(value.value<TExactNumber>().Digits.toLatin1(), normal))
+            return QString::fromLatin1(normal);
+        return QStringLiteral("NULL");
+    }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -124,6 +189,22 @@ QString TMysqlCatalog::Literal(const QVariant& value)
         return text.isEmpty() ? QStringLiteral("''") : QStringLiteral("_utf8mb4 X'") + QString::fromLatin1(text.toHex()) + QLatin1Char('\'');
     }
     }
+}
+
+QVariant TMysqlCatalog::ToDriver(const TVariant& value, TFieldType type) const
+{
+    if (value.Kind() == TVariant::vkDecimal)
+        return QVariant::fromValue(TExactNumber{QString::fromLatin1(value.DecimalValue())});
+    return TCatalog::ToDriver(value, type);
+}
+
+QString TMysqlCatalog::DateTimeText(const TTimeStamp& value, TFieldType type) const
+{
+    if (type == ftDate)
+        return value.IsoDate(false);
+    if (type == ftTime)
+        return value.IsoTime(false);
+    return value.IsoDate(false) + QLatin1Char(' ') + value.IsoTime(false);
 }
 
 // SERVER NAME is a host name or address, or the path of the server's unix
@@ -318,6 +399,23 @@ TFieldDef TMysqlCatalog::ResultField(const QSqlQuery& query, int column) const
     const QSqlField field = query.record().field(column);
     const qint64 length = qMax<qint64>(field.length(), 0);
     const bool binary = field.metaType().id() == QMetaType::QByteArray;
+    // The driver takes text of a binary collation (utf8mb4_bin) for bytes;
+    // a column of a table says what it is.
+    if (binary && !field.tableName().isEmpty()) {
+        switch (field.typeID()) {
+        case mtString: case mtVarchar: case mtVarString: case mtTinyBlob: case mtMediumBlob: case mtLongBlob:
+        case mtBlob: {
+            TFieldDef def = ColumnType(query, field.tableName(), field.name());
+            if (def.DataType != ftUnknown) {
+                def.Name = field.name();
+                return def;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     const quint16 chars = SizeOf(binary ? length : length / qMax(FBytesPerChar, 1));
     TFieldDef def{field.name(), ftUnknown, 0};
     switch (field.typeID()) {
@@ -343,6 +441,28 @@ TFieldDef TMysqlCatalog::ResultField(const QSqlQuery& query, int column) const
     }
     if (field.isAutoValue() && (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftLargeint))
         def = {field.name(), ftAutoInc, 0};
+    return def;
+}
+
+TFieldDef TMysqlCatalog::ColumnType(const QSqlQuery& query, const QString& table, const QString& column) const
+{
+    const QString key = table + QLatin1Char('\n') + column;
+    if (const auto known = FColumnTypes.constFind(key); known != FColumnTypes.constEnd())
+        return *known;
+    // On the query's own connection, whose result is read whole already.
+    QSqlQuery lookup(query.driver()->createResult());
+    TFieldDef def;
+    if (lookup.prepare(QStringLiteral(
+            "SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA "
+            "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND BINARY TABLE_NAME = ? "
+            "AND COLUMN_NAME = ?"))) {
+        lookup.addBindValue(table);
+        lookup.addBindValue(column);
+        if (lookup.exec() && lookup.next())
+            def = MapColumn(lookup.value(0).toString(), lookup.value(1).toString(), lookup.value(2).toLongLong(),
+                            lookup.value(3).toInt(), lookup.value(4).toString());
+    }
+    FColumnTypes.insert(key, def);
     return def;
 }
 

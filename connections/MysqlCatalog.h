@@ -6,6 +6,7 @@
 #include "connections/Catalog.h"
 
 #include <QHash>
+#include <QMetaType>
 
 class TMysqlCatalog : public TCatalog
 {
@@ -25,6 +26,10 @@ public:
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
     TSqlDialect ScriptDialect(QSqlDatabase& db) const override { return TSqlDialect::Mysql; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QVariant ToDriver(const TVariant& value, TFieldType type) const override;
+    // Without an offset, which the server's date-times do not take, and
+    // before year 1 with a minus sign, which it refuses.
+    QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),
@@ -34,6 +39,13 @@ public:
     // A value as an SQL literal that means the same under any SQL mode and
     // character set of the connection.
     static QString Literal(const QVariant& value);
+
+    // An exact decimal parameter, written as a number literal: against a
+    // decimal column a text would be compared as a double.
+    struct TExactNumber
+    {
+        QString Digits;
+    };
 
 private:
     struct TRoutine
@@ -54,4 +66,10 @@ private:
     // Bytes per character of the results' character set: the driver reports
     // text lengths in bytes.
     mutable int FBytesPerChar = 1;
+    // The type of table columns that the driver reports as binary but may
+    // be text of a binary collation, by "table\ncolumn" on the connection.
+    mutable QHash<QString, TFieldDef> FColumnTypes;
+    TFieldDef ColumnType(const QSqlQuery& query, const QString& table, const QString& column) const;
 };
+
+Q_DECLARE_METATYPE(TMysqlCatalog::TExactNumber)

@@ -393,12 +393,13 @@ QVariant TOdbcCatalog::ToDriver(const TVariant& value, TFieldType type) const
 {
     if (value.Kind() != TVariant::vkDateTime)
         return TCatalog::ToDriver(value, type);
-    const QDateTime dt = DaysToDateTime(value.DateTimeValue());
+    // The driver's structures hold milliseconds.
+    const TTimeStamp& stamp = value.TimeStampValue();
     if (type == ftDate)
-        return dt.date();
+        return stamp.Date();
     if (type == ftTime)
-        return dt.time();
-    return dt;
+        return stamp.Time();
+    return QDateTime(stamp.Date(), stamp.Time());
 }
 
 QStringList TOdbcCatalog::StoredProcNames(QSqlDatabase& db) const

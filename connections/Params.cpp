@@ -15,7 +15,7 @@ void TParam::Clear()
 }
 
 void TParam::SetAsString(const QString& value) { Set(ftString, TVariant::Text(value.toUtf8())); }
-void TParam::SetAsInteger(qint32 value) { Set(ftInteger, TVariant::Integer(value)); }
+void TParam::SetAsInteger(qint64 value) { Set(ftInteger, TVariant::Integer(value)); }
 void TParam::SetAsBoolean(bool value) { Set(ftBoolean, TVariant::Boolean(value)); }
 void TParam::SetAsFloat(double value) { Set(ftFloat, TVariant::Float(value)); }
 void TParam::SetAsCurrency(TCurrency value) { Set(ftCurrency, TVariant::Currency(value)); }

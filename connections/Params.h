@@ -30,13 +30,15 @@ public:
 
     void Clear();
     void SetAsString(const QString& value);
-    void SetAsInteger(qint32 value);
+    void SetAsInteger(qint64 value);
     void SetAsBoolean(bool value);
     void SetAsFloat(double value);
     void SetAsCurrency(TCurrency value);
     void SetAsDate(double days);
     void SetAsTime(double days);
     void SetAsDateTime(double days);
+    // Any value in full (null too), with the type it goes as.
+    void SetAsVariant(TFieldType type, const TVariant& value) { Set(type, value); }
     // Copies type and value.
     void AssignValue(const TParam& other);
 

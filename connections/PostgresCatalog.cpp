@@ -12,6 +12,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <cmath>
 #include <libpq-fe.h>
 #include <vector>
@@ -98,6 +99,20 @@ double NumberText(const char* text)
     if (qstricmp(text, "-Infinity") == 0)
         return -qInf();
     return QByteArray::fromRawData(text, qstrlen(text)).toDouble();
+}
+
+// Types whose text the layer reads itself: texts as they stand, numerics
+// to their last digit, dates and times with their microseconds, offset and
+// era, as the server writes them.
+bool IsTextType(Oid type)
+{
+    switch (type) {
+    case pgName: case pgText: case pgBpchar: case pgVarchar: case pgDate: case pgTime: case pgTimestamp:
+    case pgTimestamptz: case pgTimetz: case pgNumeric:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QMetaType MetaTypeOf(Oid type)
@@ -201,7 +216,13 @@ public:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
         case pgInt2: case pgInt4: case pgOid:
             return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
-        case pgFloat4: case pgFloat8: case pgNumeric:
+        case pgFloat4:
+            // A real is read as the single float it is, widened exactly, as
+            // every engine's single floats are.
+            if (const double number = NumberText(text); !std::isfinite(number))
+                return QVariant(number);
+            return QVariant(double(QByteArray::fromRawData(text, qstrlen(text)).toFloat()));
+        case pgFloat8: case pgNumeric:
             return QVariant(NumberText(text));
         case pgBytea: {
             size_t length = 0;
@@ -228,13 +249,10 @@ public:
     {
         if (!Current(column) || PQgetisnull(FResult, FRow, column))
             return false;
-        switch (PQftype(FResult, column)) {
-        case pgName: case pgText: case pgBpchar: case pgVarchar: case pgDate: case pgTime: case pgTimestamp:
-            bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
-            return true;
-        default:
+        if (!IsTextType(PQftype(FResult, column)))
             return false;
-        }
+        bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
+        return true;
     }
 
     int Size() const override { return FResult ? FRows : -1; }
@@ -338,6 +356,21 @@ QString TPostgresCatalog::FetchCursorSQL(const QString& cursor, int rows) const
 QString TPostgresCatalog::CloseCursorSQL(const QString& cursor) const
 {
     return QStringLiteral("CLOSE ") + cursor;
+}
+
+bool TPostgresCatalog::CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const
+{
+    const QVariant handle = batch.result() ? batch.result()->handle() : QVariant();
+    if (!handle.isValid() || batch.at() < 0
+        || (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0))
+        return false;
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    const int row = batch.at();
+    if (!result || row >= PQntuples(result) || column < 0 || column >= PQnfields(result)
+        || PQgetisnull(result, row, column) || !IsTextType(PQftype(result, column)))
+        return false;
+    bytes = QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return true;
 }
 
 QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const

@@ -33,6 +33,7 @@ public:
     QString DeclareCursorSQL(const QString& cursor, const QString& select) const override;
     QString FetchCursorSQL(const QString& cursor, int rows) const override;
     QString CloseCursorSQL(const QString& cursor) const override;
+    bool CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     // Statements run through libpq on the driver's own connection, prepared
     // by the protocol (Qt's driver sends each run as the text of an EXECUTE

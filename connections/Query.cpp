@@ -108,6 +108,7 @@ void TQuery::OpenCursor(const TConnection& connection)
     FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
     FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
     FCursorConnection = connection.ConnectionName;
+    FCursorCatalog = connection.Catalog;
     // Each batch arrives whole, so other statements may run between them.
     FBatch = std::make_unique<QSqlQuery>(db);
     FBatch->setForwardOnly(false);
@@ -293,7 +294,11 @@ TField* TQuery::FindField(const QString& name)
 // null.
 bool TQuery::Utf8Text(int index, QByteArray& bytes) const
 {
-    return !FEof && !FBatch && FStatement && FStatement->Utf8Text(index, bytes);
+    if (FEof)
+        return false;
+    if (FBatch)
+        return FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, bytes);
+    return FStatement && FStatement->Utf8Text(index, bytes);
 }
 
 QVariant TQuery::Value(int index) const

@@ -108,6 +108,7 @@ private:
     QString FCursorFetch;
     QString FCursorClose;
     QString FCursorConnection;
+    const TCatalog* FCursorCatalog = nullptr;
     bool FBatchFull = false;
     bool FActive = false;
     bool FEof = true;

@@ -385,6 +385,31 @@ TFieldDef TSqliteCatalog::MapDeclaredType(const QString& declared)
     return TFieldDef{QString(), ftUnknown, 0};
 }
 
+QString TSqliteCatalog::DateTimeText(const TTimeStamp& value, TFieldType type) const
+{
+    if (!value.Source.isEmpty())
+        return QString::fromUtf8(value.Source);
+    const qint64 seconds = value.Microsecond / 1000000;
+    const qint64 fraction = value.Microsecond % 1000000;
+    QString time = QStringLiteral("%1:%2:%3")
+                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (fraction % 1000 == 0 && fraction != 0)
+        time += QStringLiteral(".%1").arg(fraction / 1000, 3, 10, QLatin1Char('0'));
+    else if (fraction != 0)
+        time += QStringLiteral(".%1").arg(fraction, 6, 10, QLatin1Char('0'));
+    if (value.HasOffset) {
+        const QString carried = value.IsoTime();
+        time += carried.mid(carried.lastIndexOf(QRegularExpression(QStringLiteral("[+-]"))));
+    }
+    if (type == ftTime)
+        return time;
+    if (type == ftDate)
+        return value.IsoDate(false);
+    return value.IsoDate(false) + QLatin1Char(' ') + time;
+}
+
 TFieldDef TSqliteCatalog::ResultField(const QSqlQuery& query, int column) const
 {
     // The driver reports affinities only; the declared type of the column a

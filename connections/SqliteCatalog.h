@@ -25,6 +25,11 @@ public:
     // costs several times what a lookup by key costs SQLite.
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
 
+    // SQLite keeps dates as text and compares them as text: a value read
+    // from SQLite goes back as the very text it was read as; any other as
+    // "yyyy-MM-dd hh:mm:ss" with ".zzz" for milliseconds or ".zzzzzz" for
+    // microseconds where there are any, and the offset it carries.
+    QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
     // The field type and size of a declared column type ("VARCHAR(20)").
     static TFieldDef MapDeclaredType(const QString& declared);
 };

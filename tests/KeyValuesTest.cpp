@@ -92,32 +92,32 @@ protected:
 };
 
 // The binding of each kind of key, with its value text, for the ordinary
-// row, the null row and the awkward row; a bound key finds its row again.
+// row, the null row and the awkward row; every bound key finds its row
+// again, and a null key binds null.
 TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
 {
+    const bool postgres = GetParam() == TDriver::Postgres;
     struct Case {
         const char* Column;
         TFieldType KeyType;
         TFieldType ParamType;  // afterwards
-        bool Bound;
         const char* Texts[3];  // rows 1, 2 (null), 3
     };
     const Case cases[] = {
-        {"name", ftString, ftString, true, {"Ann", "", "Bob"}},
-        {"small", ftSmallint, ftInteger, true, {"7", "0", "8"}},
-        {"whole", ftInteger, ftInteger, true, {"-42", "0", "43"}},
-        {"big", ftLargeint, ftInteger, true, {"1234", "0", "5678"}},
-        {"flag", ftBoolean, ftBoolean, true, {"-1", "0", "0"}},
-        {"ratio", ftFloat, ftFloat, true, {"0,1", "0", "1E-6"}},
-        {"price", ftCurrency, ftCurrency, true, {"12", "0", "14"}},
-        {"day", ftDate, ftDate, true, {"29.02.24", "30.12.99", "01.03.24"}},
-        {"clock", ftTime, ftTime, true, {"13:14:15", "00:00:00", "00:00:00"}},
-        {"stamp", ftDateTime, ftDateTime, true, {"29.02.24 13:14:15", "30.12.99", "01.03.24"}},
-        // Kinds without a typed reading: the parameter keeps the key's type
-        // and stays null, so the lookup finds nothing.
-        {"code", ftFixedChar, ftFixedChar, false, {"", "", ""}},
-        {"amount", ftBCD, ftBCD, false, {"", "", ""}},
-        {"notes", ftMemo, ftMemo, false, {"", "", ""}},
+        {"name", ftString, ftString, {"Ann", "", "Bob"}},
+        {"small", ftSmallint, ftInteger, {"7", "", "8"}},
+        {"whole", ftInteger, ftInteger, {"-42", "", "43"}},
+        {"big", ftLargeint, ftLargeint, {"1234", "", "5678"}},
+        {"flag", ftBoolean, ftBoolean, {"-1", "", "0"}},
+        {"ratio", ftFloat, ftFloat, {"0,1", "", "1E-6"}},
+        {"price", ftCurrency, ftCurrency, {"12", "", "14"}},
+        {"day", ftDate, ftDate, {"29.02.24", "", "01.03.24"}},
+        {"clock", ftTime, ftTime, {"13:14:15", "", "00:00:00"}},
+        {"stamp", ftDateTime, ftDateTime, {"29.02.24 13:14:15", "", "01.03.24"}},
+        // Fixed characters as the engine gives them: PostgreSQL pads them.
+        {"code", ftFixedChar, ftString, {postgres ? "AB  " : "AB", "", postgres ? "CD  " : "CD"}},
+        {"amount", ftBCD, ftBCD, {"12,345", "", "1,5"}},
+        {"notes", ftMemo, ftString, {"memo", "", "more"}},
     };
     for (const Case& c : cases) {
         const QString column = QString::fromLatin1(c.Column);
@@ -136,45 +136,49 @@ TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
             BindParamValue(lookup, field.DataType(), field);
             const TParam& param = lookup.Params()[1];
             EXPECT_EQ(param.DataType(), c.ParamType);
-            // A null key is bound as 0, empty text, false or the zero date.
-            EXPECT_EQ(param.IsNull(), !c.Bound);
+            EXPECT_EQ(param.IsNull(), row == 2);
             EXPECT_EQ(lookup.Params()[0].Value().IntegerValue(), row);
             EXPECT_EQ(ParamText(lookup, 1), QString::fromUtf8(c.Texts[row - 1]));
             EXPECT_EQ(KeyText(lookup, {QStringLiteral("ID"), column}),
                       QStringLiteral("ID = %1 %2 = %3 ").arg(row).arg(column, QString::fromUtf8(c.Texts[row - 1])));
 
-            if (row == 2)
-                continue;
+            // A null key finds nothing; any other finds its row.
             lookup.SetSQLText(QStringLiteral("Select id from keyrows where %1 = :%1").arg(column));
             lookup.Open();
-            if (c.Bound) {
+            if (row == 2) {
+                EXPECT_TRUE(lookup.Eof());
+            } else {
                 ASSERT_FALSE(lookup.Eof());
                 EXPECT_EQ(lookup.Fields(0)->AsInteger(), row);
-            } else {
-                EXPECT_TRUE(lookup.Eof());
             }
         }
     }
 }
 
-// Byte keys cannot be read as the integer they are bound as. (PostgreSQL
-// keeps bytes only as large objects, which bind nothing.)
-TEST(KeyValuesSqlite, ByteKeysRaiseTheFieldAccessError)
+// Byte keys bind as the bytes they are and find their row. (PostgreSQL
+// keeps bytes only as large objects.)
+TEST(KeyValuesSqlite, ByteKeysBindAsBytes)
 {
     TTempConfig config;
     config.AddSqlite(QStringLiteral("Db"), KeyTable(TDriver::Sqlite));
-    for (const char* column : {"raw", "varraw"}) {
-        SCOPED_TRACE(column);
+    struct Case { const char* Column; const char* Text; };
+    for (const Case c : {Case{"raw", "0x0102"}, Case{"varraw", "0x03"}}) {
+        const QString column = QString::fromLatin1(c.Column);
+        SCOPED_TRACE(c.Column);
         TQuery key;
         key.SetDatabaseName(QStringLiteral("Db"));
-        key.SetSQLText(QStringLiteral("Select %1 from keyrows where id = 1").arg(QString::fromLatin1(column)));
+        key.SetSQLText(QStringLiteral("Select %1 from keyrows where id = 1").arg(column));
         key.Open();
         TField& field = *key.Fields(0);
         TQuery lookup;
-        lookup.Params().CreateParam(field.DataType(), QString::fromLatin1(column), ptInput);
-        EXPECT_EQ(ErrorOf([&] { BindParamValue(lookup, field.DataType(), field); }),
-                  QStringLiteral("Cannot access field '%1' as type Integer").arg(QString::fromLatin1(column)));
-        EXPECT_TRUE(lookup.Params()[0].IsNull());
+        lookup.SetDatabaseName(QStringLiteral("Db"));
+        lookup.Params().CreateParam(field.DataType(), column, ptInput);
+        BindParamValue(lookup, field.DataType(), field);
+        EXPECT_EQ(ParamText(lookup, 0), QString::fromLatin1(c.Text));
+        lookup.SetSQLText(QStringLiteral("Select id from keyrows where %1 = :%1").arg(column));
+        lookup.Open();
+        ASSERT_FALSE(lookup.Eof());
+        EXPECT_EQ(lookup.Fields(0)->AsInteger(), 1);
     }
 }
 
@@ -311,12 +315,12 @@ TEST(ParamText, CurrencyRoundsHalfToEvenAndTimesFollowTheLocale)
         cases[i].Set(query.Params().CreateParam(ftUnknown, QStringLiteral("p%1").arg(i), ptInput));
         EXPECT_EQ(ParamText(query, int(i)), QString::fromUtf8(cases[i].Text));
     }
-    // A parameter that has no value, and one of a type without a text.
+    // A parameter that has no value, and an exact decimal given as currency.
     query.Params().CreateParam(ftInteger, QStringLiteral("empty"), ptInput);
     EXPECT_EQ(ParamText(query, query.Params().Count() - 1), QString());
-    query.Params().CreateParam(ftBCD, QStringLiteral("bcd"), ptInput).SetAsCurrency(TCurrency{10000});
+    query.Params().CreateParam(ftBCD, QStringLiteral("bcd"), ptInput).SetAsCurrency(TCurrency{12500});
     query.Params().Last().SetDataType(ftBCD);
-    EXPECT_EQ(ParamText(query, query.Params().Count() - 1), QString());
+    EXPECT_EQ(ParamText(query, query.Params().Count() - 1), QStringLiteral("1.25"));
     EXPECT_EQ(ErrorOf([&] { ParamText(query, query.Params().Count()); }),
               QStringLiteral("List index out of bounds (%1)").arg(query.Params().Count()));
 }

@@ -213,39 +213,37 @@ TEST_P(Rows, NonUniqueKeyComparesTheFirstRowsFound)
     EXPECT_EQ(Run(), (QStringList{line, line, line}));
 }
 
-// A null key is looked up under 0; read again under 0 on its own side it
-// finds nothing there, so every field of the row found differs from null.
-TEST_P(Rows, NullKeyIsLookedUpAsZero)
+// A null key binds null: "=" finds no row, so the walked row is reported
+// missing with an empty value, never compared with the row of key 0.
+TEST_P(Rows, NullKeyIsReportedMissing)
 {
     Databases(TableRows(Plain, {"NULL, 'x', 1"}), TableRows(Plain, {"0, 'x', 1"}));
     EXPECT_EQ(Run(), (QStringList{
-        QStringLiteral("Field : id is different in id = 0 "),
-        QStringLiteral("Field : name is different in id = 0 "),
-        QStringLiteral("Field : amount is different in id = 0 "),
+        QStringLiteral("Row : id =   is not in System 2"),
         QStringLiteral("Row : id = 0  is not in System 1"),
     }));
 }
 
-// A key without a typed binding stays null: no lookup finds a row, every
-// row of both passes is reported missing and its value prints as nothing.
-TEST_P(Rows, KeyTypeWithoutBindingReportsEveryRowMissing)
+// Keys of the kinds that once bound nothing find their rows: fixed
+// characters, exact decimals, and a type the layer does not know, sent as
+// its text for the server to read.
+TEST_P(Rows, KeyOfEveryTypeFindsItsRow)
 {
-    struct Case { const char* Type; const char* Value; };
-    // UUID is no type the layer knows on either driver.
-    const Case cases[] = {{"CHAR(4)", "'ab'"}, {"NUMERIC(9,2)", "12.5"}, {"UUID", "'8e2d3c1a-0000-4000-8000-000000000001'"}};
-    int number = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Type);
-        const QString columns = QStringLiteral("code %1, name VARCHAR(10)").arg(QLatin1String(c.Type));
-        const QStringList rows{QStringLiteral("%1, 'same'").arg(QLatin1String(c.Value))};
+    const char* const types[] = {"CHAR(4)", "NUMERIC(9,2)", "UUID"};
+    const char* const values[] = {"'ab'", "12.5", "'8e2d3c1a-0000-4000-8000-000000000001'"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(types[i]);
+        const QString columns = QStringLiteral("code %1, name VARCHAR(10)").arg(QLatin1String(types[i]));
         TRun run;
-        run.Database1 = QStringLiteral("One%1").arg(++number);
-        run.Database2 = QStringLiteral("Two%1").arg(number);
-        Add(run.Database1, TableRows(columns, rows));
-        Add(run.Database2, TableRows(columns, rows));
+        run.Database1 = QStringLiteral("One%1").arg(i);
+        run.Database2 = QStringLiteral("Two%1").arg(i);
+        Add(run.Database1, TableRows(columns, {QStringLiteral("%1, 'same'").arg(QLatin1String(values[i]))}));
+        Add(run.Database2, TableRows(columns, {QStringLiteral("%1, 'other'").arg(QLatin1String(values[i]))}));
         run.Pairs = {QStringLiteral("code<->code")};
-        EXPECT_EQ(Run(run), (QStringList{QStringLiteral("Row : code =   is not in System 2"),
-                                         QStringLiteral("Row : code =   is not in System 1")}));
+        const QStringList lines = Run(run);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Field : name is different in code = "))) << lines[0];
+        EXPECT_NE(lines[0], QStringLiteral("Field : name is different in code =  "));
     }
 }
 

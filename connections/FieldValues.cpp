@@ -1,0 +1,193 @@
+#include "connections/FieldValues.h"
+
+#include "connections/Exception.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+[[noreturn]] void CannotAccess(const QString& fieldName, const char* kind)
+{
+    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(fieldName, QString::fromLatin1(kind)));
+}
+
+QByteArray TextOf(const QByteArray* utf8, const QVariant& value)
+{
+    if (utf8)
+        return *utf8;
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return value.toByteArray();
+    return value.toString().toUtf8();
+}
+
+bool IsNumber(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double SpecialNumber(const QByteArray& text, bool& ok)
+{
+    ok = true;
+    const QByteArray trimmed = text.trimmed();
+    if (trimmed.compare("NaN", Qt::CaseInsensitive) == 0)
+        return std::nan("");
+    if (trimmed.compare("Infinity", Qt::CaseInsensitive) == 0 || trimmed.compare("inf", Qt::CaseInsensitive) == 0)
+        return HUGE_VAL;
+    if (trimmed.compare("-Infinity", Qt::CaseInsensitive) == 0 || trimmed.compare("-inf", Qt::CaseInsensitive) == 0)
+        return -HUGE_VAL;
+    ok = false;
+    return 0;
+}
+
+double FloatOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    bool ok = false;
+    if (!utf8 && IsNumber(value)) {
+        const double number = value.toDouble(&ok);
+        if (ok)
+            return number;
+    }
+    const QByteArray text = TextOf(utf8, value).trimmed();
+    const double number = text.toDouble(&ok);
+    if (ok)
+        return number;
+    const double special = SpecialNumber(text, ok);
+    if (ok)
+        return special;
+    // Money comes back as text with a currency symbol on some servers.
+    QString digits = QString::fromUtf8(text);
+    digits.remove(QRegularExpression(QStringLiteral("[^0-9.eE+-]")));
+    const double parsed = digits.toDouble(&ok);
+    if (!ok)
+        CannotAccess(fieldName, "Float");
+    return parsed;
+}
+
+// Whole numbers in full; a number with a fraction in an integer column (a
+// SQLite column holds what it is given) stays the float it is.
+TVariant IntegerOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    bool ok = false;
+    if (!utf8 && IsNumber(value) && value.metaType().id() != QMetaType::Double
+        && value.metaType().id() != QMetaType::Float) {
+        const qlonglong number = value.toLongLong(&ok);
+        if (ok)
+            return TVariant::Integer(number);
+    }
+    const QByteArray text = TextOf(utf8, value).trimmed();
+    const qlonglong number = text.toLongLong(&ok);
+    if (ok)
+        return TVariant::Integer(number);
+    const double real = text.toDouble(&ok);
+    if (!ok)
+        CannotAccess(fieldName, "Integer");
+    if (real == std::trunc(real) && real >= -9223372036854775808.0 && real < 9223372036854775808.0)
+        return TVariant::Integer(qint64(real));
+    return TVariant::Float(real);
+}
+
+TVariant DecimalOf(const QByteArray* utf8, const QVariant& value)
+{
+    if (!utf8) {
+        switch (value.metaType().id()) {
+        case QMetaType::Double: case QMetaType::Float:
+            return TVariant::Decimal(DecimalOfDouble(value.toDouble()));
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
+            return TVariant::Decimal(value.toString().toLatin1());
+        default:
+            break;
+        }
+    }
+    const QByteArray text = TextOf(utf8, value).trimmed();
+    QByteArray normal;
+    // A numeric NaN keeps its text; other text is no decimal.
+    if (NormalDecimal(text, normal) || text.compare("NaN", Qt::CaseInsensitive) == 0)
+        return TVariant::Decimal(text);
+    return TVariant::Text(text);
+}
+
+TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    TTimeStamp stamp;
+    switch (utf8 ? QMetaType::UnknownType : value.metaType().id()) {
+    case QMetaType::QDate:
+        stamp = TTimeStamp::FromDateTime(value.toDate(), 0);
+        break;
+    case QMetaType::QTime:
+        stamp = TTimeStamp::FromDateTime(QDate(1899, 12, 30), qint64(value.toTime().msecsSinceStartOfDay()) * 1000);
+        break;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (!dt.isValid())
+            CannotAccess(fieldName, "DateTime");
+        stamp = TTimeStamp::FromDateTime(dt.date(), qint64(dt.time().msecsSinceStartOfDay()) * 1000);
+        break;
+    }
+    default: {
+        const QByteArray text = TextOf(utf8, value);
+        if (!ReadTimeStamp(text, stamp))
+            CannotAccess(fieldName, "DateTime");
+        stamp.Source = text;
+        break;
+    }
+    }
+    if (type == ftTime)
+        stamp.Day = 0;
+    return TVariant::DateTime(stamp);
+}
+
+bool BooleanOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    if (utf8 || value.metaType().id() == QMetaType::QString) {
+        const QString text = QString::fromUtf8(TextOf(utf8, value)).trimmed().toLower();
+        if (text == QStringLiteral("true") || text == QStringLiteral("t") || text == QStringLiteral("yes"))
+            return true;
+        if (text == QStringLiteral("false") || text == QStringLiteral("f") || text == QStringLiteral("no") || text.isEmpty())
+            return false;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok)
+            CannotAccess(fieldName, "Boolean");
+        return d != 0;
+    }
+    return value.toBool();
+}
+
+} // namespace
+
+TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    if (!utf8 && value.isNull()) {
+        switch (type) {
+        case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary:
+            // A large object that is null reads as empty text.
+            return TVariant::Text(QByteArray());
+        default:
+            return TVariant();
+        }
+    }
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        return IntegerOf(fieldName, utf8, value);
+    case ftFloat: case ftCurrency:
+        return TVariant::Float(FloatOf(fieldName, utf8, value));
+    case ftBCD:
+        return DecimalOf(utf8, value);
+    case ftDate: case ftTime: case ftDateTime:
+        return DateTimeOf(type, fieldName, utf8, value);
+    case ftBoolean:
+        return TVariant::Boolean(BooleanOf(fieldName, utf8, value));
+    default:
+        return TVariant::Text(TextOf(utf8, value));
+    }
+}

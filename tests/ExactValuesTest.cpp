@@ -1,0 +1,437 @@
+// Keys and values of every kind, kept exactly: the value rules on their own
+// (dates with offsets and before year 1, exact decimals, 64-bit integers,
+// NaN), then the same tables compared row by row on each engine and
+// across engines, where the lines must not depend on the engine.
+#include "compare/KeyValues.h"
+#include "compare/RowDif.h"
+#include "connections/DataAccess.h"
+#include "tests/DriverTestSupport.h"
+#include "tests/HeadlessHost.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+
+class TFixedLocale
+{
+public:
+    explicit TFixedLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~TFixedLocale() { QLocale::setDefault(FOld); }
+
+private:
+    QLocale FOld;
+};
+
+TVariant Stamp(const char* text)
+{
+    TTimeStamp value;
+    EXPECT_TRUE(ReadTimeStamp(text, value)) << text;
+    return TVariant::DateTime(value);
+}
+
+// ------------------------------------------------------------ value rules
+
+TEST(ExactValueRules, TimeStampsReadAsDatabasesWriteThem)
+{
+    struct Case { const char* Text; const char* Iso; qint64 Microsecond; bool HasOffset; int Offset; };
+    const Case cases[] = {
+        {"2024-01-31", "2024-01-31 00:00:00", 0, false, 0},
+        {"2024-01-31 10:00:00.000001", "2024-01-31 10:00:00.000001", 36000000001, false, 0},
+        {"2024-01-31T10:00:00.25", "2024-01-31 10:00:00.25", 36000250000, false, 0},
+        {"2024-01-31 10:00:00+02:00", "2024-01-31 10:00:00+02:00", 36000000000, true, 7200},
+        {"2024-01-31 10:00:00+02", "2024-01-31 10:00:00+02:00", 36000000000, true, 7200},
+        {"2024-01-31 10:00:00-0530", "2024-01-31 10:00:00-05:30", 36000000000, true, -19800},
+        {"2024-01-31 10:00Z", "2024-01-31 10:00:00+00:00", 36000000000, true, 0},
+        {"0044-03-15 BC", "0044-03-15 00:00:00 BC", 0, false, 0},
+        {"0044-03-15 12:00:00+01 BC", "0044-03-15 12:00:00+01:00 BC", 43200000000, true, 3600},
+        {"10:00:00.123456789", "1899-12-30 10:00:00.123456", 36000123456, false, 0},
+        {"24:00:00", "1899-12-30 24:00:00", 86400000000, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        TTimeStamp value;
+        ASSERT_TRUE(ReadTimeStamp(c.Text, value));
+        EXPECT_EQ(value.IsoDateTime(), QString::fromLatin1(c.Iso));
+        EXPECT_EQ(value.Microsecond, c.Microsecond);
+        EXPECT_EQ(value.HasOffset, c.HasOffset);
+        EXPECT_EQ(value.OffsetSeconds, c.Offset);
+    }
+    TTimeStamp value;
+    for (const char* text : {"", "2024-02-30", "2024-01-31 25:00:00", "31.01.2024", "2024-01-31 10:00:00 junk", "10:00 BC"})
+        EXPECT_FALSE(ReadTimeStamp(text, value)) << text;
+    EXPECT_EQ(Stamp("0001-01-01 BC").TimeStampValue().Date(), QDate(-1, 1, 1));
+}
+
+TEST(ExactValueRules, DecimalsKeepEveryDigit)
+{
+    struct Case { const char* Text; const char* Normal; };
+    const Case cases[] = {
+        {"1234567890123.4567", "1234567890123.4567"}, {"001.500", "1.5"}, {"-0.000", "0"}, {"+12", "12"},
+        {"1e3", "1000"}, {"1.5E-3", "0.0015"}, {".5", "0.5"}, {"-100.", "-100"},
+        {"12345678901234567890.123456789", "12345678901234567890.123456789"},
+    };
+    for (const Case& c : cases) {
+        QByteArray normal;
+        EXPECT_TRUE(NormalDecimal(c.Text, normal)) << c.Text;
+        EXPECT_EQ(normal, QByteArray(c.Normal)) << c.Text;
+    }
+    QByteArray normal;
+    for (const char* text : {"", "-", "1.2.3", "NaN", "1e", "12abc"})
+        EXPECT_FALSE(NormalDecimal(text, normal)) << text;
+    EXPECT_EQ(DecimalOfDouble(0.1), QByteArray("0.1"));
+    EXPECT_EQ(DecimalOfDouble(1e20), QByteArray("100000000000000000000"));
+    struct Order { const char* First; const char* Second; int Result; };
+    const Order orders[] = {{"1", "2", -1}, {"-1", "-2", 1}, {"10", "9.99", 1}, {"1.5", "1.50001", -1},
+                            {"-0.5", "0", -1}, {"1234567890123.4568", "1234567890123.4567", 1}, {"7", "7", 0}};
+    for (const Order& o : orders)
+        EXPECT_EQ(CompareDecimals(o.First, o.Second), o.Result) << o.First << " " << o.Second;
+}
+
+// The pairs that went wrong before: each row a pair of values and whether
+// they are the same.
+TEST(ExactValueRules, SameFieldValueInFull)
+{
+    TFixedLocale locale{QLocale(QLocale::German, QLocale::Germany)};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case { const char* Name; TVariant First; TVariant Second; bool Same; };
+    const Case cases[] = {
+        {"64-bit integers", TVariant::Integer(4294967297LL), TVariant::Integer(1), false},
+        {"64-bit integer with itself", TVariant::Integer(std::numeric_limits<qint64>::max()),
+         TVariant::Integer(std::numeric_limits<qint64>::max()), true},
+        {"integer beyond a double's digits against a float", TVariant::Integer(9007199254740993LL),
+         TVariant::Float(9007199254740992.0), false},
+        {"integer 1 with float 1.0", TVariant::Integer(1), TVariant::Float(1.0), true},
+        {"integer with a text of its digits", TVariant::Integer(4294967297LL), TVariant::Text("4294967297"), true},
+        {"decimals at scale 4", TVariant::Decimal("1234567890123.4567"), TVariant::Decimal("1234567890123.4568"), false},
+        {"decimals at scale 6", TVariant::Decimal("1.000001"), TVariant::Decimal("1.000002"), false},
+        {"decimals of other scales", TVariant::Decimal("1.500"), TVariant::Decimal("1.5"), true},
+        {"decimal with an integer", TVariant::Decimal("12.000"), TVariant::Integer(12), true},
+        {"decimal with currency", TVariant::Decimal("12.3456"), TVariant::Currency(TCurrency{123456}), true},
+        {"decimal with a float", TVariant::Decimal("0.1"), TVariant::Float(0.1), true},
+        {"NaN with NaN", TVariant::Float(nan), TVariant::Float(nan), true},
+        {"NaN with a number", TVariant::Float(nan), TVariant::Float(0), false},
+        {"numeric NaN with numeric NaN", TVariant::Decimal("NaN"), TVariant::Decimal("NaN"), true},
+        {"floats one unit apart", TVariant::Float(1.0000001), TVariant::Float(1.0000002), false},
+        {"microseconds", Stamp("2024-01-01 00:00:00.000001"), Stamp("2024-01-01 00:00:00"), false},
+        {"offsets of other moments", Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 10:00:00+05:00"), false},
+        {"offsets of one moment", Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 08:00:00Z"), true},
+        {"an offset taken off against a plain time", Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 08:00:00"), true},
+        {"the era counts", Stamp("0044-03-15 BC"), Stamp("0044-03-15"), false},
+        {"a date-time with days", Stamp("2024-02-29"), TVariant::Float(DateToDays(QDate(2024, 2, 29))), true},
+        {"bytes with bytes", TVariant::Bytes("\x01\x02"), TVariant::Text("\x01\x02"), true},
+        {"texts differing in case", TVariant::Text("a"), TVariant::Text("A"), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameFieldValue(c.First, c.Second), c.Same) << c.Name;
+        EXPECT_EQ(SameFieldValue(c.Second, c.First), c.Same) << c.Name << ", reversed";
+    }
+}
+
+// The client-side order of keys agrees with the value comparison.
+TEST(ExactValueRules, KeyOrderWhereTheClientCanDecideIt)
+{
+    struct Case { TVariant First; TVariant Second; std::optional<int> Order; };
+    const Case cases[] = {
+        {TVariant(), TVariant::Integer(0), -1},
+        {TVariant::Integer(4294967297LL), TVariant::Integer(1), 1},
+        {TVariant::Integer(12), TVariant::Decimal("12.000"), 0},
+        {TVariant::Decimal("-1.5"), TVariant::Decimal("-1.25"), -1},
+        {Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 09:00:00+00:00"), -1},
+        {TVariant::Text("B"), TVariant::Text("a"), -1},
+        {TVariant::Bytes("\xff"), TVariant::Bytes("\x01"), 1},
+        {TVariant::Float(1), TVariant::Float(2), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CompareKeyValues(c.First, c.Second), c.Order) << (&c - cases);
+        if (c.Order == 0)
+            EXPECT_TRUE(SameFieldValue(c.First, c.Second)) << (&c - cases);
+    }
+}
+
+TEST(ExactValueRules, KeyTextOfEveryKind)
+{
+    TFixedLocale locale{QLocale(QLocale::German, QLocale::Germany)};
+    struct Case { TFieldType Type; TVariant Value; const char* Text; };
+    const Case cases[] = {
+        {ftLargeint, TVariant::Integer(4294967297LL), "4294967297"},
+        {ftInteger, TVariant::Integer(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
+        {ftBCD, TVariant::Decimal("1234567890123.4567"), "1234567890123,4567"},
+        {ftBCD, TVariant::Decimal("-001.500"), "-1,5"},
+        {ftFixedChar, TVariant::Text("ab  "), "ab  "},
+        {ftMemo, TVariant::Text("memo"), "memo"},
+        {ftUnknown, TVariant::Text("8e2d3c1a-0000-4000-8000-000000000001"), "8e2d3c1a-0000-4000-8000-000000000001"},
+        {ftVarBytes, TVariant::Bytes("\x01\xab"), "0x01ab"},
+        {ftDateTime, Stamp("2024-02-29 13:14:15.000001"), "29.02.24 13:14:15"},
+        {ftInteger, TVariant(), ""},
+        {ftBCD, TVariant(), ""},
+        {ftString, TVariant(), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ValueText(c.Type, c.Value), QString::fromUtf8(c.Text)) << (&c - cases);
+}
+
+// ------------------------------------------------------------ engines
+
+enum class TEngine { Sqlite, Postgres, Mariadb };
+
+std::string EngineName(TEngine engine)
+{
+    switch (engine) {
+    case TEngine::Sqlite: return "SQLite";
+    case TEngine::Postgres: return "PostgreSQL";
+    case TEngine::Mariadb: return "MariaDB";
+    }
+    return {};
+}
+
+// A comparison run headless on two aliases, each on its own engine.
+class TRowRun
+{
+public:
+    TRowRun() { SetComparisonHost(&FHost); }
+    ~TRowRun() { SetComparisonHost(nullptr); }
+
+    static bool Available(TEngine engine)
+    {
+        switch (engine) {
+        case TEngine::Sqlite: return true;
+        case TEngine::Postgres: return TPgServer::Instance().Available;
+        case TEngine::Mariadb: return TMariaDbServer::Instance().Available;
+        }
+        return false;
+    }
+
+    void Add(TEngine engine, const QString& alias, const QStringList& statements)
+    {
+        switch (engine) {
+        case TEngine::Sqlite: FConfig.AddSqlite(alias, statements); break;
+        case TEngine::Postgres: FConfig.AddPostgres(alias, statements); break;
+        case TEngine::Mariadb: AddMysql(FConfig, alias, statements); break;
+        }
+    }
+
+    QStringList Run(const QString& one, const QString& two, const QString& pair = QStringLiteral("k<->k"))
+    {
+        FHost.Shown.clear();
+        FHost.KeyPairs = QStringList{pair};
+        CompareRows(one, QStringLiteral("t"), two, QStringLiteral("t"), true, true, false);
+        return FHost.Shown.value(0);
+    }
+
+private:
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+};
+
+// One table t per side; the column types are given per engine (an empty
+// type leaves the engine out: it does not keep such values).
+struct TTableCase
+{
+    const char* Name;
+    const char* Columns[3];  // SQLite, PostgreSQL, MariaDB
+    QStringList Rows1;
+    QStringList Rows2;
+    QStringList Lines;
+};
+
+QStringList TableOf(const QString& columns, const QStringList& rows)
+{
+    QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
+    for (const QString& row : rows)
+        statements << QStringLiteral("INSERT INTO t VALUES (%1)").arg(row);
+    return statements;
+}
+
+const QList<TTableCase>& TableCases()
+{
+    static const QList<TTableCase> cases = {
+        {"text key",
+         {"k TEXT, v INTEGER", "k TEXT, v INTEGER", "k VARCHAR(20), v INTEGER"},
+         {"'a', 1", "'b', 2"}, {"'a', 1", "'b', 2"}, {NoDifferences}},
+        {"char key",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1"}, {"'ab', 1"}, {NoDifferences}},
+        {"numeric key",
+         {"k NUMERIC(9,2), v INTEGER", "k NUMERIC(9,2), v INTEGER", "k NUMERIC(9,2), v INTEGER"},
+         {"12.5, 1", "3, 2"}, {"12.5, 1", "3, 2"}, {NoDifferences}},
+        {"bigint key beyond 32 bits",
+         {"k BIGINT, v INTEGER", "k BIGINT, v INTEGER", "k BIGINT, v INTEGER"},
+         {"4294967297, 1"}, {"1, 1"},
+         {QStringLiteral("Row : k = 4294967297  is not in System 2"), QStringLiteral("Row : k = 1  is not in System 1")}},
+        {"null key is missing, never compared",
+         {"k INTEGER, v INTEGER", "k INTEGER, v INTEGER", "k INTEGER, v INTEGER"},
+         {"NULL, 1"}, {"0, 1"},
+         {QStringLiteral("Row : k =   is not in System 2"), QStringLiteral("Row : k = 0  is not in System 1")}},
+        {"64-bit values",
+         {"k INTEGER, v INTEGER", "k INTEGER, v BIGINT", "k INTEGER, v BIGINT"},
+         {"1, 4294967297"}, {"1, 1"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"numeric at scale 4",
+         {"", "k INTEGER, v NUMERIC(20,4)", "k INTEGER, v NUMERIC(20,4)"},
+         {"1, 1234567890123.4567"}, {"1, 1234567890123.4568"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"numeric at scale 6",
+         {"k INTEGER, v NUMERIC(20,6)", "k INTEGER, v NUMERIC(20,6)", "k INTEGER, v NUMERIC(20,6)"},
+         {"1, 1.000001"}, {"1, 1.000002"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"microseconds",
+         {"k INTEGER, v TIMESTAMP", "k INTEGER, v TIMESTAMP(6)", "k INTEGER, v DATETIME(6)"},
+         {"1, '2024-01-01 00:00:00.000001'"}, {"1, '2024-01-01 00:00:00'"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"timestamp key at the microsecond",
+         {"k TIMESTAMP, v INTEGER", "k TIMESTAMP(6), v INTEGER", "k DATETIME(6), v INTEGER"},
+         {"'2024-01-01 10:00:00.000001', 1"}, {"'2024-01-01 10:00:00.000001', 1"}, {NoDifferences}},
+        {"single floats in full",
+         {"", "k INTEGER, v REAL", "k INTEGER, v FLOAT"},
+         {"1, 1.0000001"}, {"1, 1.0000002"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"single float key",
+         {"", "k REAL, v INTEGER", "k FLOAT, v INTEGER"},
+         {"123456.7, 1"}, {"123456.7, 1"}, {NoDifferences}},
+        {"binary collation key",
+         {"", "", "k VARCHAR(10) COLLATE utf8mb4_bin, v INTEGER"},
+         {"'code', 1", "'Code', 2"}, {"'code', 1"},
+         {QStringLiteral("Row : k = Code  is not in System 2")}},
+    };
+    return cases;
+}
+
+class ExactRows : public testing::TestWithParam<TEngine>
+{
+};
+
+TEST_P(ExactRows, SameLinesOnEveryEngine)
+{
+    const TEngine engine = GetParam();
+    if (!TRowRun::Available(engine))
+        GTEST_SKIP() << "no " << EngineName(engine) << " test server";
+    int number = 0;
+    for (const TTableCase& c : TableCases()) {
+        const QString columns = QString::fromLatin1(c.Columns[int(engine)]);
+        if (columns.isEmpty())
+            continue;
+        SCOPED_TRACE(c.Name);
+        TRowRun run;
+        const QString one = QStringLiteral("One%1").arg(++number);
+        const QString two = QStringLiteral("Two%1").arg(number);
+        run.Add(engine, one, TableOf(columns, c.Rows1));
+        run.Add(engine, two, TableOf(columns, c.Rows2));
+        EXPECT_EQ(run.Run(one, two), c.Lines);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExactRows, testing::Values(TEngine::Sqlite, TEngine::Postgres, TEngine::Mariadb),
+                         [](const testing::TestParamInfo<TEngine>& info) { return EngineName(info.param); });
+
+// Cases for one engine only: values the others do not keep.
+TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
+{
+    struct Case { const char* Name; TEngine Engine; const char* Columns; QStringList Rows1, Rows2, Lines; const char* Pair; };
+    const QString differs = QStringLiteral("Field : v is different in k = 1 ");
+    const Case cases[] = {
+        {"SQLite text with offsets of other moments", TEngine::Sqlite, "k INTEGER, v DATETIME",
+         {"1, '2024-01-31 10:00:00+02:00'"}, {"1, '2024-01-31 10:00:00+05:00'"}, {differs, differs}, "k<->k"},
+        {"SQLite text with offsets of one moment", TEngine::Sqlite, "k INTEGER, v DATETIME",
+         {"1, '2024-01-31 10:00:00+02:00'"}, {"1, '2024-01-31 08:00:00Z'"}, {NoDifferences}, "k<->k"},
+        {"SQLite integers hold 64 bits", TEngine::Sqlite, "k INTEGER, v INTEGER",
+         {"4294967297, 1"}, {"1, 1"},
+         {QStringLiteral("Row : k = 4294967297  is not in System 2"), QStringLiteral("Row : k = 1  is not in System 1")}, "k<->k"},
+        {"PostgreSQL timestamptz", TEngine::Postgres, "k INTEGER, v TIMESTAMPTZ",
+         {"1, '2024-01-31 10:00:00+02'"}, {"1, '2024-01-31 10:00:00+05'"}, {differs, differs}, "k<->k"},
+        {"PostgreSQL dates before year 1", TEngine::Postgres, "k INTEGER, v DATE",
+         {"1, '0044-03-15 BC'"}, {"1, '0044-03-15'"}, {differs, differs}, "k<->k"},
+        {"PostgreSQL date key before year 1", TEngine::Postgres, "k DATE, v INTEGER",
+         {"'0044-03-15 BC', 1"}, {"'0044-03-15 BC', 1"}, {NoDifferences}, "k<->k"},
+        {"PostgreSQL NaN", TEngine::Postgres, "k INTEGER, v DOUBLE PRECISION",
+         {"1, 'NaN'"}, {"1, 'NaN'"}, {NoDifferences}, "k<->k"},
+        {"PostgreSQL uuid key", TEngine::Postgres, "k UUID, v INTEGER",
+         {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {NoDifferences}, "k<->k"},
+        {"PostgreSQL columns a and A", TEngine::Postgres, "k INTEGER, a INTEGER, \"A\" INTEGER",
+         {"1, 1, 2"}, {"1, 1, 2"}, {NoDifferences}, "k<->k"},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!TRowRun::Available(c.Engine))
+            continue;
+        TRowRun run;
+        const QString one = QStringLiteral("Only1_%1").arg(++number);
+        const QString two = QStringLiteral("Only2_%1").arg(number);
+        run.Add(c.Engine, one, TableOf(QString::fromLatin1(c.Columns), c.Rows1));
+        run.Add(c.Engine, two, TableOf(QString::fromLatin1(c.Columns), c.Rows2));
+        EXPECT_EQ(run.Run(one, two, QString::fromLatin1(c.Pair)), c.Lines);
+    }
+}
+
+// The same data on two engines gives the lines one engine gives: System 1
+// on the first engine of each pair, System 2 on PostgreSQL.
+TEST(ExactRowsAcrossEngines, SameDataSameLines)
+{
+    struct Case { const char* Name; const char* Columns[3]; QStringList Rows1, Rows2, Lines; };
+    const QString differs = QStringLiteral("Field : v is different in k = 1 ");
+    const Case cases[] = {
+        {"identical rows", {"k BIGINT, v VARCHAR(10), n NUMERIC(12,3)", "k BIGINT, v VARCHAR(10), n NUMERIC(12,3)",
+                            "k BIGINT, v VARCHAR(10), n NUMERIC(12,3)"},
+         {"4294967297, 'x', 1.5", "2, NULL, NULL"}, {"4294967297, 'x', 1.5", "2, NULL, NULL"}, {NoDifferences}},
+        {"text key", {"k VARCHAR(10), v INTEGER", "k VARCHAR(10), v INTEGER", "k VARCHAR(10), v INTEGER"},
+         {"'a', 1", "'b', 2"}, {"'a', 1", "'c', 2"},
+         {QStringLiteral("Row : k = b  is not in System 2"), QStringLiteral("Row : k = c  is not in System 1")}},
+        {"numeric key", {"k NUMERIC(12,3), v INTEGER", "k NUMERIC(12,3), v INTEGER", "k NUMERIC(12,3), v INTEGER"},
+         {"1, 1", "2.5, 2"}, {"1, 1", "2.5, 3"},
+         {QStringLiteral("Field : v is different in k = 2.5 "), QStringLiteral("Field : v is different in k = 2.5 ")}},
+        {"timestamp key", {"k DATETIME, v INTEGER", "k TIMESTAMP(6), v INTEGER", "k DATETIME(6), v INTEGER"},
+         {"'2024-01-01 10:00:00', 1"}, {"'2024-01-01 10:00:00', 1"}, {NoDifferences}},
+        {"differing value", {"k INTEGER, v INTEGER", "k INTEGER, v BIGINT", "k INTEGER, v BIGINT"},
+         {"1, 4294967297"}, {"1, 1"}, {differs, differs}},
+    };
+    TFixedLocale locale{QLocale::c()};
+    for (const TEngine first : {TEngine::Sqlite, TEngine::Mariadb}) {
+        if (!TRowRun::Available(first) || !TRowRun::Available(TEngine::Postgres))
+            continue;
+        int number = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(EngineName(first) + " against PostgreSQL: " + c.Name);
+            TRowRun run;
+            const QString one = QStringLiteral("Across1_%1").arg(++number);
+            const QString two = QStringLiteral("Across2_%1").arg(number);
+            run.Add(first, one, TableOf(QString::fromLatin1(c.Columns[int(first)]), c.Rows1));
+            run.Add(TEngine::Postgres, two, TableOf(QString::fromLatin1(c.Columns[1]), c.Rows2));
+            EXPECT_EQ(run.Run(one, two), c.Lines);
+        }
+    }
+}
+
+// Text of a binary collation is text, as the field comparison reads it.
+TEST(ExactRowsOnOneEngine, MariadbBinaryCollationIsText)
+{
+    REQUIRE_MARIADB();
+    TTempConfig config;
+    AddMysql(config, QStringLiteral("Db"),
+             {QStringLiteral("CREATE TABLE t (code VARCHAR(10) COLLATE utf8mb4_bin, fixed CHAR(4) COLLATE utf8mb4_bin,"
+                             " raw VARBINARY(8))"),
+              QStringLiteral("INSERT INTO t VALUES ('ab', 'cd', X'01')")});
+    TQuery query;
+    query.SetDatabaseName(QStringLiteral("Db"));
+    query.SetSQLText(QStringLiteral("Select * from t"));
+    query.Open();
+    struct Case { int Index; TFieldType Type; int Size; };
+    for (const Case c : {Case{0, ftString, 10}, Case{1, ftFixedChar, 4}, Case{2, ftVarBytes, 8}}) {
+        EXPECT_EQ(query.Fields(c.Index)->DataType(), c.Type) << c.Index;
+        EXPECT_EQ(query.Fields(c.Index)->Size(), c.Size) << c.Index;
+    }
+    EXPECT_EQ(query.Fields(0)->AsString(), QStringLiteral("ab"));
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("t"));
+    QStringList names;
+    table.GetFieldNames(names);
+    EXPECT_EQ(table.FieldDefs()[0].DataType, ftString);
+    EXPECT_EQ(table.FieldDefs()[1].DataType, ftFixedChar);
+}
+
+} // namespace

@@ -1,0 +1,8 @@
+# Exact key and value handling of the row comparison: the value rules on
+# their own, and the same tables compared on SQLite, PostgreSQL and MariaDB
+# and across them.
+quorvane_add_test(exactvalues_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExactValuesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  LIBS quorvane_drivertestsupport
+  FIXTURES postgres mariadb
+  ENVIRONMENT QUORVANE_MARIADB_INFO=${PROJECT_BINARY_DIR}/mariadbtest/info)
