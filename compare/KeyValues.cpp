@@ -241,6 +241,10 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
     if (query.Params().Count() == 0)
         ListIndexOutOfBounds(-1);
     TParam& param = query.Params().Last();
+    // A null key finds nothing, as "= NULL" finds nothing: the parameter
+    // keeps the key's type and goes as null.
+    if (field.IsNull())
+        return;
     switch (dataType) {
     case ftString: case ftWideString:
         param.SetAsString(field.AsString());

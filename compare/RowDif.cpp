@@ -2,6 +2,7 @@
 
 #include "compare/ComparisonHost.h"
 #include "compare/KeyValues.h"
+#include "compare/RowStrategies.h"
 
 namespace {
 
@@ -56,57 +57,47 @@ struct TPass
     // The searched side's key names as SQL text.
     QStringList SearchedNames;
     bool Reports;
-    QString MissingLine;
     int Tag;
-    // System 2's key names, which the "Generate SQL" hook is given in
-    // either pass.
-    const QStringList& HookNames;
 };
 
 // Walks one side's key rows. Each row is looked up whether or not its pass
 // reports; a row found is read again only when it does.
-void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& results, const TPass& pass)
+void CheckRows(TRowWalk& walk, const TPass& pass)
 {
     const int count = pass.KeyQuery.RecordCount();
+    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
     for (int i = 0; i < count; ++i) {
-        progress.SetBarPosition(pass.Tag, i);
+        walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
         const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
         pass.Lookup.SetSQLText(pass.LookupStart + condition);
         pass.Lookup.Open();
         if (pass.Reports) {
-            if (pass.Lookup.Eof()) {
-                results << QStringLiteral("Row : ") + KeyText(pass.Lookup, pass.WalkedNames) + pass.MissingLine;
-                if (context.FGenerateSQL)
-                    GenerateRowSQL(0, *context.FLookupQuery1, pass.HookNames);
-            } else {
+            if (pass.Lookup.Eof())
+                ReportMissingRow(walk, pass.Tag, pass.Lookup);
+            else
                 CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames);
-            }
         }
         pass.KeyQuery.Next();
     }
 }
 
 // Pass 1: System 1's keys looked up in System 2's table.
-void CheckRowsInSystem2(TRowCompareContext& context, TProgress& progress, QStringList& results,
-                        const QStringList& names1, const QStringList& names2, const QString& table2)
+void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
 {
-    CheckRows(context, progress, results,
-              {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, names1,
-               QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-               QuotedNames(context.FKeyQuery2->DatabaseName(), names2), context.FCheckInSystem2,
-               QStringLiteral(" is not in System 2"), 1, names2});
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
+                     QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
 }
 
 // Pass 2: System 2's keys looked up in System 1's table.
-void CheckRowsInSystem1(TRowCompareContext& context, TProgress& progress, QStringList& results,
-                        const QStringList& names1, const QStringList& names2, const QString& table1)
+void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
 {
-    CheckRows(context, progress, results,
-              {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, names2,
-               QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-               QuotedNames(context.FKeyQuery1->DatabaseName(), names1), context.FCheckInSystem1,
-               QStringLiteral(" is not in System 1"), 2, names2});
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
+                     QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
 }
 
 // Points a re-read query at the walked side's table under its own key names.
@@ -196,15 +187,25 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         }
     } closing{Context};
 
+    // The strategy decides what the key queries read: the keys alone, or
+    // for a merge the keys followed by every field.
+    QStringList order1, order2;
+    Context.FStrategy = ChooseRowStrategy(Context, Names1, Names2, order1, order2);
+    const bool merge = Context.FStrategy == TRowStrategy::Merge;
+    const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
+                                      const QStringList& order) {
+        return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
+               + (merge ? QStringLiteral(", q.* from ") + table + QStringLiteral(" q")
+                        : QStringLiteral(" from ") + table)
+               + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
+    };
     // The key queries are read once, front to back, however many rows they
-    // bring.
+    // bring, in key order, so every run walks its rows alike.
     Context.FKeyQuery1->SetUniDirectional(true);
-    Context.FKeyQuery1->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase1, Names1))
-                                   + QStringLiteral(" from ") + Context.FTable1->SQLName());
+    Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTable1->SQLName(), order1));
     Context.FKeyQuery1->Open();
     Context.FKeyQuery2->SetUniDirectional(true);
-    Context.FKeyQuery2->SetSQLText(QStringLiteral("Select ") + JoinKeyNames(QuotedNames(Context.FDatabase2, Names2))
-                                   + QStringLiteral(" from ") + Context.FTable2->SQLName());
+    Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTable2->SQLName(), order2));
     Context.FKeyQuery2->Open();
 
     WalkKeyRows(Context, Names1, Names2);
@@ -240,8 +241,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);
     PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, Names2);
 
-    QStringList results;
     Context.FKeyQuery1->First();
+    QStringList results;
     {
         const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
         progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
@@ -252,9 +253,23 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
         progress->Show();
 
-        CheckRowsInSystem2(Context, *progress, results, Names1, Names2, table2);
-        Context.FKeyQuery2->First();
-        CheckRowsInSystem1(Context, *progress, results, Names1, Names2, table1);
+        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};
+        switch (Context.FStrategy) {
+        case TRowStrategy::Merge:
+            Context.FKeyQuery2->First();
+            MergeRows(walk);
+            break;
+        case TRowStrategy::Batch:
+            BatchRows(walk);
+            break;
+        default:
+            CheckRowsInSystem2(walk, table2);
+            Context.FKeyQuery2->First();
+            CheckRowsInSystem1(walk, table1);
+            break;
+        }
+        results = std::move(walk.Lines1);
+        results += walk.Lines2;
     }
 
     ShowResults(results);

@@ -13,6 +13,8 @@
 
 #include "connections/DataAccess.h"
 
+enum class TRowStrategy;
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -52,6 +54,8 @@ struct TRowCompareContext
     bool FCheckInSystem2 = true;
     bool FCheckInSystem1 = true;
     bool FGenerateSQL = false;
+    // How the run walks its rows (RowStrategies.h).
+    TRowStrategy FStrategy{};
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

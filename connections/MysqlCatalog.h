@@ -23,6 +23,13 @@ public:
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
+    // A result is read whole by the client library before its first row.
+    bool StreamsOrderedRows() const override { return true; }
+    // Text under a binary collation compares as its bytes, those of a PAD
+    // SPACE collation (the plain "_bin" ones) as if padded with blanks.
+    TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                             const QString& databaseName) const override;
+    int LookupBlockSize() const override { return 500; }
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),
