@@ -123,18 +123,19 @@ TEST_P(Rows, EmptyAndIdenticalTablesGiveNoDifferences)
     }
 }
 
-// Pass 1's lines come first, each pass in the order of its key query; the
-// key text's closing blank makes two blanks before "is".
-TEST_P(Rows, MissingRowsOnEachSideInTheOrderFound)
+// Pass 1's lines come first, each pass in key order whatever the order of
+// the rows in the table; the key text's closing blank makes two blanks
+// before "is".
+TEST_P(Rows, MissingRowsOnEachSideInKeyOrder)
 {
     Databases(TableRows(Plain, {"3, 'c', 0", "1, 'a', 0", "2, 'b', 0", "-7, 'neg', 0"}),
               TableRows(Plain, {"2, 'b', 0", "5, 'e', 0", "4, 'd', 0"}));
     EXPECT_EQ(Run(), (QStringList{
-        QStringLiteral("Row : id = 3  is not in System 2"),
-        QStringLiteral("Row : id = 1  is not in System 2"),
         QStringLiteral("Row : id = -7  is not in System 2"),
-        QStringLiteral("Row : id = 5  is not in System 1"),
+        QStringLiteral("Row : id = 1  is not in System 2"),
+        QStringLiteral("Row : id = 3  is not in System 2"),
         QStringLiteral("Row : id = 4  is not in System 1"),
+        QStringLiteral("Row : id = 5  is not in System 1"),
     }));
 }
 
@@ -219,15 +220,13 @@ TEST_P(Rows, NonUniqueKeyComparesTheFirstRowsFound)
     EXPECT_EQ(Run(), (QStringList{line, line, line}));
 }
 
-// A null key is looked up under 0; read again under 0 on its own side it
-// finds nothing there, so every field of the row found differs from null.
-TEST_P(Rows, NullKeyIsLookedUpAsZero)
+// A null key finds nothing, as "= NULL" finds nothing: its row is missing
+// on the other side, shown with an empty value, and a 0 there is no match.
+TEST_P(Rows, NullKeyFindsNothing)
 {
     Databases(TableRows(Plain, {"NULL, 'x', 1"}), TableRows(Plain, {"0, 'x', 1"}));
     EXPECT_EQ(Run(), (QStringList{
-        QStringLiteral("Field : id is different in id = 0 "),
-        QStringLiteral("Field : name is different in id = 0 "),
-        QStringLiteral("Field : amount is different in id = 0 "),
+        QStringLiteral("Row : id =   is not in System 2"),
         QStringLiteral("Row : id = 0  is not in System 1"),
     }));
 }
