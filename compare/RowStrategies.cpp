@@ -103,6 +103,26 @@ QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walk
 
 // ------------------------------------------------------------- the merge
 
+// The values of the current row's fields from first on.
+void ReadValues(TQuery& rows, int first, std::vector<TVariant>& values)
+{
+    values.resize(size_t(qMax(rows.FieldCount() - first, 0)));
+    for (int n = first; n < rows.FieldCount(); ++n)
+        values[size_t(n - first)] = rows.Fields(n)->AsVariant();
+}
+
+// DifferingFields over values read before; pairs index the walked query's
+// fields, the walked values start at its field first.
+QStringList DifferingValues(TQuery& found, int first, const std::vector<TVariant>& foundValues,
+                            const std::vector<TVariant>& walkedValues, const std::vector<int>& pairs)
+{
+    QStringList names;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k] >= 0 && !SameFieldValue(walkedValues[size_t(pairs[k] - first)], foundValues[k]))
+            names << found.Fields(first + int(k))->FieldName();
+    return names;
+}
+
 // One side of the merge: its rows in key order, the key of the current row,
 // and how far the walk has come.
 struct TMergeSide
@@ -231,6 +251,7 @@ void MergeRows(TRowWalk& walk)
     const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
     const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
     TQuery holder;
+    std::vector<TVariant> values1, values2;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
@@ -278,10 +299,13 @@ void MergeRows(TRowWalk& walk)
         } else {
             walk.Progress.SetBarPosition(1, side1.Position);
             walk.Progress.SetBarPosition(2, side2.Position);
+            // Each value is read once for both passes.
+            ReadValues(side1.Rows, keyCount, values1);
+            ReadValues(side2.Rows, keyCount, values2);
             const QStringList differing1 =
-                reports1 ? DifferingFields(side2.Rows, keyCount, &side1.Rows, pairs1) : QStringList();
+                reports1 ? DifferingValues(side2.Rows, keyCount, values2, values1, pairs1) : QStringList();
             const QStringList differing2 =
-                reports2 ? DifferingFields(side1.Rows, keyCount, &side2.Rows, pairs2) : QStringList();
+                reports2 ? DifferingValues(side1.Rows, keyCount, values1, values2, pairs2) : QStringList();
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }
