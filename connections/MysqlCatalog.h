@@ -29,7 +29,10 @@ public:
     // SPACE collation (the plain "_bin" ones) as if padded with blanks.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                              const QString& databaseName) const override;
-    int LookupBlockSize() const override { return 500; }
+    // No block of lookups: a union or a derived table loses what tells a
+    // Boolean (tinyint(1)) from a small integer, so its rows would compare
+    // otherwise than a lookup's; keys only MariaDB can compare are looked up
+    // one at a time.
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),

@@ -145,13 +145,16 @@ TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
             lookup.Params().CreateParam(field.DataType(), column, ptInput);
             BindParamValue(lookup, field.DataType(), field);
             const TParam& param = lookup.Params()[1];
-            EXPECT_EQ(param.DataType(), c.ParamType);
-            // A null key is bound as 0, empty text, false or the zero date.
-            EXPECT_EQ(param.IsNull(), !c.Bound);
+            // A null key binds null, keeping the key's type: it finds
+            // nothing and shows as empty text.
+            const bool null = row == 2;
+            const QString text = null ? QString() : QString::fromUtf8(c.Texts[row - 1]);
+            EXPECT_EQ(param.DataType(), null ? c.KeyType : c.ParamType);
+            EXPECT_EQ(param.IsNull(), !c.Bound || null);
             EXPECT_EQ(lookup.Params()[0].Value().IntegerValue(), row);
-            EXPECT_EQ(ParamText(lookup, 1), QString::fromUtf8(c.Texts[row - 1]));
+            EXPECT_EQ(ParamText(lookup, 1), text);
             EXPECT_EQ(KeyText(lookup, {QStringLiteral("ID"), column}),
-                      QStringLiteral("ID = %1 %2 = %3 ").arg(row).arg(column, QString::fromUtf8(c.Texts[row - 1])));
+                      QStringLiteral("ID = %1 %2 = %3 ").arg(row).arg(column, text));
 
             if (row == 2)
                 continue;

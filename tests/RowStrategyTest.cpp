@@ -101,7 +101,9 @@ protected:
         FProgress.clear();
         FHost.KeyPairs = pairs;
         CompareRows(One(), table, Two(), table, check2, check1, false);
-        EXPECT_EQ(LastRowStrategy(), strategy);
+        // MariaDB looks keys up one at a time where it cannot merge.
+        const bool mariadb = GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb;
+        EXPECT_EQ(LastRowStrategy(), strategy == TRowStrategy::Batch && mariadb ? TRowStrategy::PerRow : strategy);
         EXPECT_EQ(FHost.OpenProgressWindows, 0);
         return FHost.Shown.value(0);
     }
