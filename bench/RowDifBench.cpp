@@ -1,20 +1,29 @@
 // Times the row comparison on two tables of N rows each (integer key, text,
 // float, numeric, date, timestamp, Boolean and a 40-character text), where
-// 1% of the rows are missing on each side and 1% differ in one field, on
-// SQLite files and on two databases of a PostgreSQL cluster reached over TCP
-// on 127.0.0.1. Runs the comparison headless, checks the lines against the
-// lines expected and prints N, seconds, rows walked per second and the peak
-// memory of the run.
-//   bench_rowdif [N] [sqlite|postgres|both] [info file] [cleared]
-// N defaults to 100000, the drivers to both, the cluster to the info file
-// that scripts/pg-test-cluster.sh writes ($QUORVANE_PG_INFO; "-" for it).
-// With "cleared" the runs have both boxes cleared: every row is still
-// looked up (found rows are not read again), but no line is kept, which
-// shows the memory of a run with the result list aside. Without a cluster
-// the PostgreSQL part is skipped; exits with 77 when nothing ran.
+// 1% of the rows are missing on each side and 1% differ in one field: SQLite
+// against SQLite, PostgreSQL against PostgreSQL and MariaDB against MariaDB
+// (both servers reached over TCP on 127.0.0.1), SQLite against PostgreSQL,
+// and PostgreSQL with its keys looked up in blocks as where only the
+// database can compare them. Runs the comparison headless, checks the lines
+// against the lines expected, and prints per pair the way the rows were
+// walked, the program's time, the floor measured in the same run (sqldiff
+// on the same SQLite files; a COPY of both tables through libpq; a full
+// read of both MariaDB tables; for SQLite against PostgreSQL the sum of a
+// full read of the SQLite table and a COPY of the PostgreSQL one), the
+// ratio and the peak memory of the run.
+//   bench_rowdif [N] [pairs] [PostgreSQL info file] [cleared]
+// N defaults to 100000; pairs is "all" (the default) or a comma list of
+// sqlite, postgres, mariadb, cross, batch ("both" is sqlite,postgres). The
+// PostgreSQL cluster is the one scripts/pg-test-cluster.sh describes
+// ($QUORVANE_PG_INFO; "-" for it), the MariaDB server the one
+// scripts/mariadb-test-server.sh describes ($QUORVANE_MARIADB_INFO). With
+// "cleared" the runs have both boxes cleared. A pair whose server is not
+// there is skipped; exits with 77 when nothing ran.
 #include "bench/BenchSupport.h"
 #include "tests/HeadlessHost.h"
 #include "compare/RowDif.h"
+#include "compare/RowStrategies.h"
+#include "tests/TestSupport.h"
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"
 
@@ -22,6 +31,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -126,6 +138,95 @@ QStringList PostgresTable(int n, bool live)
     };
 }
 
+QStringList MariadbTable(int n, bool live)
+{
+    return {
+        QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), ratio DOUBLE, amount DECIMAL(12,2),"
+                       " day DATE, stamp DATETIME, flag BOOLEAN, note VARCHAR(40))"),
+        Fill(QStringLiteral(
+                 "INSERT INTO t SELECT i,"
+                 " CONCAT(CASE WHEN {d0} THEN 'dev ' ELSE 'name ' END, i),"
+                 " i * 0.25 + CASE WHEN {d1} THEN 1 ELSE 0 END,"
+                 " (i % 100000) / 100.0 + CASE WHEN {d2} THEN 1 ELSE 0 END,"
+                 " DATE '2020-01-01' + INTERVAL (i % 3000 + CASE WHEN {d3} THEN 1 ELSE 0 END) DAY,"
+                 " TIMESTAMP '2020-01-01 00:00:00' + INTERVAL (i + CASE WHEN {d4} THEN 1 ELSE 0 END) SECOND,"
+                 " (i % 2 = 1) <> {d5},"
+                 " CASE WHEN {d6} THEN CONCAT('x', LPAD(i, 39, '0')) ELSE LPAD(i, 40, '0') END"
+                 " FROM (SELECT seq AS i FROM seq_1_to_{n}) AS s WHERE i % 100 <> {missing}"),
+             SideValues(n, live, QStringLiteral("TRUE"), QStringLiteral("FALSE")))
+            .replace(QStringLiteral("i / 100"), QStringLiteral("i DIV 100")),
+    };
+}
+
+// ------------------------------------------------------------ the floors
+
+// sqldiff on the two files, its output thrown away; negative without it.
+double SqldiffSeconds(const QString& file1, const QString& file2)
+{
+    const QString sqldiff = QStandardPaths::findExecutable(QStringLiteral("sqldiff"));
+    if (sqldiff.isEmpty())
+        return -1;
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(sqldiff, {file1, file2});
+    process.waitForFinished(-1);
+    return Seconds(timer);
+}
+
+// A COPY of the table through libpq over TCP, every row fetched.
+double CopySeconds(const TCluster& cluster, const QString& database)
+{
+    const QByteArray conninfo = QStringLiteral("host=127.0.0.1 port=%1 user=%2 dbname=%3")
+                                    .arg(cluster.Port).arg(cluster.User, database).toUtf8();
+    QElapsedTimer timer;
+    timer.start();
+    PGconn* connection = PQconnectdb(conninfo.constData());
+    if (PQstatus(connection) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(connection));
+        PQfinish(connection);
+        throw Exception(QStringLiteral("COPY: ") + message);
+    }
+    PQclear(PQexec(connection, "COPY t TO STDOUT"));
+    char* row = nullptr;
+    while (PQgetCopyData(connection, &row, 0) > 0)
+        PQfreemem(row);
+    PQclear(PQgetResult(connection));
+    PQfinish(connection);
+    return Seconds(timer);
+}
+
+// Every value of every row of the table read through Qt's driver, the
+// connection set up by configure.
+double FullReadSeconds(const QString& driver, const std::function<void(QSqlDatabase&)>& configure)
+{
+    static int counter = 0;
+    const QString name = QStringLiteral("bench-read-%1").arg(++counter);
+    double seconds = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, name);
+        configure(db);
+        QElapsedTimer timer;
+        timer.start();
+        if (!db.open())
+            throw Exception(db.lastError().text());
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT * FROM t")))
+            throw Exception(query.lastError().text());
+        qint64 touched = 0;
+        while (query.next())
+            for (int i = 0; i < 8; ++i)
+                touched += query.value(i).isNull() ? 0 : 1;
+        seconds = Seconds(timer);
+        if (touched == 0)
+            std::printf("(the full read found no values)\n");
+    }
+    QSqlDatabase::removeDatabase(name);
+    return seconds;
+}
+
 // Pass 1's lines in key order, then pass 2's.
 QStringList ExpectedLines(int n)
 {
@@ -149,22 +250,15 @@ QStringList ExpectedLines(int n)
     return pass1 + pass2;
 }
 
-int RowCount(int n, bool live)
-{
-    int count = 0;
-    for (int i = 1; i <= n; ++i)
-        count += live ? !MissingOnLive(i) : !MissingOnDev(i);
-    return count;
-}
-
-// One comparison of the two aliases; false when the lines are not the
-// lines expected.
-bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report = true)
+// One comparison of the two aliases, printed as a line of the table with
+// its floor; false when the lines are not the lines expected.
+bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
+             TRowStrategy strategy = TRowStrategy::Automatic)
 {
     THeadlessHost host;
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
     SetComparisonHost(&host);
-    const double before = PeakMiB();
+    SetRowStrategyForTesting(strategy);
     ResetPeak();
     QElapsedTimer timer;
     timer.start();
@@ -172,29 +266,32 @@ bool Measure(const char* label, int n, const QString& live, const QString& dev, 
         CompareRows(live, QStringLiteral("t"), dev, QStringLiteral("t"), report, report, false);
     } catch (...) {
         SetComparisonHost(nullptr);
+        SetRowStrategyForTesting(TRowStrategy::Automatic);
         throw;
     }
     const double seconds = Seconds(timer);
     const double peak = PeakMiB();
     SetComparisonHost(nullptr);
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
 
-    const int walked = RowCount(n, true) + RowCount(n, false);
     const QStringList lines = host.Shown.value(0);
-    std::printf("%-10s N=%d  %.3f s  %.0f rows/s  peak %.1f MiB (%.1f MiB before the run)  %lld lines%s\n", label,
-                n, seconds, walked / seconds, peak, before, qlonglong(lines.size()),
-                report ? "" : "  (boxes cleared)");
+    const QString floorText = floor > 0 ? QString::number(floor, 'f', 3) : QStringLiteral("n/a");
+    const QString ratio = floor > 0 ? QString::number(seconds / floor, 'f', 1) + QLatin1Char('x') : QStringLiteral("n/a");
+    std::printf("| %-20s | %9d | %-16s | %9.3f | %9s | %7s | %8.1f | %7lld |%s\n", label, n,
+                qPrintable(RowStrategyName(LastRowStrategy())), seconds, qPrintable(floorText), qPrintable(ratio),
+                peak, qlonglong(lines.size()), report ? "" : " boxes cleared");
+    std::fflush(stdout);
     const QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
     if (lines == expected)
         return true;
-    QStringList sortedLines = lines, sortedExpected = expected;
-    std::sort(sortedLines.begin(), sortedLines.end());
-    std::sort(sortedExpected.begin(), sortedExpected.end());
-    if (sortedLines == sortedExpected) {
-        std::printf("%-10s the lines expected, in another order\n", label);
-        return true;
-    }
     std::printf("%-10s UNEXPECTED LINES: %lld found, %lld expected; first found: %s\n", label, qlonglong(lines.size()),
                 qlonglong(expected.size()), qPrintable(lines.value(0)));
+    for (int i = 0; i < qMin(lines.size(), expected.size()); ++i)
+        if (lines[i] != expected[i]) {
+            std::printf("  first difference at %d: %s / expected %s\n", i, qPrintable(lines[i]),
+                        qPrintable(expected[i]));
+            break;
+        }
     return false;
 }
 
@@ -204,20 +301,32 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    const QString drivers = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("both");
+    QString pairs = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
+    if (pairs == QStringLiteral("both"))
+        pairs = QStringLiteral("sqlite,postgres");
+    if (pairs == QStringLiteral("all"))
+        pairs = QStringLiteral("sqlite,postgres,mariadb,cross,batch");
+    const QStringList wanted = pairs.split(QLatin1Char(','));
     const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
                                                                     : qEnvironmentVariable("QUORVANE_PG_INFO");
     const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [sqlite|postgres|both] [info file|-] [cleared]\n");
+        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch] [info file|-] [cleared]\n");
         return 2;
     }
-    const bool runSqlite = drivers != QStringLiteral("postgres");
     TCluster cluster;
-    const bool runPostgres = drivers != QStringLiteral("sqlite") && ReadCluster(infoFile, cluster);
-    if (drivers != QStringLiteral("sqlite") && !runPostgres)
+    const bool havePostgres = ReadCluster(infoFile, cluster);
+    const TServerInfo mariadb = ReadServerInfo("QUORVANE_MARIADB_INFO");
+    const bool runSqlite = wanted.contains(QStringLiteral("sqlite")) || wanted.contains(QStringLiteral("cross"));
+    const bool runPostgres = havePostgres
+                             && (wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
+                                 || wanted.contains(QStringLiteral("batch")));
+    const bool runMariadb = mariadb.Available && wanted.contains(QStringLiteral("mariadb"));
+    if (!havePostgres)
         std::printf("no PostgreSQL cluster described by '%s': PostgreSQL skipped\n", qPrintable(infoFile));
-    if (!runSqlite && !runPostgres)
+    if (!mariadb.Available && wanted.contains(QStringLiteral("mariadb")))
+        std::printf("no MariaDB server described by $QUORVANE_MARIADB_INFO: MariaDB skipped\n");
+    if (!runSqlite && !runPostgres && !runMariadb)
         return 77;
 
     QTemporaryDir folder;
@@ -226,8 +335,20 @@ int main(int argc, char** argv)
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     const QString pgLive = QStringLiteral("bench_rows_live_") + suffix;
     const QString pgDev = QStringLiteral("bench_rows_dev_") + suffix;
+    const QString myLive = QStringLiteral("bench_rows_live_") + suffix;
+    const QString myDev = QStringLiteral("bench_rows_dev_") + suffix;
+    const QString liteLive = folder.path() + QStringLiteral("/live.db");
+    const QString liteDev = folder.path() + QStringLiteral("/dev.db");
     const auto superuser = [&cluster](const QString& database) {
         return [&cluster, database](QSqlDatabase& db) { ConnectToCluster(db, cluster, database); };
+    };
+    const auto mariadbUser = [&mariadb](const QString& database) {
+        return [&mariadb, database](QSqlDatabase& db) {
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(mariadb.Port);
+            db.setUserName(mariadb.User);
+            db.setDatabaseName(database);
+        };
     };
 
     bool ok = true;
@@ -237,7 +358,7 @@ int main(int argc, char** argv)
         if (runSqlite) {
             timer.start();
             for (const bool live : {true, false}) {
-                const QString file = folder.path() + (live ? QStringLiteral("/live.db") : QStringLiteral("/dev.db"));
+                const QString file = live ? liteLive : liteDev;
                 Exec(QStringLiteral("QSQLITE"), [&file](QSqlDatabase& db) { db.setDatabaseName(file); },
                      SqliteTable(n, live));
                 aliases += QStringLiteral("[%1]\nDRIVER=SQLITE\nDATABASE NAME=%2\n\n")
@@ -257,16 +378,43 @@ int main(int argc, char** argv)
                                .arg(database).arg(cluster.Port).arg(cluster.User);
             std::printf("setup PostgreSQL: %d rows a side in %.2f s\n", n, Seconds(timer));
         }
+        if (runMariadb) {
+            timer.restart();
+            Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
+                 {QStringLiteral("CREATE DATABASE ") + myLive, QStringLiteral("CREATE DATABASE ") + myDev});
+            Exec(QStringLiteral("QMYSQL"), mariadbUser(myLive), MariadbTable(n, true));
+            Exec(QStringLiteral("QMYSQL"), mariadbUser(myDev), MariadbTable(n, false));
+            aliases += QStringLiteral("[MyLive]\nDRIVER=MYSQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n"
+                                      "[MyDev]\nDRIVER=MYSQL\nDATABASE NAME=%4\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
+                           .arg(myLive).arg(mariadb.Port).arg(mariadb.User, myDev);
+            std::printf("setup MariaDB: %d rows a side in %.2f s\n", n, Seconds(timer));
+        }
         QFile aliasFile(folder.path() + QStringLiteral("/quorvane/aliases.ini"));
         if (!aliasFile.open(QIODevice::WriteOnly))
             throw Exception(QStringLiteral("Cannot create file ") + aliasFile.fileName());
         aliasFile.write(aliases.toUtf8());
         aliasFile.close();
 
-        if (runSqlite)
-            ok = Measure("SQLite", n, QStringLiteral("LiteLive"), QStringLiteral("LiteDev"), !cleared) && ok;
-        if (runPostgres)
-            ok = Measure("PostgreSQL", n, pgLive, pgDev, !cleared) && ok;
+        std::printf("| %-20s | %9s | %-16s | %9s | %9s | %7s | %8s | %7s |\n", "pair", "rows", "walk", "program s",
+                    "floor s", "ratio", "peak MiB", "lines");
+        std::printf("|----------------------|-----------|------------------|-----------|-----------|---------|----------|---------|\n");
+        if (wanted.contains(QStringLiteral("sqlite")))
+            ok = Measure("SQLite/SQLite", n, QStringLiteral("LiteLive"), QStringLiteral("LiteDev"), !cleared,
+                         SqldiffSeconds(liteLive, liteDev)) && ok;
+        if (runPostgres && wanted.contains(QStringLiteral("postgres")))
+            ok = Measure("PostgreSQL/PostgreSQL", n, pgLive, pgDev, !cleared,
+                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev)) && ok;
+        if (runMariadb)
+            ok = Measure("MariaDB/MariaDB", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
+                         FullReadSeconds(QStringLiteral("QMYSQL"), mariadbUser(myLive))
+                             + FullReadSeconds(QStringLiteral("QMYSQL"), mariadbUser(myDev))) && ok;
+        if (runPostgres && wanted.contains(QStringLiteral("cross")))
+            ok = Measure("SQLite/PostgreSQL", n, QStringLiteral("LiteLive"), pgDev, !cleared,
+                         FullReadSeconds(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(liteLive); })
+                             + CopySeconds(cluster, pgDev)) && ok;
+        if (runPostgres && wanted.contains(QStringLiteral("batch")))
+            ok = Measure("PostgreSQL batched", n, pgLive, pgDev, !cleared,
+                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Batch) && ok;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;
@@ -276,6 +424,14 @@ int main(int argc, char** argv)
         try {
             Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
                  {QStringLiteral("DROP DATABASE IF EXISTS ") + pgLive, QStringLiteral("DROP DATABASE IF EXISTS ") + pgDev});
+        } catch (const std::exception& e) {
+            std::printf("clean-up failed: %s\n", e.what());
+        }
+    }
+    if (runMariadb) {
+        try {
+            Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
+                 {QStringLiteral("DROP DATABASE IF EXISTS ") + myLive, QStringLiteral("DROP DATABASE IF EXISTS ") + myDev});
         } catch (const std::exception& e) {
             std::printf("clean-up failed: %s\n", e.what());
         }

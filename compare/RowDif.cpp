@@ -2,6 +2,7 @@
 
 #include "compare/ComparisonHost.h"
 #include "compare/KeyValues.h"
+#include "compare/RowStrategies.h"
 #include "compare/SyncScript.h"
 
 namespace {
@@ -57,7 +58,6 @@ struct TPass
     // The searched side's key names as SQL text.
     QStringList SearchedNames;
     bool Reports;
-    QString MissingLine;
     // Also the System the pass walks.
     int Tag;
 };
@@ -66,13 +66,14 @@ struct TPass
 // reports; a row found is read again only when it does. With "Generate
 // SQL" a missing row also reaches the scripts when the pass does not
 // report, since the other direction's script deletes it.
-void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& results, const TPass& pass)
+void CheckRows(TRowWalk& walk, const TPass& pass)
 {
-    TSyncScript* script = context.FSyncScript.get();
+    TSyncScript* script = walk.Context.FSyncScript.get();
     const int count = pass.KeyQuery.RecordCount();
+    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
     QStringList differing;
     for (int i = 0; i < count; ++i) {
-        progress.SetBarPosition(pass.Tag, i);
+        walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
         const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
         pass.Lookup.SetSQLText(pass.LookupStart + condition);
@@ -81,7 +82,7 @@ void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& re
         differing.clear();
         if (pass.Reports) {
             if (missing)
-                results << QStringLiteral("Row : ") + KeyText(pass.Lookup, pass.WalkedNames) + pass.MissingLine;
+                ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
                 CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
         }
@@ -97,25 +98,21 @@ void CheckRows(TRowCompareContext& context, TProgress& progress, QStringList& re
 }
 
 // Pass 1: System 1's keys looked up in System 2's table.
-void CheckRowsInSystem2(TRowCompareContext& context, TProgress& progress, QStringList& results,
-                        const QStringList& names1, const QStringList& names2, const QString& table2)
+void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
 {
-    CheckRows(context, progress, results,
-              {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, names1,
-               QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-               QuotedNames(context.FKeyQuery2->DatabaseName(), names2), context.FCheckInSystem2,
-               QStringLiteral(" is not in System 2"), 1});
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
+                     QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
 }
 
 // Pass 2: System 2's keys looked up in System 1's table.
-void CheckRowsInSystem1(TRowCompareContext& context, TProgress& progress, QStringList& results,
-                        const QStringList& names1, const QStringList& names2, const QString& table1)
+void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
 {
-    CheckRows(context, progress, results,
-              {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, names2,
-               QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-               QuotedNames(context.FKeyQuery1->DatabaseName(), names1), context.FCheckInSystem1,
-               QStringLiteral(" is not in System 1"), 2});
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
+                     QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
 }
 
 // Points a re-read query at the walked side's table under its own key names.
@@ -222,13 +219,38 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         }
     } closing{Context};
 
+    // The strategy decides what the key queries read: the keys alone, or
+    // for a merge the keys followed by every field.
+    QStringList order1, order2;
+    Context.FStrategy = ChooseRowStrategy(Context, Names1, Names2, order1, order2);
+    // The scripts are fed by the walk that reads each walked row in full
+    // with its keys; the faster walks do not feed them yet.
+    if (Context.FGenerateSQL)
+        Context.FStrategy = TRowStrategy::PerRow;
+    const bool merge = Context.FStrategy == TRowStrategy::Merge;
+    const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
+                                      const QStringList& order) {
+        return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
+               + (merge ? QStringLiteral(", q.* from ") + table + QStringLiteral(" q")
+                        : QStringLiteral(" from ") + table)
+               + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
+    };
     // The key queries are read once, front to back, however many rows they
-    // bring.
+    // bring, in key order, so every run walks its rows alike.
     Context.FKeyQuery1->SetUniDirectional(true);
-    Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, Context.FGenerateSQL));
-    Context.FKeyQuery1->Open();
-    Context.FKeyQuery2->SetUniDirectional(true);
-    Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, Context.FGenerateSQL));
+    if (Context.FGenerateSQL) {
+        Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
+                                       + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
+        Context.FKeyQuery1->Open();
+        Context.FKeyQuery2->SetUniDirectional(true);
+        Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
+                                       + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
+    } else {
+        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTable1->SQLName(), order1));
+        Context.FKeyQuery1->Open();
+        Context.FKeyQuery2->SetUniDirectional(true);
+        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTable2->SQLName(), order2));
+    }
     Context.FKeyQuery2->Open();
 
     WalkKeyRows(Context, Names1, Names2);
@@ -276,8 +298,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
             Context.FCheckInSystem2, Context.FCheckInSystem1);
     }
 
-    QStringList results;
     Context.FKeyQuery1->First();
+    QStringList results;
     {
         const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
         progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
@@ -288,9 +310,23 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
         progress->Show();
 
-        CheckRowsInSystem2(Context, *progress, results, Names1, Names2, table2);
-        Context.FKeyQuery2->First();
-        CheckRowsInSystem1(Context, *progress, results, Names1, Names2, table1);
+        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};
+        switch (Context.FStrategy) {
+        case TRowStrategy::Merge:
+            Context.FKeyQuery2->First();
+            MergeRows(walk);
+            break;
+        case TRowStrategy::Batch:
+            BatchRows(walk);
+            break;
+        default:
+            CheckRowsInSystem2(walk, table2);
+            Context.FKeyQuery2->First();
+            CheckRowsInSystem1(walk, table1);
+            break;
+        }
+        results = std::move(walk.Lines1);
+        results += walk.Lines2;
     }
 
     if (Context.FSyncScript) {

@@ -13,6 +13,8 @@
 
 #include "connections/DataAccess.h"
 
+enum class TRowStrategy;
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -55,6 +57,8 @@ struct TRowCompareContext
     bool FGenerateSQL = false;
     // The "Generate SQL" scripts, while the passes walk.
     std::unique_ptr<TSyncScript> FSyncScript;
+    // How the run walks its rows (RowStrategies.h).
+    TRowStrategy FStrategy{};
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

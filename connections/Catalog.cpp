@@ -244,3 +244,53 @@ bool TCatalog::IsPlainOptionKey(const QString& key)
     static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return plainKey.match(key).hasMatch();
 }
+
+namespace {
+
+bool IsIntegerType(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+// Integers sort and compare alike everywhere; what else a field holds is
+// left to the catalogs that know their collations.
+TKeyOrdering TCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                   const QString& databaseName) const
+{
+    TKeyOrdering ordering{TKeyCompare::Database, QuoteIdentifier(db, field)};
+    for (const TFieldDef& def : FieldDefs(db, table, databaseName))
+        if (def.Name == field) {
+            if (IsIntegerType(def.DataType))
+                ordering.Compare = TKeyCompare::Integer;
+            break;
+        }
+    return ordering;
+}
+
+// Each key looked up by a lookup of its own, joined into one result: every
+// key is decided exactly as on its own, and LIMIT keeps its first row.
+QString TCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                 const QStringList& fields, int count, const QString& databaseName) const
+{
+    QStringList quoted;
+    for (const QString& field : fields)
+        quoted << QuoteIdentifier(db, field);
+    QStringList blocks;
+    blocks.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        QString condition;
+        for (int i = 0; i < quoted.size(); ++i) {
+            if (i > 0)
+                condition += QStringLiteral(" AND ");
+            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+        }
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, condition);
+    }
+    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+}

@@ -108,6 +108,20 @@ struct TRowKey
     bool Address = false;
 };
 
+// How the values of a key field compare and sort, for a walk that pairs
+// the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
+// compared as if the shorter were padded with blanks) can be decided on the
+// client exactly as the database decides them; Database means only the
+// database can say which values are equal.
+enum class TKeyCompare { Database, Integer, Bytes, PadBytes };
+
+struct TKeyOrdering
+{
+    TKeyCompare Compare = TKeyCompare::Database;
+    // The term of an ORDER BY that sorts the field in that order.
+    QString OrderTerm;
+};
+
 class TCatalog
 {
 public:
@@ -180,6 +194,24 @@ public:
     // it (microseconds, offsets, eras, a numeric's last digits); false
     // otherwise.
     virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
+
+    // Whether a whole table can be read ordered, front to back, while
+    // another is read the same way, with memory that stays flat.
+    virtual bool StreamsOrderedRows() const { return false; }
+    // How a field of a table (the name as the table spells it) compares and
+    // sorts; by default as only the database knows.
+    virtual TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                     const QString& databaseName) const;
+    // How many keys one statement looks up at most; 0 where the dialect
+    // gives no such statement.
+    virtual int LookupBlockSize() const { return 0; }
+    // A statement that looks count keys up at once in a table (its SQL
+    // name), each key as "where field1 = :b<j>_1 and ..." would for key j
+    // (from 1), keeping only the first row each key finds: its first
+    // column gives j, the table's fields follow, rows come in the order of
+    // j. The parameters are ":b<j>_<i>", i from 1 in the order of fields.
+    virtual QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                   const QStringList& fields, int count, const QString& databaseName) const;
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.

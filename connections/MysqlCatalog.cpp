@@ -519,3 +519,32 @@ const TMysqlCatalog::TRoutines& TMysqlCatalog::Routines(QSqlDatabase& db) const
     FRoutines = std::move(routines);
     return *FRoutines;
 }
+
+TKeyOrdering TMysqlCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                        const QString& databaseName) const
+{
+    TKeyOrdering ordering = TCatalog::KeyOrdering(db, table, field, databaseName);
+    if (ordering.Compare != TKeyCompare::Database)
+        return ordering;
+    QString name = TableReference(db, table, databaseName);
+    name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"), {name, field});
+    while (query.next()) {
+        if (query.value(0).toString() != name || query.value(1).toString() != field)
+            continue;
+        const QString type = query.value(2).toString().toLower();
+        const QString collation = query.value(3).toString().toLower();
+        if (type != QStringLiteral("varchar") && type != QStringLiteral("char"))
+            break;
+        // CHAR drops its trailing blanks when read, so only VARCHAR keeps
+        // what the comparison sees.
+        if (type == QStringLiteral("varchar") && collation.endsWith(QStringLiteral("_nopad_bin")))
+            ordering.Compare = TKeyCompare::Bytes;
+        else if (type == QStringLiteral("varchar") && collation.endsWith(QStringLiteral("_bin")))
+            ordering.Compare = TKeyCompare::PadBytes;
+        break;
+    }
+    return ordering;
+}

@@ -30,6 +30,16 @@ public:
     // Without an offset, which the server's date-times do not take, and
     // before year 1 with a minus sign, which it refuses.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
+    // A result is read whole by the client library before its first row.
+    bool StreamsOrderedRows() const override { return true; }
+    // Text under a binary collation compares as its bytes, those of a PAD
+    // SPACE collation (the plain "_bin" ones) as if padded with blanks.
+    TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                             const QString& databaseName) const override;
+    // No block of lookups: a union or a derived table loses what tells a
+    // Boolean (tinyint(1)) from a small integer, so its rows would compare
+    // otherwise than a lookup's; keys only MariaDB can compare are looked up
+    // one at a time.
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),

@@ -607,3 +607,87 @@ QString TPostgresCatalog::BlockAddress(qint64 block) const
 {
     return QStringLiteral("(%1,0)").arg(block);
 }
+
+namespace {
+
+// The type name (without modifier) and whether the collation is
+// deterministic, of each field of a relation by name.
+struct TColumnFacts
+{
+    QString TypeName;
+    QString BaseType;
+    bool Deterministic = false;
+};
+
+QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
+{
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT a.attname, pg_catalog.format_type(a.atttypid, NULL), t.typname,
+               COALESCE(c.collisdeterministic, true)
+        FROM pg_catalog.pg_attribute a
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        LEFT JOIN pg_catalog.pg_collation c ON c.oid = a.attcollation
+        WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped)"), {oid});
+    QHash<QString, TColumnFacts> facts;
+    while (query.next())
+        facts.insert(query.value(0).toString(),
+                     TColumnFacts{query.value(1).toString(), query.value(2).toString(), query.value(3).toBool()});
+    return facts;
+}
+
+QString RelationOid(QSqlDatabase& db, const QString& table, const QString& databaseName)
+{
+    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
+    if (!relation.next())
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    return relation.value(0).toString();
+}
+
+} // namespace
+
+TKeyOrdering TPostgresCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                           const QString& databaseName) const
+{
+    TKeyOrdering ordering = TCatalog::KeyOrdering(db, table, field, databaseName);
+    if (ordering.Compare != TKeyCompare::Database)
+        return ordering;
+    const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
+    const auto found = facts.constFind(field);
+    // Fixed-length text drops its trailing blanks before comparing.
+    if (found != facts.constEnd() && found->Deterministic
+        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
+        ordering.Compare = TKeyCompare::Bytes;
+        ordering.OrderTerm += QStringLiteral(" COLLATE \"C\"");
+    }
+    return ordering;
+}
+
+QString TPostgresCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                         const QStringList& fields, int count, const QString& databaseName) const
+{
+    const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
+    QStringList types, columns, condition;
+    for (int i = 0; i < fields.size(); ++i) {
+        // A field the table lacks is left for the server to reject, as a
+        // lookup of its own would be.
+        const auto found = facts.constFind(fields[i]);
+        types << (found == facts.constEnd() ? QString() : found->TypeName);
+        columns << QStringLiteral("c%1").arg(i + 1);
+        condition << QuoteIdentifier(db, fields[i]) + QStringLiteral(" = v.c%1").arg(i + 1);
+    }
+    QStringList rows;
+    rows.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        QString row = QStringLiteral("(%1").arg(j);
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString param = QStringLiteral(":b%1_%2").arg(j).arg(i + 1);
+            row += types[i].isEmpty() ? QStringLiteral(", ") + param
+                                      : QStringLiteral(", CAST(%1 AS %2)").arg(param, types[i]);
+        }
+        rows << row + QLatin1Char(')');
+    }
+    return QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES ") + rows.join(QStringLiteral(", "))
+           + QStringLiteral(") AS v(p, ") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(") CROSS JOIN LATERAL (SELECT * FROM ") + tableSQL + QStringLiteral(" WHERE ")
+           + condition.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+}

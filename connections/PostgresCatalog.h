@@ -35,6 +35,18 @@ public:
     QString CloseCursorSQL(const QString& cursor) const override;
     bool CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    // Read through cursors, a batch at a time, any number at once on one
+    // connection inside its read transaction.
+    bool StreamsOrderedRows() const override { return true; }
+    // Text under a deterministic collation is equal only when its bytes are,
+    // and COLLATE "C" sorts it by its bytes.
+    TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                             const QString& databaseName) const override;
+    int LookupBlockSize() const override { return 1000; }
+    // A list of keys joined laterally to a lookup per key, each key cast to
+    // the type its field gives a lookup's parameter.
+    QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table, const QStringList& fields,
+                           int count, const QString& databaseName) const override;
     // Statements run through libpq on the driver's own connection, prepared
     // by the protocol (Qt's driver sends each run as the text of an EXECUTE
     // for the server to parse) and read without Qt's local time handling.

@@ -432,3 +432,26 @@ TFieldDef TSqliteCatalog::ResultField(const QSqlQuery& query, int column) const
     }
     return def;
 }
+
+TKeyOrdering TSqliteCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                         const QString& databaseName) const
+{
+    TKeyOrdering ordering = TCatalog::KeyOrdering(db, table, field, databaseName);
+    if (ordering.Compare != TKeyCompare::Database)
+        return ordering;
+    QString tableName = TableReference(db, table, databaseName);
+    tableName = tableName.mid(1, tableName.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    sqlite3* handle = Handle(db);
+    const char* declared = nullptr;
+    const char* collation = nullptr;
+    if (!handle
+        || sqlite3_table_column_metadata(handle, nullptr, tableName.toUtf8().constData(), field.toUtf8().constData(),
+                                         &declared, &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return ordering;
+    const TFieldDef def = MapDeclaredType(QString::fromUtf8(declared ? declared : ""));
+    const bool text = def.DataType == ftString || def.DataType == ftWideString || def.DataType == ftMemo
+                      || def.DataType == ftFixedChar;
+    if (text && collation && qstricmp(collation, "BINARY") == 0)
+        ordering.Compare = TKeyCompare::Bytes;
+    return ordering;
+}

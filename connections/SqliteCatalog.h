@@ -20,6 +20,14 @@ public:
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    // Statements step through the file one row at a time, any number at
+    // once on one connection.
+    bool StreamsOrderedRows() const override { return true; }
+    // Text under the BINARY collation compares byte by byte.
+    TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                             const QString& databaseName) const override;
+    // SQLite joins at most 500 selects into one.
+    int LookupBlockSize() const override { return 500; }
     // Statements run on SQLite itself, on the driver's own connection: Qt's
     // driver rebuilds its description of the result on every run, which
     // costs several times what a lookup by key costs SQLite.

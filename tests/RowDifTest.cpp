@@ -117,18 +117,19 @@ TEST_P(Rows, EmptyAndIdenticalTablesGiveNoDifferences)
     }
 }
 
-// Pass 1's lines come first, each pass in the order of its key query; the
-// key text's closing blank makes two blanks before "is".
-TEST_P(Rows, MissingRowsOnEachSideInTheOrderFound)
+// Pass 1's lines come first, each pass in key order whatever the order of
+// the rows in the table; the key text's closing blank makes two blanks
+// before "is".
+TEST_P(Rows, MissingRowsOnEachSideInKeyOrder)
 {
     Databases(TableRows(Plain, {"3, 'c', 0", "1, 'a', 0", "2, 'b', 0", "-7, 'neg', 0"}),
               TableRows(Plain, {"2, 'b', 0", "5, 'e', 0", "4, 'd', 0"}));
     EXPECT_EQ(Run(), (QStringList{
-        QStringLiteral("Row : id = 3  is not in System 2"),
-        QStringLiteral("Row : id = 1  is not in System 2"),
         QStringLiteral("Row : id = -7  is not in System 2"),
-        QStringLiteral("Row : id = 5  is not in System 1"),
+        QStringLiteral("Row : id = 1  is not in System 2"),
+        QStringLiteral("Row : id = 3  is not in System 2"),
         QStringLiteral("Row : id = 4  is not in System 1"),
+        QStringLiteral("Row : id = 5  is not in System 1"),
     }));
 }
 

@@ -3,3 +3,10 @@
 quorvane_add_test(rowdif_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowDifTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES postgres)
+
+# Every way of walking the rows gives the same lines, on each engine and
+# across engines.
+quorvane_add_test(rowstrategy_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowStrategyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  LIBS quorvane_drivertestsupport
+  FIXTURES postgres mariadb ENVIRONMENT ${driver_test_env})

@@ -1,0 +1,427 @@
+#include "compare/RowStrategies.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/KeyOrder.h"
+#include "compare/KeyValues.h"
+#include "connections/RowReading.h"
+
+#include <vector>
+
+namespace {
+
+TRowStrategy ForcedStrategy = TRowStrategy::Automatic;
+TRowStrategy LastStrategy = TRowStrategy::Automatic;
+
+// The data type of a table's field by its name, as the key pairing saw it.
+TFieldType FieldType(const TTable& table, const QString& name)
+{
+    for (const TFieldDef& def : table.FieldDefs())
+        if (def.Name == name)
+            return def.DataType;
+    for (const TFieldDef& def : table.FieldDefs())
+        if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return def.DataType;
+    return ftUnknown;
+}
+
+// The parameter name a key's value takes in the key holder.
+QString HolderParamName(int index)
+{
+    return QStringLiteral("k%1").arg(index + 1);
+}
+
+// Binds the key fields of the current row (the first fields of keys) to the
+// holder's parameters, as a lookup would bind them.
+void HoldKey(TQuery& holder, TQuery& keys, int count)
+{
+    holder.Params().Clear();
+    for (int i = 0; i < count; ++i) {
+        TField& field = *keys.Fields(i);
+        holder.Params().CreateParam(field.DataType(), HolderParamName(i), ptInput);
+        BindParamValue(holder, field.DataType(), field);
+    }
+}
+
+// For each field of the found rows (from first on), the index of the walked
+// rows' field of the same name (the first one, letter case ignored, from
+// walkedFirst on), or -1.
+std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst)
+{
+    std::vector<int> pairs;
+    for (int n = foundFirst; n < found.FieldCount(); ++n) {
+        int match = -1;
+        for (int m = walkedFirst; m < walked.FieldCount() && match < 0; ++m)
+            if (walked.Fields(m)->FieldName().compare(found.Fields(n)->FieldName(), Qt::CaseInsensitive) == 0)
+                match = m;
+        pairs.push_back(match);
+    }
+    return pairs;
+}
+
+// A field's value when its query has no row, as a re-read that found
+// nothing gives it: a large object reads as empty text, any other field as
+// null.
+TVariant NothingRead(TFieldType type)
+{
+    switch (type) {
+    case ftBlob: case ftMemo: case ftGraphic: case ftFmtMemo: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary:
+        return TVariant::Text(QByteArray());
+    default:
+        return TVariant();
+    }
+}
+
+// The names of the fields in which the found row differs from the walked
+// one, in the found row's field order; without a walked row its fields
+// count as read from nothing.
+QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const std::vector<int>& pairs)
+{
+    QStringList names;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (pairs[k] < 0)
+            continue;
+        TField& foundField = *found.Fields(foundFirst + int(k));
+        const TVariant walkedValue = walked ? walked->Fields(pairs[k])->AsVariant() : TVariant();
+        if (!SameFieldValue(walkedValue, foundField.AsVariant()))
+            names << foundField.FieldName();
+    }
+    return names;
+}
+
+QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walkedShape, const std::vector<int>& pairs)
+{
+    QStringList names;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (pairs[k] < 0)
+            continue;
+        TField& foundField = *found.Fields(foundFirst + int(k));
+        if (!SameFieldValue(NothingRead(walkedShape.Fields(pairs[k])->DataType()), foundField.AsVariant()))
+            names << foundField.FieldName();
+    }
+    return names;
+}
+
+// ------------------------------------------------------------- the merge
+
+// The values of the current row's fields from first on.
+void ReadValues(TQuery& rows, int first, std::vector<TVariant>& values)
+{
+    values.resize(size_t(qMax(rows.FieldCount() - first, 0)));
+    for (int n = first; n < rows.FieldCount(); ++n)
+        values[size_t(n - first)] = rows.Fields(n)->AsVariant();
+}
+
+// DifferingFields over values read before; pairs index the walked query's
+// fields, the walked values start at its field first.
+QStringList DifferingValues(TQuery& found, int first, const std::vector<TVariant>& foundValues,
+                            const std::vector<TVariant>& walkedValues, const std::vector<int>& pairs)
+{
+    QStringList names;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k] >= 0 && !SameFieldValue(walkedValues[size_t(pairs[k] - first)], foundValues[k]))
+            names << found.Fields(first + int(k))->FieldName();
+    return names;
+}
+
+// One side of the merge: its rows in key order, the key of the current row,
+// and how far the walk has come.
+struct TMergeSide
+{
+    TQuery& Rows;
+    int KeyCount;
+    const std::vector<TKeyCompare>& Compares;
+    int Tag;
+    TKey Key;
+    int Position = 0;
+
+    bool AtEnd() const { return Rows.Eof(); }
+    void ReadKey()
+    {
+        if (Rows.Eof())
+            return;
+        for (int i = 0; i < KeyCount; ++i)
+            ReadKeyValue(*Rows.Fields(i), Compares[i], Key[i]);
+    }
+    void Advance()
+    {
+        Rows.Next();
+        ++Position;
+        ReadKey();
+    }
+};
+
+} // namespace
+
+void SetRowStrategyForTesting(TRowStrategy strategy)
+{
+    ForcedStrategy = strategy;
+}
+
+TRowStrategy RowStrategyForTesting()
+{
+    return ForcedStrategy;
+}
+
+TRowStrategy LastRowStrategy()
+{
+    return LastStrategy;
+}
+
+QString RowStrategyName(TRowStrategy strategy)
+{
+    switch (strategy) {
+    case TRowStrategy::Merge: return QStringLiteral("merge");
+    case TRowStrategy::Batch: return QStringLiteral("batched lookups");
+    case TRowStrategy::PerRow: return QStringLiteral("lookup per row");
+    case TRowStrategy::Automatic: break;
+    }
+    return QStringLiteral("automatic");
+}
+
+TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
+                               QStringList& order1, QStringList& order2)
+{
+    TTable& table1 = *context.FTable1;
+    TTable& table2 = *context.FTable2;
+    bool exact = !names1.isEmpty();
+    order1.clear();
+    order2.clear();
+    std::vector<TKeyOrdering> orderings1, orderings2;
+    for (int i = 0; i < names1.size(); ++i) {
+        const TKeyOrdering ordering1 = KeyOrdering(context.FDatabase1, context.FTableName1, names1[i]);
+        const TKeyOrdering ordering2 = KeyOrdering(context.FDatabase2, context.FTableName2, names2[i]);
+        exact = exact && ordering1.Compare == ordering2.Compare
+                && ClientCanOrder(ordering1.Compare, FieldType(table1, names1[i]))
+                && ClientCanOrder(ordering2.Compare, FieldType(table2, names2[i]));
+        orderings1.push_back(ordering1);
+        orderings2.push_back(ordering2);
+    }
+    TRowStrategy strategy = ForcedStrategy;
+    const bool streams = StreamsOrderedRows(context.FDatabase1) && StreamsOrderedRows(context.FDatabase2);
+    const bool batches = LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
+    if (strategy == TRowStrategy::Automatic)
+        strategy = exact && streams ? TRowStrategy::Merge : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
+    if (strategy == TRowStrategy::Batch && !batches)
+        strategy = TRowStrategy::PerRow;
+    // The merge reads in the order it compares in; the others in the
+    // order of each side's key names as its database sorts them.
+    for (int i = 0; i < names1.size(); ++i) {
+        order1 << (strategy == TRowStrategy::Merge ? orderings1[i].OrderTerm
+                                                   : Session.QuoteName(context.FDatabase1, names1[i]));
+        order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
+                                                   : Session.QuoteName(context.FDatabase2, names2[i]));
+    }
+    LastStrategy = strategy;
+    return strategy;
+}
+
+void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key)
+{
+    if (pass == 1)
+        walk.Lines1 << QStringLiteral("Row : ") + KeyText(key, walk.Names1) + QStringLiteral(" is not in System 2");
+    else
+        walk.Lines2 << QStringLiteral("Row : ") + KeyText(key, walk.Names2) + QStringLiteral(" is not in System 1");
+}
+
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key)
+{
+    (pass == 1 ? walk.Lines1 : walk.Lines2)
+        << QStringLiteral("Field : ") + fieldName + QStringLiteral(" is different in ")
+               + KeyText(key, pass == 1 ? walk.Names1 : walk.Names2);
+}
+
+// Both tables are read once, in the same key order, side by side. A key on
+// one side only is a missing row; a key on both is compared once, the first
+// row of its run on each side against the first of the other's (as a
+// lookup and a re-read by that key would find them), and every row of
+// either run reports what its first row gave, under its own key.
+void MergeRows(TRowWalk& walk)
+{
+    TRowCompareContext& context = walk.Context;
+    const int keyCount = int(walk.Names1.size());
+    std::vector<TKeyCompare> compares;
+    for (int i = 0; i < keyCount; ++i)
+        compares.push_back(KeyOrdering(context.FDatabase1, context.FTableName1, walk.Names1[i]).Compare);
+    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount)};
+    const bool reports1 = context.FCheckInSystem2;
+    const bool reports2 = context.FCheckInSystem1;
+    const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
+    const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
+    TQuery holder;
+    std::vector<TVariant> values1, values2;
+
+    const auto missing = [&](TMergeSide& side, int pass, bool reports) {
+        walk.Progress.SetBarPosition(side.Tag, side.Position);
+        if (reports) {
+            HoldKey(holder, side.Rows, keyCount);
+            ReportMissingRow(walk, pass, holder);
+        }
+        side.Advance();
+    };
+    // Every row of a run reports the fields its first row found different.
+    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
+        const TKey first = side.Key;
+        bool firstRow = true;
+        do {
+            // The first row's position was shown before it was compared.
+            if (!firstRow)
+                walk.Progress.SetBarPosition(side.Tag, side.Position);
+            firstRow = false;
+            if (reports && !differing.isEmpty()) {
+                HoldKey(holder, side.Rows, keyCount);
+                for (const QString& name : differing)
+                    ReportDifferentField(walk, pass, name, holder);
+            }
+            side.Advance();
+        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, first, compares) == 0);
+    };
+
+    side1.ReadKey();
+    side2.ReadKey();
+    while (!side1.AtEnd() || !side2.AtEnd()) {
+        // A key with a null finds nothing, wherever its row sorts.
+        if (!side1.AtEnd() && HasNull(side1.Key)) {
+            missing(side1, 1, reports1);
+            continue;
+        }
+        if (!side2.AtEnd() && HasNull(side2.Key)) {
+            missing(side2, 2, reports2);
+            continue;
+        }
+        const int order = side1.AtEnd() ? 1 : (side2.AtEnd() ? -1 : CompareKeys(side1.Key, side2.Key, compares));
+        if (order < 0) {
+            missing(side1, 1, reports1);
+        } else if (order > 0) {
+            missing(side2, 2, reports2);
+        } else {
+            walk.Progress.SetBarPosition(1, side1.Position);
+            walk.Progress.SetBarPosition(2, side2.Position);
+            // Each value is read once for both passes.
+            ReadValues(side1.Rows, keyCount, values1);
+            ReadValues(side2.Rows, keyCount, values2);
+            const QStringList differing1 =
+                reports1 ? DifferingValues(side2.Rows, keyCount, values2, values1, pairs1) : QStringList();
+            const QStringList differing2 =
+                reports2 ? DifferingValues(side1.Rows, keyCount, values1, values2, pairs2) : QStringList();
+            run(side1, 1, reports1, differing1);
+            run(side2, 2, reports2, differing2);
+        }
+    }
+}
+
+// ---------------------------------------------------- batched lookups
+
+namespace {
+
+// One pass of the batched lookups: the walked side's keys a block at a
+// time, each block looked up in the other table and read again in the
+// walked one by one statement each.
+struct TBatchPass
+{
+    int Pass;
+    TQuery& Keys;
+    QString WalkedDatabase;
+    QString WalkedTable;
+    const QStringList& WalkedNames;
+    QString SearchedDatabase;
+    QString SearchedTable;
+    const QStringList& SearchedNames;
+    bool Reports;
+};
+
+void BatchPass(TRowWalk& walk, const TBatchPass& pass)
+{
+    const int keyCount = int(pass.WalkedNames.size());
+    const int count = pass.Keys.RecordCount();
+    const int block = qMin(LookupBlockSize(pass.WalkedDatabase), LookupBlockSize(pass.SearchedDatabase));
+    TQuery lookup, reRead, holder;
+    lookup.SetDatabaseName(pass.SearchedDatabase);
+    reRead.SetDatabaseName(pass.WalkedDatabase);
+    bool textsSet = false;
+    // The bound keys of the block, keyCount a row; unused rows look up a
+    // null key, which finds nothing.
+    std::vector<TParam> keys;
+    std::vector<TParam> nothing;
+    std::vector<int> pairs;
+
+    const auto runBlock = [&](int rows) {
+        if (!textsSet) {
+            const int size = qMin(block, count);
+            lookup.SetSQLText(LookupBlockSQL(pass.SearchedDatabase, pass.SearchedTable, pass.SearchedNames, size));
+            reRead.SetSQLText(LookupBlockSQL(pass.WalkedDatabase, pass.WalkedTable, pass.WalkedNames, size));
+            textsSet = true;
+        }
+        lookup.Close();
+        reRead.Close();
+        const int size = lookup.Params().Count() / qMax(keyCount, 1);
+        for (int j = 0; j < size; ++j)
+            for (int i = 0; i < keyCount; ++i) {
+                const TParam& value = j < rows ? keys[size_t(j * keyCount + i)] : nothing[size_t(i)];
+                lookup.Params()[j * keyCount + i].AssignValue(value);
+                reRead.Params()[j * keyCount + i].AssignValue(value);
+            }
+        lookup.Open();
+        if (pass.Reports)
+            reRead.Open();
+        if (pass.Reports && pairs.empty())
+            pairs = PairFields(lookup, 1, reRead, 1);
+        for (int j = 1; j <= rows; ++j) {
+            const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
+            const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;
+            if (pass.Reports) {
+                holder.Params().Clear();
+                for (int i = 0; i < keyCount; ++i) {
+                    holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
+                    holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
+                }
+                if (!found) {
+                    ReportMissingRow(walk, pass.Pass, holder);
+                } else {
+                    const QStringList differing = reReadFound ? DifferingFields(lookup, 1, &reRead, pairs)
+                                                              : DifferingFieldsToNothing(lookup, 1, reRead, pairs);
+                    for (const QString& name : differing)
+                        ReportDifferentField(walk, pass.Pass, name, holder);
+                }
+            }
+            if (found)
+                lookup.Next();
+            if (reReadFound)
+                reRead.Next();
+        }
+    };
+
+    int rows = 0;
+    for (int i = 0; i < count; ++i) {
+        walk.Progress.SetBarPosition(pass.Pass, i);
+        HoldKey(holder, pass.Keys, keyCount);
+        if (nothing.empty())
+            for (int k = 0; k < keyCount; ++k) {
+                TParams declared;
+                declared.CreateParam(pass.Keys.Fields(k)->DataType(), HolderParamName(k), ptInput);
+                nothing.push_back(declared[0]);
+            }
+        keys.resize(size_t((rows + 1) * keyCount));
+        for (int k = 0; k < keyCount; ++k)
+            keys[size_t(rows * keyCount + k)] = holder.Params()[k];
+        if (++rows == block) {
+            runBlock(rows);
+            rows = 0;
+        }
+        pass.Keys.Next();
+    }
+    if (rows > 0)
+        runBlock(rows);
+}
+
+} // namespace
+
+void BatchRows(TRowWalk& walk)
+{
+    TRowCompareContext& context = walk.Context;
+    BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
+                     context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2});
+    context.FKeyQuery2->First();
+    BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
+                     context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1});
+}

@@ -1,0 +1,39 @@
+#include "connections/RowReading.h"
+
+#include "connections/DataAccess.h"
+
+#include <QSqlDatabase>
+
+namespace {
+
+QSqlDatabase DatabaseOf(const TConnection& connection)
+{
+    return QSqlDatabase::database(connection.ConnectionName, false);
+}
+
+} // namespace
+
+bool StreamsOrderedRows(const QString& databaseName)
+{
+    return Session.Connection(databaseName).Catalog->StreamsOrderedRows();
+}
+
+TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, const QString& field)
+{
+    const TConnection connection = Session.Connection(databaseName);
+    QSqlDatabase db = DatabaseOf(connection);
+    return connection.Catalog->KeyOrdering(db, table, field, databaseName);
+}
+
+int LookupBlockSize(const QString& databaseName)
+{
+    return Session.Connection(databaseName).Catalog->LookupBlockSize();
+}
+
+QString LookupBlockSQL(const QString& databaseName, const QString& table, const QStringList& fields, int count)
+{
+    const TConnection connection = Session.Connection(databaseName);
+    QSqlDatabase db = DatabaseOf(connection);
+    const QString tableSQL = connection.Catalog->TableReference(db, table, databaseName);
+    return connection.Catalog->LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+}

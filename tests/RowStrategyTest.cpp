@@ -1,0 +1,311 @@
+// The ways the row comparison walks its tables give the same lines: each
+// fixture is compared by the merge, the batched lookups and the lookup per
+// row, on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
+// every way must show what the lookup per row shows, in key order.
+#include "compare/RowDif.h"
+#include "compare/RowStrategies.h"
+#include "connections/DataAccess.h"
+#include "tests/DriverTestSupport.h"
+#include "tests/HeadlessHost.h"
+
+namespace {
+
+enum class TEngine { Sqlite, Postgres, Mariadb };
+
+struct TEnginePair
+{
+    TEngine One;
+    TEngine Two;
+    const char* Name;
+};
+
+std::string PairName(const testing::TestParamInfo<TEnginePair>& info)
+{
+    return info.param.Name;
+}
+
+const TRowStrategy Strategies[] = {TRowStrategy::PerRow, TRowStrategy::Batch, TRowStrategy::Merge};
+
+class RowStrategies : public testing::TestWithParam<TEnginePair>
+{
+protected:
+    void SetUp() override
+    {
+        for (const TEngine engine : {GetParam().One, GetParam().Two}) {
+            if (engine == TEngine::Postgres)
+                REQUIRE_POSTGRES();
+            if (engine == TEngine::Mariadb)
+                REQUIRE_MARIADB();
+        }
+        FHost.ProgressLog = [this](const QString& line) { FProgress << line; };
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override
+    {
+        SetRowStrategyForTesting(TRowStrategy::Automatic);
+        SetComparisonHost(nullptr);
+    }
+
+    // MariaDB's driver hands text of a binary collation over as bytes, which
+    // no lookup binds as text yet.
+    void RequireTextKeys() const
+    {
+        if (GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb)
+            GTEST_SKIP() << "MariaDB's binary-collated text keys read as bytes";
+    }
+    // A text type whose values compare by their bytes on the engine.
+    static QString Text(TEngine engine, int length = 20)
+    {
+        return engine == TEngine::Mariadb ? QStringLiteral("VARCHAR(%1) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin").arg(length)
+                                          : QStringLiteral("VARCHAR(%1)").arg(length);
+    }
+    // The statement list of a table: its fields, in the engine's quoting
+    // ("{q}" marks a quote), then each row inserted on its own.
+    static QStringList Table(TEngine engine, const QString& table, const QString& columns, const QStringList& rows)
+    {
+        const QString quote = engine == TEngine::Mariadb ? QStringLiteral("`") : QStringLiteral("\"");
+        QString fields = columns;
+        fields.replace(QStringLiteral("{text}"), Text(engine));
+        fields.replace(QStringLiteral("{q}"), quote);
+        QString name = table;
+        name.replace(QStringLiteral("{q}"), quote);
+        QStringList statements{QStringLiteral("CREATE TABLE %1 (%2)").arg(name, fields)};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, row);
+        return statements;
+    }
+    void Add(TEngine engine, const QString& alias, const QStringList& statements)
+    {
+        switch (engine) {
+        case TEngine::Sqlite: FConfig.AddSqlite(alias, statements); break;
+        case TEngine::Postgres: FConfig.AddPostgres(alias, statements); break;
+        case TEngine::Mariadb: AddMysql(FConfig, alias, statements); break;
+        }
+    }
+    // System 1's table and System 2's, each on its engine, under new aliases.
+    void Databases(const QString& table, const QString& columns1, const QStringList& rows1, const QString& columns2,
+                   const QStringList& rows2)
+    {
+        ++FNumber;
+        Add(GetParam().One, One(), Table(GetParam().One, table, columns1, rows1));
+        Add(GetParam().Two, Two(), Table(GetParam().Two, table, columns2, rows2));
+    }
+    QString One() const { return QStringLiteral("One%1").arg(FNumber); }
+    QString Two() const { return QStringLiteral("Two%1").arg(FNumber); }
+
+    QStringList Run(TRowStrategy strategy, const QStringList& pairs, const QString& table, bool check2 = true,
+                    bool check1 = true)
+    {
+        SetRowStrategyForTesting(strategy);
+        FHost.Shown.clear();
+        FProgress.clear();
+        FHost.KeyPairs = pairs;
+        CompareRows(One(), table, Two(), table, check2, check1, false);
+        // MariaDB looks keys up one at a time where it cannot merge.
+        const bool mariadb = GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb;
+        EXPECT_EQ(LastRowStrategy(), strategy == TRowStrategy::Batch && mariadb ? TRowStrategy::PerRow : strategy);
+        EXPECT_EQ(FHost.OpenProgressWindows, 0);
+        return FHost.Shown.value(0);
+    }
+
+    // The lines of every strategy, which must all be those of the lookup
+    // per row, and those lines.
+    QStringList Same(const QStringList& pairs, const QString& table = QStringLiteral("t"), bool check2 = true,
+                     bool check1 = true)
+    {
+        const QStringList reference = Run(TRowStrategy::PerRow, pairs, table, check2, check1);
+        const QStringList referenceProgress = Progress();
+        for (const TRowStrategy strategy : {TRowStrategy::Batch, TRowStrategy::Merge}) {
+            SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+            EXPECT_EQ(Run(strategy, pairs, table, check2, check1), reference);
+            // Both bars show every walked row, whatever the way.
+            EXPECT_EQ(Progress(), referenceProgress);
+        }
+        return reference;
+    }
+    // The progress calls in a comparable form: positions of each bar in
+    // order, whatever the two bars' interleaving.
+    QStringList Progress() const
+    {
+        QStringList bar1, bar2, other;
+        for (const QString& line : FProgress)
+            (line.startsWith(QStringLiteral("position 1")) ? bar1
+             : line.startsWith(QStringLiteral("position 2")) ? bar2 : other) << line;
+        return other + bar1 + bar2;
+    }
+
+    THeadlessHost FHost;
+    QStringList FProgress;
+    TTempConfig FConfig;
+    int FNumber = 0;
+};
+
+const QString Columns = QStringLiteral("id INTEGER, name {text}, amount DOUBLE PRECISION, note {text}");
+
+QStringList Sorted(QStringList lines)
+{
+    lines.sort();
+    return lines;
+}
+
+// Rows on one side only, differing fields, null keys and keys present
+// twice: every way shows the same lines. Each pass runs in key order, a null
+// key where its database sorts nulls.
+TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
+{
+    Databases(QStringLiteral("t"), Columns,
+              {"5, 'e', 5, 'same'", "1, 'a', 1, 'same'", "NULL, 'n1', 0, 'same'", "3, 'c', 3, 'one'",
+               "7, 'g', 7, 'dup'", "7, 'g', 7, 'dup'", "9, 'i', NULL, 'same'"},
+              Columns,
+              {"3, 'c', 3.5, 'two'", "2, 'b', 2, 'same'", "7, 'g', 7, 'dup'", "NULL, 'n2', 0, 'same'",
+               "5, 'e', 5, 'same'", "9, 'i', 9, 'same'", "10, 'j', 10, 'x'"});
+    const QStringList lines = Same({QStringLiteral("id<->id")});
+    EXPECT_EQ(Sorted(lines), Sorted({
+        QStringLiteral("Row : id =   is not in System 2"),
+        QStringLiteral("Row : id = 1  is not in System 2"),
+        QStringLiteral("Field : amount is different in id = 3 "),
+        QStringLiteral("Field : note is different in id = 3 "),
+        QStringLiteral("Field : amount is different in id = 9 "),
+        QStringLiteral("Row : id =   is not in System 1"),
+        QStringLiteral("Row : id = 2  is not in System 1"),
+        QStringLiteral("Field : amount is different in id = 3 "),
+        QStringLiteral("Field : note is different in id = 3 "),
+        QStringLiteral("Field : amount is different in id = 9 "),
+        QStringLiteral("Row : id = 10  is not in System 1"),
+    }));
+    // Key order within each pass.
+    EXPECT_LT(lines.indexOf(QStringLiteral("Row : id = 1  is not in System 2")),
+              lines.indexOf(QStringLiteral("Field : amount is different in id = 3 ")));
+    EXPECT_LT(lines.indexOf(QStringLiteral("Row : id = 2  is not in System 1")),
+              lines.lastIndexOf(QStringLiteral("Field : amount is different in id = 3 ")));
+}
+
+// A key of two fields, a text one among them, whose values differ only in
+// letter case or trailing blanks: bytes decide, so they are other keys.
+TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
+{
+    RequireTextKeys();
+    if (IsSkipped())
+        return;
+    const QString columns = QStringLiteral("a INTEGER, b {text}, v INTEGER");
+    Databases(QStringLiteral("t"), columns,
+              {"1, 'b', 1", "1, 'a', 1", "2, 'a', 2", "1, 'A', 3", "1, 'a ', 4", "3, 'x', 5"},
+              columns,
+              {"1, 'a', 1", "1, 'B', 1", "2, 'a', 20", "1, 'A', 3", "3, 'x ', 5", "3, 'x', 6"});
+    const QStringList lines = Same({QStringLiteral("a<->a"), QStringLiteral("b<->b")});
+    EXPECT_EQ(Sorted(lines), Sorted({
+        QStringLiteral("Row : a = 1 b = a   is not in System 2"),
+        QStringLiteral("Row : a = 1 b = b  is not in System 2"),
+        QStringLiteral("Field : v is different in a = 2 b = a "),
+        QStringLiteral("Field : v is different in a = 3 b = x "),
+        QStringLiteral("Row : a = 1 b = B  is not in System 1"),
+        QStringLiteral("Field : v is different in a = 2 b = a "),
+        QStringLiteral("Field : v is different in a = 3 b = x "),
+        QStringLiteral("Row : a = 3 b = x   is not in System 1"),
+    }));
+}
+
+// Names with blanks, quotes, colons and mixed case, and keys named
+// differently on the two sides; each box switches its own pass.
+TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
+{
+    RequireTextKeys();
+    if (IsSkipped())
+        return;
+    const QString table = QStringLiteral("{q}Order Lines{q}");
+    const QString columns1 = QStringLiteral("{q}Line No{q} INTEGER, {q}x:y{q} {text}, {q}Say hi{q} INTEGER");
+    const QString columns2 = QStringLiteral("{q}Say hi{q} INTEGER, {q}Code{q} INTEGER, {q}z{q} {text}");
+    Databases(table, columns1, {"1, 'p', 1", "2, 'q', 2", "3, 'r', 3"}, columns2,
+              {"1, 1, 'p'", "9, 2, 'q'", "4, 4, 'r'"});
+    const QStringList pairs{QStringLiteral("Line No<->Code"), QStringLiteral("x:y<->z")};
+    const QString shown = QStringLiteral("Order Lines");
+    const QStringList both = Same(pairs, shown);
+    EXPECT_EQ(both, (QStringList{
+        QStringLiteral("Field : Say hi is different in Line No = 2 x:y = q "),
+        QStringLiteral("Row : Line No = 3 x:y = r  is not in System 2"),
+        QStringLiteral("Field : Say hi is different in Code = 2 z = q "),
+        QStringLiteral("Row : Code = 4 z = r  is not in System 1"),
+    }));
+    EXPECT_EQ(Same(pairs, shown, true, false), both.mid(0, 2));
+    EXPECT_EQ(Same(pairs, shown, false, true), both.mid(2));
+    EXPECT_EQ(Same(pairs, shown, false, false), QStringList{QStringLiteral("No Differences Found")});
+}
+
+// Empty tables and a failure part way: every way ends alike.
+TEST_P(RowStrategies, EmptyTablesAndAFailure)
+{
+    Databases(QStringLiteral("t"), Columns, {}, Columns, {});
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), QStringList{QStringLiteral("No Differences Found")});
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, v INTEGER"), {"1, 1", "2, 2"},
+              QStringLiteral("id INTEGER, v {text}"), {"1, '1'", "2, 'x'"});
+    for (const TRowStrategy strategy : Strategies) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        EXPECT_EQ(ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); }),
+                  QStringLiteral("Invalid variant type conversion"));
+        EXPECT_TRUE(FHost.Shown.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowStrategies,
+                         testing::Values(TEnginePair{TEngine::Sqlite, TEngine::Sqlite, "SQLite"},
+                                         TEnginePair{TEngine::Postgres, TEngine::Postgres, "PostgreSQL"},
+                                         TEnginePair{TEngine::Mariadb, TEngine::Mariadb, "MariaDB"},
+                                         TEnginePair{TEngine::Sqlite, TEngine::Postgres, "SQLiteAndPostgreSQL"}),
+                         PairName);
+
+// Left to itself a run merges where the client can order every key and
+// looks keys up in blocks where only the databases can: text compared
+// without regard to case, or keys of two kinds.
+TEST(RowStrategyChoice, MergeOnlyWhereTheClientOrdersExactly)
+{
+    TTempConfig config;
+    THeadlessHost host;
+    SetComparisonHost(&host);
+    const QStringList table{
+        QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(10), folded VARCHAR(10) COLLATE NOCASE, v INTEGER)"),
+        QStringLiteral("INSERT INTO t VALUES (1, 'a', 'A', 1)"), QStringLiteral("INSERT INTO t VALUES (2, 'b', 'b', 2)")};
+    const QStringList other{
+        QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(10), folded VARCHAR(10) COLLATE NOCASE, v INTEGER)"),
+        QStringLiteral("INSERT INTO t VALUES (1, 'a', 'a', 1)"), QStringLiteral("INSERT INTO t VALUES (2, 'b', 'B', 5)")};
+    config.AddSqlite(QStringLiteral("One"), table);
+    config.AddSqlite(QStringLiteral("Two"), other);
+    struct Case { const char* Pair; TRowStrategy Expected; QStringList Lines; };
+    const Case cases[] = {
+        {"id<->id", TRowStrategy::Merge,
+         {QStringLiteral("Field : folded is different in id = 1 "), QStringLiteral("Field : folded is different in id = 2 "),
+          QStringLiteral("Field : v is different in id = 2 "), QStringLiteral("Field : folded is different in id = 1 "),
+          QStringLiteral("Field : folded is different in id = 2 "), QStringLiteral("Field : v is different in id = 2 ")}},
+        {"name<->name", TRowStrategy::Merge, {}},
+        {"folded<->folded", TRowStrategy::Batch, {}},
+        {"id<->name", TRowStrategy::Batch, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pair);
+        host.Shown.clear();
+        host.KeyPairs = QStringList{QString::fromLatin1(c.Pair)};
+        CompareRows(QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("Two"), QStringLiteral("t"), true, true,
+                    false);
+        EXPECT_EQ(LastRowStrategy(), c.Expected);
+        if (!c.Lines.isEmpty())
+            EXPECT_EQ(host.Shown.value(0), c.Lines);
+    }
+    // NOCASE finds 'A' under 'a', by blocks of lookups as by one lookup a
+    // row.
+    const QStringList folded{
+        QStringLiteral("Field : folded is different in folded = A "), QStringLiteral("Field : folded is different in folded = b "),
+        QStringLiteral("Field : v is different in folded = b "), QStringLiteral("Field : folded is different in folded = a "),
+        QStringLiteral("Field : folded is different in folded = B "), QStringLiteral("Field : v is different in folded = B ")};
+    for (const TRowStrategy strategy : {TRowStrategy::Batch, TRowStrategy::PerRow}) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        SetRowStrategyForTesting(strategy);
+        host.Shown.clear();
+        host.KeyPairs = QStringList{QStringLiteral("folded<->folded")};
+        CompareRows(QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("Two"), QStringLiteral("t"), true, true,
+                    false);
+        EXPECT_EQ(host.Shown.value(0), folded);
+    }
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
+    SetComparisonHost(nullptr);
+}
+
+} // namespace
