@@ -43,8 +43,11 @@ bool IsIdentifierChar(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
+} // namespace
+
 // Replaces each ":name" outside quotes with "?" and returns the names in
-// order. "::" (a cast) is no parameter.
+// order. "::" (a cast) is no parameter. Outside the unit's own namespace so
+// that its fuzz target can reach it.
 QString PositionalText(const QString& text, QStringList& names)
 {
     QString out;
@@ -82,6 +85,8 @@ QString PositionalText(const QString& text, QStringList& names)
     }
     return out;
 }
+
+namespace {
 
 QDateTime ParseDateTime(const QVariant& value);
 
