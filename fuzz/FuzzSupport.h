@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -21,11 +22,13 @@
     } while (0)
 
 // A file of the given name in a folder of this process's own, removed when
-// the process ends.
+// the process ends; in memory where the system offers it, since every input
+// is written and read back, and the settings store syncs what it writes.
 inline QString ScratchFile(const QString& name)
 {
     static const QString folder = [] {
-        QByteArray pattern = QDir::tempPath().toLocal8Bit() + "/quorvane-fuzz-XXXXXX";
+        const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        QByteArray pattern = QFile::encodeName(base) + "/quorvane-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
         const QString path = QString::fromLocal8Bit(pattern);

@@ -30,7 +30,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$findings"
   echo "== $target: ${seconds}s"
   if ! "build-sanitize/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-       -max_len=65536 -print_final_stats=1 -artifact_prefix="$findings/" \
+       -print_final_stats=1 -artifact_prefix="$findings/" \
        "$scratch" "fuzz/corpus/$target"; then
     echo "== $target FAILED: the input is in $findings/" >&2
     status=1
