@@ -1,6 +1,7 @@
 #include "connections/Aliases.h"
 
 #include "connections/Exception.h"
+#include "connections/RegularFile.h"
 
 #include <QFile>
 
@@ -24,10 +25,8 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
 {
     QList<TAlias> aliases;
     QFile file(fileName);
-    if (!file.exists())
+    if (!OpenRegularFile(file, QStringLiteral("alias file"), QIODevice::ReadOnly | QIODevice::Text))
         return aliases;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Cannot read the alias file %1: %2").arg(fileName, file.errorString()));
     int lineNumber = 0;
     while (!file.atEnd()) {
         ++lineNumber;
@@ -35,9 +34,9 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            if (!line.endsWith(QLatin1Char(']')) || line.size() < 3)
-                throw Exception(QStringLiteral("Alias file %1, line %2: a section must read [NAME]").arg(fileName).arg(lineNumber));
             const QString name = line.mid(1, line.size() - 2).trimmed();
+            if (!line.endsWith(QLatin1Char(']')) || name.isEmpty())
+                throw Exception(QStringLiteral("Alias file %1, line %2: a section must read [NAME]").arg(fileName).arg(lineNumber));
             for (const TAlias& other : std::as_const(aliases))
                 if (other.Name.compare(name, Qt::CaseInsensitive) == 0)
                     throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' is defined twice").arg(fileName).arg(lineNumber).arg(name));
@@ -54,14 +53,13 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
         const QString value = line.mid(eq + 1).trimmed();
         if (key.compare(QStringLiteral("DRIVER"), Qt::CaseInsensitive) == 0)
             alias.DriverLine = lineNumber;
-        bool replaced = false;
-        for (auto& param : alias.Params)
-            if (param.first.compare(key, Qt::CaseInsensitive) == 0) {
-                param.second = value;
-                replaced = true;
-            }
-        if (!replaced)
-            alias.Params.append({key, value});
+        // A second value for a key would silently win over the first; the
+        // user cannot know which one was meant.
+        for (const auto& param : std::as_const(alias.Params))
+            if (param.first.compare(key, Qt::CaseInsensitive) == 0)
+                throw Exception(QStringLiteral("Alias file %1, line %2 (in alias '%3'): key '%4' is given twice")
+                                    .arg(fileName).arg(lineNumber).arg(alias.Name, key));
+        alias.Params.append({key, value});
     }
     return aliases;
 }

@@ -29,8 +29,10 @@ struct TAlias
 class TAliasFile
 {
 public:
-    // Reads the file; a file that does not exist holds no aliases. A line
-    // that is neither a section, a comment nor KEY=VALUE raises an error
-    // naming the file and line.
+    // Reads the file; a file that does not exist holds no aliases, one that
+    // is not a regular file is refused unread. A line that is neither a
+    // section with a name, a comment nor KEY=VALUE, an alias defined twice
+    // and a key given twice in one alias raise an error naming the file and
+    // line.
     static QList<TAlias> Load(const QString& fileName);
 };

@@ -1,6 +1,7 @@
 #include "connections/Registry.h"
 
 #include "connections/Exception.h"
+#include "connections/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,8 +78,10 @@ void TRegistry::Load()
     FKeys.clear();
     FCurrentKey = -1;
     QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return; // no file yet: no keys
+    // No file yet: no keys. One that is there but cannot be read is an
+    // error, never an empty store: the next save would replace it.
+    if (!OpenRegularFile(file, QStringLiteral("settings file"), QIODevice::ReadOnly | QIODevice::Text))
+        return;
     TKey* key = nullptr;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -188,6 +191,14 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate)
     FKeys.append(TKey{path, {}});
     FCurrentKey = int(FKeys.size() - 1);
     return true;
+}
+
+QStringList TRegistry::KeyPaths() const
+{
+    QStringList paths;
+    for (const TKey& key : FKeys)
+        paths << key.Path;
+    return paths;
 }
 
 void TRegistry::CloseKey()

@@ -15,7 +15,9 @@ public:
     explicit TRegistry(const QString& fileName);
 
     // Opens a key; without canCreate a missing key is not made and false is
-    // returned. The file is read afresh on every open.
+    // returned. The file is read afresh on every open; a missing file holds
+    // no keys, while one that is not a regular file or cannot be read raises
+    // an error naming it.
     bool OpenKey(const QString& key, bool canCreate);
     void CloseKey();
 
@@ -30,6 +32,8 @@ public:
     void WriteString(const QString& name, const QString& value);
 
     const QString& FileName() const { return FFileName; }
+    // The path of every key of the file as last read, in file order.
+    QStringList KeyPaths() const;
 
 private:
     enum TDataType { rdString, rdInteger, rdBinary, rdUnknown };

@@ -1,6 +1,7 @@
 #include "connections/SqliteCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/RegularFile.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -212,7 +213,9 @@ void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QLis
         throw Exception(QStringLiteral("Alias '%1' gives no DATABASE NAME (the SQLite file)").arg(alias.Name));
     // SQLite would make an empty database of a mistyped name, and every
     // comparison against it would report everything missing.
-    if (file != QStringLiteral(":memory:") && !QFileInfo(file).isFile())
+    // A pipe or a device in its place would hang or feed SQLite endless
+    // bytes: refused before SQLite opens it.
+    if (file != QStringLiteral(":memory:") && !CheckRegularFile(file, QStringLiteral("database file")))
         throw Exception(QStringLiteral("The database file %1 does not exist").arg(file));
     db.setDatabaseName(file);
 }

@@ -12,6 +12,7 @@ packages=(
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
   xvfb xauth
+  clang-14 libclang-rt-14-dev llvm-14
 )
 
 missing=()

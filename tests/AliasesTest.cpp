@@ -27,6 +27,11 @@ TEST(Aliases, MalformedFilesNameFileLineAndAlias)
         {"DRIVER=SQLITE\n", "line 1 (before any alias)"},
         {"[A\n", "line 1: a section must read [NAME]"},
         {"[A]\nDRIVER=SQLITE\n[a]\n", "line 3: alias 'a' is defined twice"},
+        {"[A]\nDRIVER=SQLITE\n[   ]\nDRIVER=SQLITE\n", "line 3: a section must read [NAME]"},
+        {"[]\n", "line 1: a section must read [NAME]"},
+        {"[A]\nDRIVER=SQLITE\n = /srv/live.db\n", "line 3 (in alias 'A'): expected KEY=VALUE"},
+        {"[A]\nPort=5432\nDRIVER=SQLITE\n PORT = 5433\n", "line 4 (in alias 'A'): key 'PORT' is given twice"},
+        {"[A]\nDRIVER=SQLITE\n[B]\nDRIVER=SQLITE\ndriver=POSTGRESQL\n", "line 5 (in alias 'B'): key 'driver' is given twice"},
     };
     for (const Case& c : cases) {
         config.WriteAliases(QString::fromLatin1(c.Text));

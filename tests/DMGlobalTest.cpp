@@ -3,6 +3,7 @@
 #include "connections/Registry.h"
 #include "tests/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -182,6 +183,82 @@ TEST_F(ConnectionManager, AnEmptySessionTouchesNoDatabase)
     EXPECT_EQ(manager.ConnectDatabases(FSink), 0);
     EXPECT_EQ(FEvents, QStringList{QStringLiteral("Starting Conenction Tasks")});
     EXPECT_TRUE(FErrors.isEmpty());
+}
+
+// Indexes are bytes: the names past the 256th get no database, and none of
+// them wraps round onto a database of a lower index, in the lists, the
+// load or the save.
+TEST_F(ConnectionManager, NamesPastThe256thGetNoDatabase)
+{
+    for (int i = 0; i < 300; ++i)  // after Alpha, beta and Gamma
+        FConfig.AddAlias(QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')),
+                         {QStringLiteral("DRIVER=SQLITE"), QStringLiteral("DATABASE NAME=:memory:")});
+    WriteSettings(QStringLiteral("[\\Software\\Harrowfen\\Quorvane\\n252]\n\"Connect\"=dword:00000001\n\"PORT\"=\"252\"\n"
+                                 "[\\Software\\Harrowfen\\Quorvane\\n253]\n\"Connect\"=dword:00000001\n\"PORT\"=\"253\"\n"));
+    TDMStandardHarrowfen manager;
+    ASSERT_EQ(manager.DatabaseCount(), 256);
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join(QLatin1Char('\n'));
+    EXPECT_EQ(manager.Database(0)->DatabaseName(), QStringLiteral("Alpha"));
+    TDatabase* last = manager.Database(255);
+    EXPECT_EQ(last->DatabaseName(), QStringLiteral("n252"));
+    EXPECT_EQ(last->Name(), QStringLiteral("DataBase255"));
+    EXPECT_EQ(last->Tag(), 255);
+    QStringList list;
+    manager.GetDatabaseList(list, false);
+    ASSERT_EQ(list.size(), 256);
+    EXPECT_EQ(list.first(), QStringLiteral("Alpha"));
+    EXPECT_EQ(list.last(), QStringLiteral("n252"));
+
+    // Only the 256th is chosen, with its own parameters.
+    for (int i = 0; i < 255; ++i)
+        ASSERT_FALSE(manager.IsToConnect(quint8(i))) << i;
+    EXPECT_TRUE(manager.IsToConnect(255));
+    EXPECT_EQ(manager.Database(0)->Params(), QStringList());
+    EXPECT_EQ(last->Params(), QStringList{QStringLiteral("PORT=252")});
+    manager.SelectDatabase(255);
+    EXPECT_EQ(manager.CurrentDatabase(), last);
+
+    manager.ConnectDatabases(FSink);
+    EXPECT_EQ(FEvents, (QStringList{QStringLiteral("Starting Conenction Tasks"), QStringLiteral("DataBase255:"),
+                                    QStringLiteral("Connecting"), QStringLiteral("Connected")}));
+    QStringList connected;
+    manager.GetDatabaseList(connected, true);
+    EXPECT_EQ(connected, QStringList{QStringLiteral("n252")});
+    EXPECT_EQ(Values(QStringLiteral("Alpha")), QStringList{QStringLiteral("Connect=0")});
+    EXPECT_EQ(Values(QStringLiteral("n252")), (QStringList{QStringLiteral("Connect=1"), QStringLiteral("PORT=252")}));
+    // The names without a database keep what they had.
+    EXPECT_EQ(Values(QStringLiteral("n253")), (QStringList{QStringLiteral("Connect=1"), QStringLiteral("PORT=253")}));
+    EXPECT_EQ(Values(QStringLiteral("n254")), QStringList{QStringLiteral("<no key>")});
+}
+
+// A settings file that is there but cannot be read is reported, once, and
+// loading stops as for a bad value; a missing one is a first run.
+TEST_F(ConnectionManager, ASettingsFileThatCannotBeReadIsReportedOnce)
+{
+    ASSERT_TRUE(QDir().mkdir(SettingsFile()));
+    {
+        TDMStandardHarrowfen manager;
+        EXPECT_EQ(FErrors, QStringList{QStringLiteral("The settings file %1 is not a regular file").arg(SettingsFile())});
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(manager.IsToConnect(quint8(i)));
+    }
+    ASSERT_TRUE(QDir().rmdir(SettingsFile()));
+
+    FErrors.clear();
+    WriteSettings(QStringLiteral("[\\Software\\Harrowfen\\Quorvane\\beta]\n\"Connect\"=dword:00000001\n"));
+    QFile::setPermissions(SettingsFile(), QFileDevice::Permissions());
+    if (QFile(SettingsFile()).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "running with rights that ignore file permissions";
+    TDMStandardHarrowfen manager;
+    EXPECT_EQ(FErrors, QStringList{QStringLiteral("Cannot read the settings file %1: Permission denied").arg(SettingsFile())});
+    EXPECT_TRUE(manager.IsToConnect(0));
+    // The file the user cannot read is never replaced by a save.
+    manager.SetToConnect(false, 0);
+    manager.SetToConnect(false, 2);
+    EXPECT_EQ(ErrorOf([&] { manager.ConnectDatabases(nullptr); }),
+              QStringLiteral("Cannot read the settings file %1: Permission denied").arg(SettingsFile()));
+    QFile::setPermissions(SettingsFile(), QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(Values(QStringLiteral("beta")), QStringList{QStringLiteral("Connect=1")});
 }
 
 } // namespace

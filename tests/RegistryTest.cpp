@@ -2,6 +2,7 @@
 #include "tests/TestSupport.h"
 
 #include <QFile>
+#include <unistd.h>
 
 namespace {
 
@@ -110,4 +111,29 @@ TEST(Registry, AFailedWriteLeavesTheOldFileWhole)
     TRegistry again(file);
     ASSERT_TRUE(again.OpenKey(QStringLiteral("K"), false));
     EXPECT_EQ(again.GetValueNames(), QStringList{QStringLiteral("A")});
+}
+
+// Checked through a hard link to the old file rather than a read-only
+// folder, so it holds whatever the rights: a write in place would change
+// what the link sees as well.
+TEST(Registry, AWriteReplacesTheFileInsteadOfChangingIt)
+{
+    TTempConfig config;
+    const QString file = config.Path(QStringLiteral("settings.reg"));
+    const QString link = config.Path(QStringLiteral("old.reg"));
+    TRegistry registry(file);
+    registry.OpenKey(QStringLiteral("K"), true);
+    registry.WriteString(QStringLiteral("A"), QStringLiteral("old"));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    registry.WriteString(QStringLiteral("A"), QStringLiteral("new"));
+    registry.WriteInteger(QStringLiteral("Connect"), 1);
+
+    TRegistry old(link);
+    ASSERT_TRUE(old.OpenKey(QStringLiteral("K"), false));
+    EXPECT_EQ(old.GetValueNames(), QStringList{QStringLiteral("A")});
+    EXPECT_EQ(old.ReadString(QStringLiteral("A")), QStringLiteral("old"));
+    TRegistry current(file);
+    ASSERT_TRUE(current.OpenKey(QStringLiteral("K"), false));
+    EXPECT_EQ(current.ReadString(QStringLiteral("A")), QStringLiteral("new"));
+    EXPECT_EQ(current.ReadInteger(QStringLiteral("Connect")), 1);
 }

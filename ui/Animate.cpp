@@ -2,7 +2,6 @@
 
 #include "connections/Exception.h"
 
-#include <QFile>
 #include <QPainter>
 
 // The clips are compiled into the GUI library, which is static: registering
@@ -50,10 +49,7 @@ void TAnimate::Reopen()
     Close();
     if (FResName.isEmpty())
         return;
-    QFile file(FResModule + QLatin1Char('/') + FResName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot open AVI"));
-    FClip = ReadAviClip(file.readAll());
+    FClip = LoadAviClip(FResModule + QLatin1Char('/') + FResName);
     FPicture = QImage(FClip.Width, FClip.Height, QImage::Format_Indexed8);
     FPicture.setColorTable(FClip.Palette);
     updateGeometry();

@@ -1,6 +1,9 @@
 #include "ui/AviClip.h"
 
 #include "connections/Exception.h"
+#include "connections/RegularFile.h"
+
+#include <QFile>
 
 #include <QtEndian>
 #include <climits>
@@ -232,4 +235,22 @@ bool DecodeRle8(const QByteArray& data, uchar* pixels, int width, int height, qs
     // Data ending without its end-of-picture code is taken as complete when
     // it ended between codes.
     return at == size;
+}
+
+TAviClip LoadAviClip(const QString& fileName)
+{
+    // Named, unlike a clip that is simply missing: something else sits where
+    // the clip should be, and a pipe or device would never finish reading.
+    if (FileKind(fileName) == TFileKind::Other)
+        throw Exception(QStringLiteral("Cannot open AVI: %1 is not a regular file").arg(fileName));
+    QFile file(fileName);
+    bool opened = false;
+    try {
+        opened = OpenRegularFile(file, QStringLiteral("clip file"));
+    } catch (const Exception&) {
+        // Unreadable, or replaced since the check: the clip cannot be opened.
+    }
+    if (!opened)
+        throw Exception(QStringLiteral("Cannot open AVI"));
+    return ReadAviClip(file.readAll());
 }

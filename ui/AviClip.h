@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QRgb>
+#include <QString>
 
 struct TAviClip
 {
@@ -26,6 +27,12 @@ struct TAviClip
 // Reads a whole AVI file; throws Exception "Cannot open AVI" when the data is
 // not an AVI clip of 8-bit RLE frames or is truncated or inconsistent.
 TAviClip ReadAviClip(const QByteArray& file);
+
+// Reads the clip at the path (among the program's resources or on disk).
+// Throws Exception "Cannot open AVI" when there is no such file or it
+// cannot be read or is no clip, and "Cannot open AVI: <path> is not a
+// regular file", without opening it, when something else is there.
+TAviClip LoadAviClip(const QString& fileName);
 
 // Draws one BI_RLE8 frame onto pixels: width x height palette indices, top
 // line first, lines bytesPerLine apart. Lines come bottom line first in the

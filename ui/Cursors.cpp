@@ -1,5 +1,8 @@
 #include "ui/Cursors.h"
 
+#include "connections/Exception.h"
+#include "connections/RegularFile.h"
+
 #include <QBitmap>
 #include <QFile>
 #include <QImage>
@@ -115,8 +118,14 @@ std::optional<QCursor> CursorFromCurFile(const QByteArray& bytes)
 
 std::optional<QCursor> LoadCursorResource(const QString& name)
 {
+    // A cursor that cannot be loaded leaves the default one, silently; a
+    // pipe or device in its place is not even opened.
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        if (!OpenRegularFile(file, QStringLiteral("cursor file")))
+            return std::nullopt;
+    } catch (const Exception&) {
         return std::nullopt;
+    }
     return CursorFromCurFile(file.readAll());
 }

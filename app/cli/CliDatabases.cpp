@@ -2,6 +2,7 @@
 
 #include "connections/Exception.h"
 #include "connections/Registry.h"
+#include "connections/RegularFile.h"
 
 #include <QFile>
 #include <cstdio>
@@ -114,11 +115,15 @@ QString TCliDatabases::Connect(const QString& name)
 QString ReadPasswordFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Cannot read the password file %1: %2").arg(fileName, file.errorString()));
-    QByteArray line = file.readLine();
+    if (!OpenRegularFile(file, QStringLiteral("password file")))
+        throw Exception(QStringLiteral("Cannot read the password file %1: No such file or directory").arg(fileName));
+    // Only the first line is read, and only so far: a file that is not a
+    // password at all must not be read whole.
+    QByteArray line = file.readLine(MaxPasswordLine + 2);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
+    if (line.size() > MaxPasswordLine)
+        throw Exception(QStringLiteral("The password file %1 has a first line longer than %2 bytes").arg(fileName).arg(MaxPasswordLine));
     if (line.isEmpty())
         throw Exception(QStringLiteral("The password file %1 holds no password on its first line").arg(fileName));
     return QString::fromUtf8(line);

@@ -39,7 +39,11 @@ private:
     std::vector<std::unique_ptr<TDatabase>> FDatabases;
 };
 
-// The first line of the file, without its line break.
+// The longest first line a password file may have.
+inline constexpr int MaxPasswordLine = 4096;
+
+// The first line of the file, without its line break; the file must be a
+// regular file and the line at most MaxPasswordLine bytes.
 QString ReadPasswordFile(const QString& fileName);
 
 // Asks on the terminal without echo: the prompt on standard error, the

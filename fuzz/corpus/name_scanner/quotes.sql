@@ -1,0 +1,1 @@
+0SELECT ':not', "col:x", `x:y`, c::text, :a:b, :été FROM t WHERE x = ?

@@ -1,0 +1,1 @@
+0UPDATE t SET a = ':open
