@@ -60,6 +60,8 @@ private:
     qint32 FLiveTableIndex = -1;
     qint32 FDevTableIndex = -1;
     bool FShown = false;
+    // The window is first active with the login's end, one of its own.
+    bool FOwnWindowActive = true;
 };
 
 extern TFrmQuorvane* FrmQuorvane;

@@ -35,19 +35,15 @@ void PrintLines(const QStringList& lines)
 
 QStringList TableNames(TCliDatabases& databases, const QString& line)
 {
-    const QString name = databases.Connect(TableListDatabase(line));
+    QStringList known;
+    Session.GetDatabaseNames(known);
+    const QString name = databases.Connect(TableListDatabase(line, known));
     QStringList tables;
     Session.GetTableNames(name, QString(), true, false, tables);
     return tables;
 }
 
 } // namespace
-
-QString TableListDatabase(const QString& line)
-{
-    const qsizetype dot = line.indexOf(QLatin1Char('.'));
-    return dot < 0 ? line : line.mid(dot + 1);
-}
 
 int RunCliCommand(const TCliCommand& command)
 {
