@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
-  xvfb xauth
+  xvfb xauth openbox xdotool
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

@@ -51,6 +51,14 @@ struct TFrmQuorvane::TSide
     qint32* TableIndex;
 };
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/quorvane.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void ShowErrorBox(QWidget* owner, const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), message, QMessageBox::Ok, owner);
@@ -60,6 +68,7 @@ void ShowErrorBox(QWidget* owner, const QString& message)
 TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_unique<Ui::TFrmQuorvane>())
 {
     ui->setupUi(this);
+    setWindowIcon(ProgramIcon());
     // The design's size where the screen holds it; it grows from there.
     QSize start(751, 418);
     start = start.expandedTo(minimumSizeHint());

@@ -5,6 +5,7 @@
 
 #include "connections/DataAccess.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <memory>
 
@@ -65,6 +66,9 @@ private:
 };
 
 extern TFrmQuorvane* FrmQuorvane;
+
+// The program's icon, in every size it is drawn at.
+QIcon ProgramIcon();
 
 // Shows an error box with only an OK button.
 void ShowErrorBox(QWidget* owner, const QString& message);

@@ -61,6 +61,7 @@ int RunCliCommand(const TCliCommand& command)
 
     switch (command.Verb) {
     case TCliVerb::Help:
+    case TCliVerb::Version:
         return 0;
     case TCliVerb::Databases: {
         QStringList names;
