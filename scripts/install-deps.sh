@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
-  xvfb xauth openbox xdotool
+  xvfb xauth x11-utils openbox xdotool
   dpkg-dev desktop-file-utils
 )
 
