@@ -27,7 +27,7 @@ QStringList CompareTableNames(const QStringList& liveTables, const QStringList& 
 
 QString TableListDatabase(const QString& line, const QStringList& databaseNames)
 {
-    if (databaseNames.contains(line))
+    if (databaseNames.contains(line, Qt::CaseInsensitive))
         return line;
     const qsizetype dot = line.indexOf(QLatin1Char('.'));
     return dot < 0 ? line : line.mid(dot + 1);

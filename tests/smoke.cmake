@@ -1,3 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 # The program under a real X server with a window manager, on the demo
 # databases, at the normal scale and at twice it; screenshots of each step
 # land in the build folder's screenshots/.
@@ -7,7 +8,7 @@ set_tests_properties(smoke_demo PROPERTIES FIXTURES_SETUP smoke_demo)
 
 add_executable(smoke_test ${CMAKE_CURRENT_LIST_DIR}/SmokeTest.cpp)
 quorvane_target_defaults(smoke_test)
-target_link_libraries(smoke_test PRIVATE quorvane_uitestsupport GTest::gtest)
+target_link_libraries(smoke_test PRIVATE quorvane_uitestsupport Qt6::Test GTest::gtest)
 foreach(scale 1 2)
   add_test(NAME smoke_x11_scale${scale}
            COMMAND ${PROJECT_SOURCE_DIR}/scripts/x11-session.sh $<TARGET_FILE:smoke_test>)

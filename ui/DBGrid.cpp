@@ -82,6 +82,15 @@ QString TDBGridDelegate::CellText(const QVariant& value, int column) const
     return displayText(value, locale);
 }
 
+QStyleOptionViewItem TDBGridDelegate::CellOption(const QModelIndex& index) const
+{
+    QStyleOptionViewItem option;
+    if (const auto* grid = qobject_cast<const QWidget*>(parent()))
+        option.initFrom(grid);
+    initStyleOption(&option, index);
+    return option;
+}
+
 void TDBGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);

@@ -24,6 +24,8 @@ public:
 
     // The text a cell shows for value in column ("NULL" for a null value).
     QString CellText(const QVariant& value, int column) const;
+    // How the cell at index is drawn in the grid.
+    QStyleOptionViewItem CellOption(const QModelIndex& index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
