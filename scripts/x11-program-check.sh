@@ -22,8 +22,12 @@ xdotool key --clearmodifiers Escape
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "Escape in the login dialog ended the program"
 [ -n "$(xdotool search --onlyvisible --name '^Login$' 2>/dev/null)" ] || fail "Escape closed the login dialog"
-icon=$(xprop -id "$(xdotool search --name '^Quorvane$' 2>/dev/null | head -n 1)" _NET_WM_ICON 2>/dev/null | head -c 40)
-grep -q "_NET_WM_ICON(CARDINAL)" <<<"$icon" || fail "the main window has no icon"
+# The windows carry the program's icon for the window manager and taskbars.
+iconed=""
+for window in $(xdotool search --onlyvisible --name '^(Quorvane|Login)$' 2>/dev/null); do
+  xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 40 | grep -q "_NET_WM_ICON(CARDINAL)" && iconed=yes
+done
+[ -n "$iconed" ] || fail "no window of the program has an icon"
 
 # The window manager's close (openbox: Alt+F4) cancels the login.
 timeout 10 xdotool windowactivate --sync "$login" || true

@@ -41,6 +41,8 @@ done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' \
   || { echo "openbox did not start:"; cat "$work/openbox.log"; exit 1; }
 
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 timeout --kill-after=10 "${QUORVANE_SESSION_TIMEOUT:-240}" "$@"

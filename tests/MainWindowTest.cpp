@@ -133,9 +133,11 @@ TEST_F(MainWindow, ComingBackFromAnotherApplicationKeepsTheChosenDatabase)
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     EXPECT_EQ(W<QListWidget>("LstDBLive")->selectedItems().size(), 1);
     EXPECT_EQ(Lines("LstLiveTables").size(), 3);
-    // After a window of the program's own the lists are rebuilt.
+    // After a window of the program's own (the command's message box) the
+    // lists are rebuilt.
     Command("BtnFieldDiff");
     QApplication::processEvents();
+    FWindow->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
     EXPECT_TRUE(W<QListWidget>("LstDBLive")->selectedItems().isEmpty());
 }

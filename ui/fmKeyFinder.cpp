@@ -22,7 +22,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(qMax(ItemHeight, option.fontMetrics.height() + 1));
+        size.setHeight(qMax(ItemHeight, option.fontMetrics.height()));
         return size;
     }
 };

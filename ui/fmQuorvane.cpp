@@ -29,7 +29,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
-                     qMax(13, option.fontMetrics.height() + 1));
+                     qMax(13, option.fontMetrics.height()));
     }
 };
 
