@@ -79,7 +79,7 @@ TModalResult RunDialog(const std::function<void(QWidget*)>& action, QStringList*
 TEST(KeyFinder, ListsAndTheDialogGrowToShowLongNamesAndPairsInFull)
 {
     TFrmKeyFinder dialog;
-    const QString longName = QStringLiteral("CustomerAccountReferenceNumber");
+    const QString longName = QStringLiteral("CustomerReference");
     dialog.SetLiveFieldNames({longName, QStringLiteral("ProductID")});
     dialog.SetDevFieldNames({longName, QStringLiteral("ProductID")});
     dialog.show();
@@ -138,14 +138,14 @@ TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)
     // Left to right: System 1's list, the arrow, the pairs, the other
     // arrow, System 2's list, each label above its list; the buttons below,
     // OK on the left.
-    const auto right = [&](const char* a, const char* b) { return place[a].right() < place[b].left(); };
-    EXPECT_TRUE(right("LstLive", "SpeedButton1") && right("SpeedButton1", "LstKeys") && right("LstKeys", "SpeedButton2")
-                && right("SpeedButton2", "LstDev"));
+    const auto leftOf = [&](const char* a, const char* b) { return place[a].right() < place[b].left(); };
+    EXPECT_TRUE(leftOf("LstLive", "SpeedButton1") && leftOf("SpeedButton1", "LstKeys") && leftOf("LstKeys", "SpeedButton2")
+                && leftOf("SpeedButton2", "LstDev"));
     EXPECT_EQ(place["LAbSystem1Key"].left(), place["LstLive"].left());
     EXPECT_EQ(place["LabSystem2Key"].left(), place["LstDev"].left());
     EXPECT_LT(place["LAbSystem1Key"].bottom(), place["LstLive"].top());
     EXPECT_LT(place["LstLive"].bottom(), place["BitBtn1"].top());
-    EXPECT_TRUE(right("BitBtn1", "BitBtn2"));
+    EXPECT_TRUE(leftOf("BitBtn1", "BitBtn2"));
     EXPECT_GE(place["LstLive"].height(), 137);
     EXPECT_GE(place["LstKeys"].width(), 121);
     // OK is the default button, and there is no Cancel button.

@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -184,9 +185,9 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     RunComparison(Named<QToolButton>(&window, "BtnTableDiff"), QStringLiteral("03-tables"), [](QListWidget* lines) {
         EXPECT_TRUE(Lines(lines).contains(QStringLiteral("System 2 Missing : Audit_Log"))) << Lines(lines).join('\n').toStdString();
     });
-    // Coming back from the results viewer the databases are listed afresh,
-    // and the command finds the remembered ones again.
+    // Coming back from the results viewer the databases are listed afresh.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lstDBLive->selectedItems().isEmpty(); }, 3000));
 
     // Fields.
     ClickLine(lstDBLive, QStringLiteral("Shop Live"));
@@ -232,8 +233,13 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
                 auto* files = qobject_cast<QFileDialog*>(dialog);
                 ASSERT_NE(files, nullptr);
                 Shot(QStringLiteral("08-save"));
-                files->selectFile(saved);
-                files->accept();
+                // Typed as a user types it: the path, then Return.
+                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                name->setText(saved);
+                QTest::keyClick(name, Qt::Key_Return);
+                if (files->isVisible())
+                    files->reject();  // never leave the test hanging in it
             }, 10000);
             QTest::mouseClick(Child<QPushButton>(viewer, QStringLiteral("BtnSave")), Qt::LeftButton);
             Child<QPushButton>(viewer, QStringLiteral("BtnClose"))->click();
@@ -262,10 +268,11 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     const int sideWidth = side->width();
     const int gridHeight = grid->height();
     window.showMaximized();
-    QTest::qWaitFor([&] { return side->width() > sideWidth; }, 5000);
+    const bool grew = QTest::qWaitFor([&] { return side->width() > sideWidth; }, 5000);
     Shot(QStringLiteral("10-maximised"));
     const QRect screen = window.screen()->availableGeometry();
     if (window.width() > screen.width() * 3 / 4) {  // the window manager maximised it
+        EXPECT_TRUE(grew);
         EXPECT_GT(side->width(), sideWidth);
         EXPECT_GT(grid->height(), gridHeight);
         EXPECT_NEAR(side->width(), Named<QGroupBox>(&window, "grpSystem2")->width(), 2);
@@ -273,7 +280,7 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     ExpectTextFits(&window);
 
     Named<QPushButton>(&window, "BtnClose")->click();
-    QTest::qWaitFor([&] { return !window.isVisible(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
     EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join('\n').toStdString();
     DMStandardHarrowfen = nullptr;
     FrmQuorvane = nullptr;
