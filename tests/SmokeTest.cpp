@@ -176,6 +176,9 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     EXPECT_EQ(Lines(lstDBLive), (QStringList{QStringLiteral("Shop Dev"), QStringLiteral("Shop Live")}));
     EXPECT_FALSE(window.windowIcon().isNull());
     ExpectTextFits(&window);
+    // Nothing of the window lies off the screen.
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
     Shot(QStringLiteral("02-main"));
 
     // Tables.
@@ -266,15 +269,18 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     // Maximised, the sides and the grids take the room.
     auto* side = Named<QGroupBox>(&window, "GrpSystem1");
     const int sideWidth = side->width();
+    const QSize windowBefore = window.size();
     const int gridHeight = grid->height();
     window.showMaximized();
     const bool grew = QTest::qWaitFor([&] { return side->width() > sideWidth; }, 5000);
     Shot(QStringLiteral("10-maximised"));
-    const QRect screen = window.screen()->availableGeometry();
-    if (window.width() > screen.width() * 3 / 4) {  // the window manager maximised it
-        EXPECT_TRUE(grew);
-        EXPECT_GT(side->width(), sideWidth);
+    // Where the screen leaves room to grow (at double scale the window
+    // starts nearly as large as the screen), the sides and grids take it.
+    if (window.width() > windowBefore.width() + 40)
+        EXPECT_TRUE(grew && side->width() > sideWidth);
+    if (window.height() > windowBefore.height() + 40)
         EXPECT_GT(grid->height(), gridHeight);
+    {
         EXPECT_NEAR(side->width(), Named<QGroupBox>(&window, "grpSystem2")->width(), 2);
     }
     ExpectTextFits(&window);

@@ -73,7 +73,8 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     QSize start(751, 418);
     start = start.expandedTo(minimumSizeHint());
     if (QScreen* screen = QApplication::primaryScreen()) {
-        start = start.boundedTo(screen->availableGeometry().size());
+        // Room for the window manager's frame around it.
+        start = start.boundedTo(screen->availableGeometry().size() - QSize(8, 32)).expandedTo(minimumSizeHint());
         resize(start);
         move(screen->availableGeometry().center() - rect().center());
     } else {
