@@ -6,12 +6,27 @@
 #include "ui/ErrorBox.h"
 #include "ui/GuiHost.h"
 #include "resources/GuiResources.h"
+#include "version/VersionInfo.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Answered without a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            QCoreApplication core(argc, argv);
+            std::printf("Quorvane %s\n", TVersionInfo().GetVersionText().trimmed().toLocal8Bit().constData());
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("Usage: quorvane [--version] [Qt options]\n"
+                        "Compares two relational databases; see quorvane-cli(1) for the command line.\n");
+            return 0;
+        }
+    }
     // Without a display Qt would abort; say what is wrong instead.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -20,7 +35,9 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvane"));
     InitGuiResources();
+    QApplication::setWindowIcon(ProgramIcon());
     InstallErrorBox();
     Session.SetLoginPrompt(AskDatabaseLogin);
     TGuiHost host;

@@ -24,3 +24,11 @@ QStringList CompareTableNames(const QStringList& liveTables, const QStringList& 
                 results << QStringLiteral("System 1 Missing : ") + table;
     return results;
 }
+
+QString TableListDatabase(const QString& line, const QStringList& databaseNames)
+{
+    if (databaseNames.contains(line, Qt::CaseInsensitive))
+        return line;
+    const qsizetype dot = line.indexOf(QLatin1Char('.'));
+    return dot < 0 ? line : line.mid(dot + 1);
+}

@@ -10,3 +10,8 @@
 // A name matches the first line equal to it ignoring letter case.
 QStringList CompareTableNames(const QStringList& liveTables, const QStringList& devTables,
                               bool checkInSystem2, bool checkInSystem1);
+
+// The database whose tables a database list line lists: the whole line
+// when it is one of databaseNames (a name may hold a "."), else the text
+// after its first "." (the whole line when it has none).
+QString TableListDatabase(const QString& line, const QStringList& databaseNames);

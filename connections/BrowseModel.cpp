@@ -339,8 +339,10 @@ QVariant TPagedBrowseModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::DisplayRole) {
         if (orientation == Qt::Horizontal && section >= 0 && section < FRecord.count())
             return FRecord.fieldName(section);
-        // A new row not yet written is marked as Qt's table model marks it.
-        if (orientation == Qt::Vertical && section >= 0 && section < FRows.size() && !FRows[section].Written)
+        // A row holding what is not yet written (a new row, or changes the
+        // database refused) is marked as Qt's table model marks a new row.
+        if (orientation == Qt::Vertical && section >= 0 && section < FRows.size()
+            && (!FRows[section].Written || !FRows[section].Changes.isEmpty()))
             return QStringLiteral("*");
     }
     return QAbstractTableModel::headerData(section, orientation, role);
@@ -370,6 +372,7 @@ bool TPagedBrowseModel::setData(const QModelIndex& index, const QVariant& value,
     row.Changes.insert(index.column(), value);
     FPendingRow = index.row();
     emit dataChanged(index, index);
+    emit headerDataChanged(Qt::Vertical, index.row(), index.row());
     return true;
 }
 
@@ -462,4 +465,5 @@ void TPagedBrowseModel::revert()
     }
     FRows[row].Changes.clear();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
 }

@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
-  xvfb xauth
+  xvfb xauth x11-utils openbox xdotool
+  dpkg-dev desktop-file-utils
   clang-14 libclang-rt-14-dev llvm-14
 )
 

@@ -6,7 +6,8 @@
 # make it anew.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-demo="$PWD/demo"
+# QUORVANE_DEMO_DIR puts it elsewhere (the tests make one in the build folder).
+demo="${QUORVANE_DEMO_DIR:-$PWD/demo}"
 config="$demo/config/quorvane"
 
 if [ -f "$demo/live.db" ] && [ "${1:-}" != --force ]; then

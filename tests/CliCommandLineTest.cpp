@@ -22,6 +22,8 @@ TEST(CliCommandLine, ReadsCommandsNamesAndOptionsAnywhere)
         QString Output, Config, User, PasswordFile;
     } cases[] = {
         {"databases", TCliVerb::Databases, {}, true, true, false, {}, {}, {}, {}, {}},
+        {"--version", TCliVerb::Version, {}, true, true, false, {}, {}, {}, {}, {}},
+        {"tables A B --version", TCliVerb::Version, {}, true, true, false, {}, {}, {}, {}, {}},
         {"tables-of DB", TCliVerb::TablesOf, {"DB"}, true, true, false, {}, {}, {}, {}, {}},
         {"--config /cfg tables A B --no-check1", TCliVerb::Tables, {"A", "B"}, true, false, false, {}, {}, "/cfg", {}, {}},
         {"fields A t B u --no-check2 --output=out.txt", TCliVerb::Fields, {"A", "t", "B", "u"}, false, true, false, {}, "out.txt", {}, {}, {}},

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <fcntl.h>
 #include <pty.h>
@@ -382,6 +383,43 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
 INSTANTIATE_TEST_SUITE_P(Drivers, Cli, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 // Without --config the user's own folder counts, as for the program.
+TEST(CliNames, AnAliasHoldingADotIsTakenAsGiven)
+{
+    TTempConfig config;
+    config.AddSqlite(QStringLiteral("Live"), {QStringLiteral("CREATE TABLE plain (k INTEGER)")});
+    config.AddSqlite(QStringLiteral("Shop.Live"), {QStringLiteral("CREATE TABLE dotted (k INTEGER)")});
+    const QString folder = config.Folder();
+    const struct
+    {
+        QStringList Arguments;
+        QByteArray Out;
+        int Status;
+    } cases[] = {
+        {{QStringLiteral("tables-of"), QStringLiteral("Shop.Live")}, "dotted\n", 0},
+        {{QStringLiteral("tables-of"), QStringLiteral("shop.live")}, "dotted\n", 0},
+        {{QStringLiteral("tables"), QStringLiteral("Shop.Live"), QStringLiteral("Live")},
+         "System 2 Missing : dotted\nSystem 1 Missing : plain\n", 1},
+        // A name the session does not know as a whole: the text after its
+        // first ".", as the main window's database list reads a line.
+        {{QStringLiteral("tables-of"), QStringLiteral("Other.Live")}, "plain\n", 0},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = RunCli(QStringList(c.Arguments) << QStringLiteral("--config") << folder);
+        EXPECT_EQ(run.Out, c.Out) << c.Arguments.join(QLatin1Char(' ')).toStdString() << "\n" << run.Err.constData();
+        EXPECT_EQ(run.Status, c.Status) << c.Arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST(CliVersion, PrintsTheVersionBlocksText)
+{
+    const TCliRun run = RunCli({QStringLiteral("--version")});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^quorvane-cli \\d+\\.\\d+\\.\\d+\\.\\d+( \\(DEBUG\\))?\n$"))
+                    .match(QString::fromLocal8Bit(run.Out)).hasMatch())
+        << run.Out.constData();
+    EXPECT_EQ(run.Err, QByteArray());
+}
+
 TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)
 {
     TTempConfig config;

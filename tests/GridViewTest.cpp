@@ -1,7 +1,7 @@
 // A table in a real grid on SQLite and PostgreSQL: scrolling reads more
 // rows, a value typed in a cell is written when the grid leaves the row or
 // Return is pressed, and a refused one stays in its cell with the
-// database's message shown.
+// database's message shown, marked unsaved until written or put back.
 #include "connections/DataAccess.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/DriverMatrix.h"
@@ -10,7 +10,10 @@
 #include <QAbstractTableModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTest>
+#include "ui/DBGrid.h"
 
 namespace {
 
@@ -26,6 +29,12 @@ protected:
             QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))"),
             QStringLiteral("INSERT INTO items VALUES (1, 'A1', 'apple'), (2, 'B2', 'banana'), (3, 'C3', 'cherry')"),
             QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, label VARCHAR(20))"),
+            QStringLiteral("CREATE TABLE shown (id INTEGER PRIMARY KEY, name VARCHAR(40), flag BOOLEAN, born DATE, "
+                           "seen TIMESTAMP)"),
+            pg ? QStringLiteral("INSERT INTO shown VALUES (1, NULL, true, '1815-12-10', '2024-01-31 10:00:00'), "
+                                "(2, '', false, NULL, NULL), (3, 'Charles Babbage has a long name indeed', NULL, NULL, NULL)")
+               : QStringLiteral("INSERT INTO shown VALUES (1, NULL, 1, '1815-12-10', '2024-01-31 10:00:00'), "
+                                "(2, '', 0, NULL, NULL), (3, 'Charles Babbage has a long name indeed', NULL, NULL, NULL)"),
             pg ? QStringLiteral("INSERT INTO big SELECT n, 'row ' || n FROM generate_series(1, %1) AS n").arg(BigRows)
                : QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < %1) "
                                 "INSERT INTO big SELECT n, 'row ' || n FROM g").arg(BigRows)};
@@ -48,6 +57,9 @@ protected:
         FTable.SetTableName(tableName);
         FTable.Open();
         FView.setModel(FTable.Model());
+        QStringList fields;
+        FTable.GetFieldNames(fields);
+        FView.SetFieldDefs(FTable.FieldDefs());
         FView.show();
         QApplication::processEvents();
         return FTable.Model();
@@ -87,7 +99,7 @@ protected:
 
     TTempConfig FConfig;
     TTable FTable;
-    QTableView FView;
+    TDBGrid FView;
 };
 
 TEST_P(GridView, ScrollingDownReadsTheNextRows)
@@ -135,6 +147,84 @@ TEST_P(GridView, AValueTheDatabaseRefusesStaysInItsCellWithTheMessageShown)
     Press(editor, Qt::Key_Return);
     EXPECT_EQ(Scalar(QStringLiteral("SELECT code FROM items WHERE id = 1")), QStringLiteral("A9"));
     EXPECT_EQ(errors.Messages.size(), 1);
+}
+
+TEST_P(GridView, ShowsOneLineARowNullApartFromEmptyTextBooleansAndDatesByType)
+{
+    QAbstractTableModel* model = Show(QStringLiteral("shown"));
+    ASSERT_EQ(model->rowCount(), 3);
+    TDBGridDelegate* cells = FView.GridDelegate();
+    const auto option = [&](int row, int column) { return cells->CellOption(model->index(row, column)); };
+    // One line a row, as high as the text.
+    FView.resizeColumnsToContents();
+    FView.setColumnWidth(1, 60);
+    EXPECT_LT(FView.rowHeight(2), 2 * FView.fontMetrics().height());
+    EXPECT_GE(FView.rowHeight(2), FView.fontMetrics().height());
+    EXPECT_FALSE(FView.wordWrap());
+    // NULL is "NULL", dimmed and slanted; an empty text is empty.
+    EXPECT_EQ(option(0, 1).text, QStringLiteral("NULL"));
+    EXPECT_TRUE(option(0, 1).font.italic());
+    EXPECT_NE(option(0, 1).palette.color(QPalette::Text), FView.palette().color(QPalette::Text));
+    EXPECT_EQ(option(1, 1).text, QString());
+    EXPECT_FALSE(option(1, 1).font.italic());
+    // Booleans are check marks, whatever the driver hands over.
+    EXPECT_TRUE(option(0, 2).features & QStyleOptionViewItem::HasCheckIndicator);
+    EXPECT_EQ(option(0, 2).checkState, Qt::Checked);
+    EXPECT_EQ(option(1, 2).checkState, Qt::Unchecked);
+    EXPECT_TRUE(option(1, 2).text.isEmpty());
+    EXPECT_EQ(option(2, 2).text, QStringLiteral("NULL"));
+    // Dates and date-times in the user's short format.
+    const QLocale locale;
+    EXPECT_EQ(option(0, 3).text, locale.toString(QDate(1815, 12, 10), QLocale::ShortFormat));
+    EXPECT_EQ(option(0, 4).text, locale.toString(QDateTime(QDate(2024, 1, 31), QTime(10, 0)), QLocale::ShortFormat));
+}
+
+TEST_P(GridView, ARefusedRowStaysMarkedEscapeRestoresItAndLeavingItWritesAgain)
+{
+    TErrorCatcher errors;
+    QAbstractTableModel* model = Show(QStringLiteral("items"));
+    FView.setFocus();
+    QLineEdit* editor = Type(model->index(0, 1), QStringLiteral("C3"));
+    ASSERT_NE(editor, nullptr);
+    Press(editor, Qt::Key_Return);
+    ASSERT_EQ(errors.Messages.size(), 1);
+    // Kept as typed, and marked unsaved: the cell, the row, the row header.
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("C3"));
+    EXPECT_TRUE(FView.RowUnsaved(0));
+    EXPECT_TRUE(FView.CellUnsaved(model->index(0, 1)));
+    EXPECT_FALSE(FView.CellUnsaved(model->index(0, 2)));
+    EXPECT_FALSE(FView.RowUnsaved(1));
+    EXPECT_EQ(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_NE(model->headerData(1, Qt::Vertical).toString(), QStringLiteral("*"));
+    const QStyleOptionViewItem unsaved = FView.GridDelegate()->CellOption(model->index(0, 1));
+    const QStyleOptionViewItem saved = FView.GridDelegate()->CellOption(model->index(1, 1));
+    EXPECT_NE(unsaved.backgroundBrush, saved.backgroundBrush);
+
+    // Leaving the row writes it again: refused again, the grid goes back to it.
+    FView.setCurrentIndex(model->index(2, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(errors.Messages.size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FView.currentIndex().row() == 0; }, 2000));
+    EXPECT_TRUE(FView.RowUnsaved(0));
+
+    // Escape puts the stored value back.
+    Press(&FView, Qt::Key_Escape);
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("A1"));
+    EXPECT_FALSE(FView.RowUnsaved(0));
+    EXPECT_NE(model->headerData(0, Qt::Vertical).toString(), QStringLiteral("*"));
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT code FROM items WHERE id = 1")), QStringLiteral("A1"));
+
+    // Put right after a refusal, leaving the row writes it.
+    editor = Type(model->index(0, 1), QStringLiteral("C3"));
+    ASSERT_NE(editor, nullptr);
+    Press(editor, Qt::Key_Return);
+    ASSERT_EQ(errors.Messages.size(), 3);
+    ASSERT_TRUE(model->setData(model->index(0, 1), QStringLiteral("A7")));
+    FView.setCurrentIndex(model->index(1, 1));
+    QApplication::processEvents();
+    EXPECT_EQ(errors.Messages.size(), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT code FROM items WHERE id = 1")), QStringLiteral("A7"));
+    EXPECT_FALSE(FView.RowUnsaved(0));
 }
 
 // The engines the grid's model is tried on (see BrowseModel).

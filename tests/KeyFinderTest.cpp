@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QMap>
+
 namespace {
 
 const QStringList Fields1{QStringLiteral("ID"), QStringLiteral("Name"), QStringLiteral("CustNo"), QStringLiteral("Extra")};
@@ -74,6 +76,28 @@ TModalResult RunDialog(const std::function<void(QWidget*)>& action, QStringList*
 
 } // namespace
 
+TEST(KeyFinder, ListsAndTheDialogGrowToShowLongNamesAndPairsInFull)
+{
+    TFrmKeyFinder dialog;
+    const QString longName = QStringLiteral("CustomerReference");
+    dialog.SetLiveFieldNames({longName, QStringLiteral("ProductID")});
+    dialog.SetDevFieldNames({longName, QStringLiteral("ProductID")});
+    dialog.show();
+    dialog.LstLive()->setCurrentRow(0);
+    dialog.SpeedButton1Click();
+    QApplication::processEvents();
+    for (QListWidget* list : {dialog.LstLive(), dialog.LstKeys(), dialog.LstDev()})
+        for (int i = 0; i < list->count(); ++i)
+            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(i)->text()), list->viewport()->width())
+                << list->objectName().toStdString() << ": " << list->item(i)->text().toStdString();
+    // Made larger by the user, the lists take the room.
+    const int before = dialog.LstKeys()->height();
+    dialog.resize(dialog.width() + 200, dialog.height() + 200);
+    QApplication::processEvents();
+    EXPECT_GT(dialog.LstKeys()->height(), before + 150);
+    EXPECT_GT(dialog.LstLive()->height(), before + 150);
+}
+
 TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)
 {
     TFrmKeyFinder dialog;
@@ -81,31 +105,49 @@ TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Key Finder"));
     EXPECT_EQ(dialog.size(), QSize(477, 239));
 
-    struct Control { const char* Name; const char* Class; QRect Geometry; const char* Text; };
+    struct Control { const char* Name; const char* Class; const char* Text; };
     const Control controls[] = {
-        {"LAbSystem1Key", "QLabel", {8, 8, 64, 13}, "System 1 Key"},
-        {"LabSystem2Key", "QLabel", {344, 8, 64, 13}, "System 2 Key"},
-        {"LstLive", "QListWidget", {8, 24, 129, 137}, ""},
-        {"SpeedButton1", "QToolButton", {144, 72, 23, 22}, ""},
-        {"LstKeys", "QListWidget", {176, 24, 121, 137}, ""},
-        {"SpeedButton2", "QToolButton", {304, 72, 23, 22}, ""},
-        {"LstDev", "QListWidget", {336, 24, 129, 137}, ""},
-        {"BitBtn1", "QPushButton", {136, 176, 75, 25}, "OK"},
-        {"BitBtn2", "QPushButton", {264, 176, 75, 25}, "Abort"},
+        {"LAbSystem1Key", "QLabel", "System 1 Key"},
+        {"LabSystem2Key", "QLabel", "System 2 Key"},
+        {"LstLive", "QListWidget", ""},
+        {"SpeedButton1", "QToolButton", ""},
+        {"LstKeys", "QListWidget", ""},
+        {"SpeedButton2", "QToolButton", ""},
+        {"LstDev", "QListWidget", ""},
+        {"BitBtn1", "QPushButton", "OK"},
+        {"BitBtn2", "QPushButton", "Abort"},
     };
+    dialog.show();
+    QMap<QString, QRect> place;
     for (const Control& c : controls) {
         SCOPED_TRACE(c.Name);
         QWidget* widget = Child<QWidget>(&dialog, QString::fromLatin1(c.Name));
         ASSERT_NE(widget, nullptr);
         EXPECT_STREQ(widget->metaObject()->className(), c.Class);
-        EXPECT_EQ(widget->geometry(), c.Geometry);
+        place[QString::fromLatin1(c.Name)] = widget->geometry();
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             EXPECT_EQ(label->text(), QString::fromLatin1(c.Text));
+            EXPECT_GE(label->width(), label->minimumSizeHint().width());  // shown in full
         }
         if (auto* button = qobject_cast<QPushButton*>(widget)) {
             EXPECT_EQ(button->text(), QString::fromLatin1(c.Text));
+            EXPECT_GE(button->width(), 75);
+            EXPECT_GE(button->height(), 25);
         }
     }
+    // Left to right: System 1's list, the arrow, the pairs, the other
+    // arrow, System 2's list, each label above its list; the buttons below,
+    // OK on the left.
+    const auto leftOf = [&](const char* a, const char* b) { return place[a].right() < place[b].left(); };
+    EXPECT_TRUE(leftOf("LstLive", "SpeedButton1") && leftOf("SpeedButton1", "LstKeys") && leftOf("LstKeys", "SpeedButton2")
+                && leftOf("SpeedButton2", "LstDev"));
+    EXPECT_EQ(place["LAbSystem1Key"].left(), place["LstLive"].left());
+    EXPECT_EQ(place["LabSystem2Key"].left(), place["LstDev"].left());
+    EXPECT_LT(place["LAbSystem1Key"].bottom(), place["LstLive"].top());
+    EXPECT_LT(place["LstLive"].bottom(), place["BitBtn1"].top());
+    EXPECT_TRUE(leftOf("BitBtn1", "BitBtn2"));
+    EXPECT_GE(place["LstLive"].height(), 137);
+    EXPECT_GE(place["LstKeys"].width(), 121);
     // OK is the default button, and there is no Cancel button.
     EXPECT_TRUE(Child<QPushButton>(&dialog, QStringLiteral("BitBtn1"))->isDefault());
     EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 2);
@@ -121,7 +163,7 @@ TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)
     EXPECT_EQ(right.mirrored(true, false), left);
     EXPECT_NE(right, left);
 
-    // Lines are 13 pixels high in all three lists.
+    // Lines are 13 pixels high in all three lists (the font fits in 13).
     dialog.SetLiveFieldNames(Fields1);
     dialog.SetDevFieldNames(Fields2);
     dialog.LstKeys()->addItem(QStringLiteral("ID<->id"));

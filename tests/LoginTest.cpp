@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST_F(LoginDialog, AbortAndTheTitleBarCloseGiveCancel)
     EXPECT_EQ(Run([](TFrmLogin* login) { Child<QPushButton>(login, QStringLiteral("BtnAbort"))->click(); }), QDialog::Rejected);
     EXPECT_EQ(Run([](TFrmLogin* login) { login->close(); }), QDialog::Rejected);
     EXPECT_TRUE(FManager->Database(0)->Params().isEmpty());
+}
+
+TEST_F(LoginDialog, EscapeLeavesTheDialogOpen)
+{
+    bool stayed = false;
+    EXPECT_EQ(Run([&](TFrmLogin* login) {
+        QTest::keyClick(login, Qt::Key_Escape);
+        QTest::keyClick(List(login), Qt::Key_Escape);
+        stayed = login->isVisible() && login->result() == 0;
+        Child<QPushButton>(login, QStringLiteral("BtnAbort"))->click();
+    }), QDialog::Rejected);
+    EXPECT_TRUE(stayed);
+}
+
+TEST_F(LoginDialog, ItsControlsShowTheirTextsInFull)
+{
+    TFrmLogin login;
+    login.FormActivate();
+    login.show();
+    EXPECT_EQ(login.font().pointSize(), 8);
+    EXPECT_GE(login.width(), 290);
+    EXPECT_GE(login.height(), 270);
+    for (const char* name : {"BtnConnect", "ChkLoginPrompt", "BtnAbort"}) {
+        auto* control = Child<QAbstractButton>(&login, QString::fromLatin1(name));
+        EXPECT_GE(control->width(), control->minimumSizeHint().width()) << name;
+    }
 }
 
 TEST_F(LoginDialog, NothingTickedConnectsNothingAndSaves)

@@ -4,6 +4,7 @@
 #include "connections/DMGlobal.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
+#include "compare/TableDif.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -80,6 +82,19 @@ protected:
         return said;
     }
 
+    // Shows the window; its login is answered with Connect.
+    void ShowWindow()
+    {
+        bool answered = false;
+        WhenModal([&](QWidget* login) {
+            Child<QPushButton>(login, QStringLiteral("BtnConnect"))->click();
+            answered = true;
+        });
+        FWindow->show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, 5000));
+        QApplication::processEvents();
+    }
+
     TTempConfig FConfig;
     THeadlessHost FHost;
     std::unique_ptr<TDMStandardHarrowfen> FManager;
@@ -95,10 +110,64 @@ TEST_F(MainWindow, ListsConnectedDatabasesAndTheirTables)
     Click("LstDBLive", 1);
     EXPECT_EQ(Lines("LstLiveTables"), (QStringList{QStringLiteral("Audit"), QStringLiteral("Orders"), QStringLiteral("Zebra")}));
     EXPECT_TRUE(W<QListWidget>("LstLiveTables")->selectedItems().isEmpty());
-    // "Shop.DevDB" lists the tables of the text after its first ".".
+    // "Shop.DevDB" is a database of its own, though "DevDB" exists too: its
+    // tables are listed and browsed, as the comparisons use it.
     Click("LstDBDev", 2);
-    EXPECT_EQ(Lines("LstDevTables"), (QStringList{QStringLiteral("Extra"), QStringLiteral("orders")}));
-    EXPECT_EQ(FWindow->TabDev().DatabaseName(), QStringLiteral("DevDB"));
+    EXPECT_EQ(Lines("LstDevTables"), QStringList{QStringLiteral("Unseen")});
+    EXPECT_EQ(FWindow->TabDev().DatabaseName(), QStringLiteral("Shop.DevDB"));
+}
+
+TEST(TableListDatabase, AWholeKnownNameElseTheTextAfterTheFirstDot)
+{
+    const QStringList known{QStringLiteral("DevDB"), QStringLiteral("Shop.DevDB"), QStringLiteral("Odd.Name")};
+    const struct { const char* Line; const char* Database; } cases[] = {
+        {"DevDB", "DevDB"},
+        {"Shop.DevDB", "Shop.DevDB"},
+        {"Odd.Name", "Odd.Name"},
+        {"Other.DevDB", "DevDB"},      // not a name of its own
+        {"A.B.C", "B.C"},
+        {"NoDot", "NoDot"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TableListDatabase(QString::fromLatin1(c.Line), known), QString::fromLatin1(c.Database)) << c.Line;
+}
+
+TEST_F(MainWindow, ComingBackFromAnotherApplicationKeepsTheChosenDatabase)
+{
+    ShowWindow();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    Click("LstDBLive", 1);
+    // The user switches to another program and back: no window of ours is
+    // active in between.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    EXPECT_EQ(W<QListWidget>("LstDBLive")->selectedItems().size(), 1);
+    EXPECT_EQ(Lines("LstLiveTables").size(), 3);
+}
+
+TEST_F(MainWindow, SidesAndGridsTakeTheRoomAWindowGrowsBy)
+{
+    ShowWindow();
+    EXPECT_EQ(FWindow->font().pointSize(), 8);
+    auto* live = W<QWidget>("GrpSystem1");
+    auto* dev = W<QWidget>("grpSystem2");
+    auto* grid = W<QTableView>("DBGLive");
+    auto* control = W<QWidget>("GrpControl");
+    const QSize sideBefore = live->size();
+    const int gridBefore = grid->height();
+    // Every caption of the middle column shows in full.
+    for (QAbstractButton* box : control->findChildren<QAbstractButton*>())
+        EXPECT_GE(box->width(), box->minimumSizeHint().width()) << box->objectName().toStdString();
+    FWindow->resize(1200, 800);
+    QApplication::processEvents();
+    EXPECT_GT(live->width(), sideBefore.width() + 150);
+    EXPECT_NEAR(live->width(), dev->width(), 2);
+    EXPECT_GT(grid->height(), gridBefore + 150);
+    EXPECT_LE(control->width(), control->sizeHint().width() + 2);
+    EXPECT_GT(W<QListWidget>("LstLiveTables")->height(), 150);
 }
 
 TEST_F(MainWindow, TableClickBrowsesAndEditsTheTable)

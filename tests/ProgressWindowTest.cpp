@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QSet>
+#include <QTest>
 #include <QWindow>
 #include <QtCore/qtestsupport_core.h>
 
@@ -108,13 +109,35 @@ TEST_F(ProgressWindow, IsBuiltAsDesigned)
         top += widget->height();
     }
     EXPECT_EQ(top, 20 + 15 + 20 + 15);
-    EXPECT_EQ(Animate()->geometry(), QRect(0, Window.height() - 45, Window.width(), 45));
+    // The clip's white box reaches from the last bar to the bottom, at
+    // least 45 high: no empty band between them.
+    EXPECT_EQ(Animate()->geometry(), QRect(0, top, Window.width(), Window.height() - top));
+    EXPECT_GE(Animate()->height(), 45);
+    // The font of the other windows.
+    EXPECT_EQ(Window.font().pointSize(), 8);
+    EXPECT_EQ(Label("Label1")->font().pointSize(), 8);
 
     // The outer size, frame included, centred on the desktop.
     const QRect outer = Window.frameGeometry();
     EXPECT_EQ(outer.size(), QSize(350, 147));
     const QRect desktop = Window.screen()->geometry();
     EXPECT_EQ(outer.topLeft(), QPoint(desktop.x() + (desktop.width() - 350) / 2, desktop.y() + (desktop.height() - 147) / 2));
+}
+
+TEST_F(ProgressWindow, AnEmptyRangeDrawsAnEmptyBar)
+{
+    Window.SetBarRange(1, 0, -1, 0);
+    ASSERT_EQ(Upper(), (TBarState{0, 0, 0}));
+    Window.SetBarRange(2, 0, 10, 0);
+    Window.Show();
+    // Drawn as a bar at its start, not as Qt's moving "busy" block: the
+    // same picture now and later, and the same as a bar at 0 of 10.
+    TProgressBar* empty = Bar("ProgressBar2");
+    TProgressBar* atStart = Bar("ProgressBar1");
+    const QImage first = empty->grab().toImage();
+    QTest::qWait(250);
+    EXPECT_EQ(empty->grab().toImage(), first);
+    EXPECT_EQ(first, atStart->grab().toImage());
 }
 
 struct TCaptionCase

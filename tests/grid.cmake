@@ -1,3 +1,4 @@
+find_package(Qt6 REQUIRED COMPONENTS Test)
 # The grids' table model, run on SQLite files and on the PostgreSQL test
 # cluster.
 quorvane_add_test(grid_test
@@ -7,5 +8,5 @@ quorvane_add_test(grid_test
 # The same model in a real grid on Qt's offscreen platform.
 quorvane_add_test(grid_view_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GridViewTest.cpp
-  LIBS quorvane_uitestsupport
+  LIBS quorvane_uitestsupport Qt6::Test
   FIXTURES postgres)

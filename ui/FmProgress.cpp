@@ -6,6 +6,9 @@
 #include "ui_FmProgress.h"
 
 #include <QCloseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
 #include <QCoreApplication>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -90,6 +93,21 @@ void TProgressBar::SetPosition(int value)
     setValue(qBound(minimum(), value, maximum()));
 }
 
+void TProgressBar::paintEvent(QPaintEvent* event)
+{
+    if (minimum() != maximum()) {
+        QProgressBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    option.minimum = 0;
+    option.maximum = 1;
+    option.progress = 0;
+    QPainter painter(this);
+    style()->drawControl(QStyle::CE_ProgressBar, &option, &painter, this);
+}
+
 TFrmProgress::TFrmProgress() : FUi(std::make_unique<Ui::FrmProgress>())
 {
     FUi->setupUi(this);
@@ -103,8 +121,10 @@ TFrmProgress::TFrmProgress() : FUi(std::make_unique<Ui::FrmProgress>())
     layout->addWidget(FUi->ProgressBar2);
     layout->addWidget(FUi->Label2);
     layout->addWidget(FUi->ProgressBar1);
-    layout->addStretch();
-    layout->addWidget(FUi->Animate1);
+    // The clip's white box takes whatever height the bars leave, so no
+    // empty band shows between them whatever the frame takes of the
+    // window's outer size.
+    layout->addWidget(FUi->Animate1, 1);
     PlaceOnDesktop();
 }
 

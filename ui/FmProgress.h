@@ -29,6 +29,11 @@ public:
     void SetMax(int value);
     void SetMin(int value);
     void SetPosition(int value);
+
+protected:
+    // An empty range draws an empty bar, where Qt would draw its moving
+    // "busy" block.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TFrmProgress : public QWidget, public TProgress

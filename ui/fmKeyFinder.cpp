@@ -5,13 +5,16 @@
 #include "ui_fmKeyFinder.h"
 
 #include <QKeyEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int ItemHeight = 13;
 
-// Every line of the dialog's lists is 13 pixels high.
+// Every line of the dialog's lists is 13 pixels high, or as high as the
+// font needs where that is more.
 class TItemHeightDelegate : public QStyledItemDelegate
 {
 public:
@@ -19,7 +22,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(ItemHeight);
+        size.setHeight(qMax(ItemHeight, option.fontMetrics.height()));
         return size;
     }
 };
@@ -43,6 +46,16 @@ void ReplaceLines(QListWidget* list, const QStringList& lines)
 {
     list->clear();
     list->addItems(lines);
+}
+
+// A list at least as wide as its longest line (up to a third of the
+// screen), so a field name or a pair shows in full.
+void FitWidth(QListWidget* list)
+{
+    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 4;
+    if (const QScreen* screen = list->screen())
+        width = qMin(width, screen->availableGeometry().width() / 3);
+    list->setMinimumWidth(qMax(121, width));
 }
 
 } // namespace
@@ -83,11 +96,24 @@ TFrmKeyFinder::~TFrmKeyFinder() = default;
 void TFrmKeyFinder::SetLiveFieldNames(const QStringList& names)
 {
     ReplaceLines(ui->LstLive, names);
+    FitLists();
 }
 
 void TFrmKeyFinder::SetDevFieldNames(const QStringList& names)
 {
     ReplaceLines(ui->LstDev, names);
+    FitLists();
+}
+
+void TFrmKeyFinder::FitLists()
+{
+    for (QListWidget* list : {ui->LstLive, ui->LstKeys, ui->LstDev})
+        FitWidth(list);
+    // The dialog grows when the lists need more than it has; it never
+    // shrinks under the user's hands.
+    const QSize needed = size().expandedTo(minimumSizeHint());
+    if (needed != size())
+        resize(needed);
 }
 
 QStringList TFrmKeyFinder::KeyPairs() const
@@ -149,6 +175,7 @@ void TFrmKeyFinder::SpeedButton1Click()
     const QString live = SelectedLine(ui->LstLive);
     const QString dev = SelectedLine(ui->LstDev);
     ui->LstKeys->addItem(live + QStringLiteral("<->") + dev);
+    FitLists();
 }
 
 void TFrmKeyFinder::BitBtn1Click()

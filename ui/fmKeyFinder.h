@@ -71,6 +71,7 @@ private:
     // A button's modal result; any but mrNone ends the dialog with it.
     void EndOnModalResult();
     void SelectSameName(QListWidget* from, QListWidget* to, bool clearWhenAbsent);
+    void FitLists();
 
     std::unique_ptr<Ui::TFrmKeyFinder> ui;
     TModalResult FModalResult = mrNone;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
@@ -16,7 +17,8 @@ TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     ui->setupUi(this);
     // Single fixed border with only the system menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
+    // The design's size, or what the controls need where that is more.
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     connect(ui->ChkDBList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -29,6 +31,17 @@ TFrmLogin::TFrmLogin(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 }
 
 TFrmLogin::~TFrmLogin() = default;
+
+void TFrmLogin::keyPressEvent(QKeyEvent* event)
+{
+    // Cancel comes from Abort or the close box only: a stray Escape must
+    // not end the program.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 void TFrmLogin::changeEvent(QEvent* event)
 {

@@ -8,6 +8,7 @@
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
+#include "ui/DBGrid.h"
 #include "ui/ErrorBox.h"
 #include "ui/fmLogin.h"
 #include "ui_fmQuorvane.h"
@@ -19,14 +20,16 @@
 
 namespace {
 
-// List boxes draw their lines 13 pixels high.
+// List boxes draw their lines 13 pixels high, or as high as their font
+// needs where that is more.
 class TLineHeight : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(), 13);
+        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
+                     qMax(13, option.fontMetrics.height()));
     }
 };
 
@@ -42,18 +45,35 @@ struct TFrmQuorvane::TSide
 {
     QListWidget* Databases;
     QListWidget* Tables;
-    QTableView* Grid;
+    TDBGrid* Grid;
     TTable* Table;
     qint32* DatabaseIndex;
     qint32* TableIndex;
 };
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/quorvane.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_unique<Ui::TFrmQuorvane>())
 {
     ui->setupUi(this);
-    resize(751, 418);
-    if (QScreen* screen = QApplication::primaryScreen())
+    setWindowIcon(ProgramIcon());
+    // The design's size where the screen holds it; it grows from there.
+    QSize start(751, 418);
+    start = start.expandedTo(minimumSizeHint());
+    if (QScreen* screen = QApplication::primaryScreen()) {
+        // Room for the window manager's frame around it.
+        start = start.boundedTo(screen->availableGeometry().size() - QSize(8, 32)).expandedTo(minimumSizeHint());
+        resize(start);
         move(screen->availableGeometry().center() - rect().center());
+    } else {
+        resize(start);
+    }
     for (QListWidget* list : {ui->LstDBLive, ui->LstLiveTables, ui->LstDBDev, ui->LstDevTables}) {
         list->setItemDelegate(new TLineHeight(list));
         list->setUniformItemSizes(true);
@@ -125,11 +145,25 @@ void TFrmQuorvane::showEvent(QShowEvent* event)
     }
 }
 
+// The lists are rebuilt when the window becomes active again after one of
+// the program's own windows (the login, a results viewer, a message box),
+// not when the user comes back from another application, which would drop
+// the databases just chosen.
 void TFrmQuorvane::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        Guarded([this] { FormActivate(); });
+    if (event->type() != QEvent::ActivationChange)
+        return;
+    if (isActiveWindow()) {
+        if (FOwnWindowActive)
+            Guarded([this] { FormActivate(); });
+        FOwnWindowActive = false;
+    } else {
+        QWidget* active = QApplication::activeModalWidget();
+        if (!active)
+            active = QApplication::activeWindow();
+        FOwnWindowActive = active && active != this;
+    }
 }
 
 void TFrmQuorvane::FormShow()
@@ -180,9 +214,9 @@ void TFrmQuorvane::DatabaseClick(const TSide& side)
 {
     side.Grid->setModel(nullptr);
     side.Table->Close();
-    const QString line = SelectedText(side.Databases);
-    const qsizetype dot = line.indexOf(QLatin1Char('.'));
-    const QString name = dot < 0 ? line : line.mid(dot + 1);
+    QStringList known;
+    Session.GetDatabaseNames(known);
+    const QString name = TableListDatabase(SelectedText(side.Databases), known);
     {
         const QSignalBlocker blocker(side.Tables);
         side.Tables->clear();
@@ -204,6 +238,10 @@ void TFrmQuorvane::TableClick(const TSide& side)
     side.Table->SetTableName(SelectedText(side.Tables));
     side.Table->Open();
     side.Grid->setModel(side.Table->Model());
+    // The field types tell the grid how to show the values.
+    QStringList fields;
+    side.Table->GetFieldNames(fields);
+    side.Grid->SetFieldDefs(side.Table->FieldDefs());
     *side.TableIndex = side.Tables->currentRow();
 }
 

@@ -5,6 +5,7 @@
 
 #include "connections/DataAccess.h"
 
+#include <QIcon>
 #include <QMainWindow>
 #include <memory>
 
@@ -60,7 +61,11 @@ private:
     qint32 FLiveTableIndex = -1;
     qint32 FDevTableIndex = -1;
     bool FShown = false;
+    // The window is first active with the login's end, one of its own.
+    bool FOwnWindowActive = true;
 };
 
 extern TFrmQuorvane* FrmQuorvane;
 
+// The program's icon, in every size it is drawn at.
+QIcon ProgramIcon();

@@ -36,7 +36,9 @@ void PrintLines(const QStringList& lines)
 
 QStringList TableNames(TCliDatabases& databases, const QString& line)
 {
-    const QString name = databases.Connect(TableListDatabase(line));
+    QStringList known;
+    Session.GetDatabaseNames(known);
+    const QString name = databases.Connect(TableListDatabase(line, known));
     QStringList tables;
     Session.GetTableNames(name, QString(), tables);
     return tables;
@@ -85,12 +87,6 @@ void SaveScriptFile(const QStringList& script, const QString& fileName)
 
 } // namespace
 
-QString TableListDatabase(const QString& line)
-{
-    const qsizetype dot = line.indexOf(QLatin1Char('.'));
-    return dot < 0 ? line : line.mid(dot + 1);
-}
-
 int RunCliCommand(const TCliCommand& command)
 {
     if (!command.ConfigFolder.isEmpty()) {
@@ -107,6 +103,7 @@ int RunCliCommand(const TCliCommand& command)
 
     switch (command.Verb) {
     case TCliVerb::Help:
+    case TCliVerb::Version:
         return 0;
     case TCliVerb::Databases: {
         QStringList names;

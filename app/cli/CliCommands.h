@@ -9,7 +9,3 @@
 // comparison found no differences (and for the listings), 1 when it found
 // some. Raises an Exception on any error, before anything is printed.
 int RunCliCommand(const TCliCommand& command);
-
-// The database whose tables the main window lists for a database list line:
-// the text after its first ".", or the whole line when it has none.
-QString TableListDatabase(const QString& line);

@@ -94,6 +94,15 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
         if (argument == QStringLiteral("--help") || argument == QStringLiteral("-h"))
             return command;
     }
+    // So does --version, after help.
+    for (const QString& argument : arguments) {
+        if (argument == QStringLiteral("--"))
+            break;
+        if (argument == QStringLiteral("--version")) {
+            command.Verb = TCliVerb::Version;
+            return command;
+        }
+    }
 
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -230,6 +239,7 @@ Options:
                        takes a password itself, so none shows in the
                        process list
   -h, --help           this text
+  --version            the program's version
 
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-enum class TCliVerb { Help, Databases, TablesOf, Tables, Fields, Rows, Procs };
+enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs };
 
 struct TCliCommand
 {

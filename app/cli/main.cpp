@@ -6,6 +6,7 @@
 #include "app/cli/CommandLine.h"
 #include "connections/DataAccess.h"
 #include "connections/ErrorHandler.h"
+#include "version/VersionInfo.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
         const TCliCommand command = ParseCommandLine(QCoreApplication::arguments().mid(1));
         if (command.Verb == TCliVerb::Help) {
             std::fputs(CliHelpText(Session.ConfigFolder()).toLocal8Bit().constData(), stdout);
+            status = 0;
+            return;
+        }
+        if (command.Verb == TCliVerb::Version) {
+            std::printf("quorvane-cli %s\n", TVersionInfo().GetVersionText().trimmed().toLocal8Bit().constData());
             status = 0;
             return;
         }

@@ -1,0 +1,45 @@
+# Where `cmake --install` puts the program, and the Debian package CPack
+# makes of it (`cpack -G DEB` in the build folder).
+include(GNUInstallDirs)
+
+install(TARGETS quorvane quorvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/quorvane.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/${size}x${size}/quorvane.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+
+# Manual pages go in compressed, as Debian's tools expect them.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(man_pages "")
+foreach(page quorvane.1 quorvane-cli.1)
+  set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/resources/${page} > ${compressed}
+    DEPENDS ${PROJECT_SOURCE_DIR}/resources/${page})
+  list(APPEND man_pages ${compressed})
+endforeach()
+add_custom_target(quorvane_man_pages ALL DEPENDS ${man_pages})
+install(FILES ${man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_PACKAGE_NAME quorvane)
+set(CPACK_PACKAGE_VENDOR "Harrowfen")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "compares two relational databases and lists their differences")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Quorvane compares two databases (SQLite, PostgreSQL, MariaDB/MySQL, ODBC): their stored procedures, "
+    "their tables, the field definitions of a table pair and the rows of a table pair matched by keys. "
+    "quorvane-cli runs the same comparisons without windows.")
+set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@harrowfen.invalid>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION database)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads these as plugins, so no library scan finds them: the window
+# system's, and the SQL drivers of the aliases.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql, libqt6sql6-mysql, libqt6sql6-odbc")
+set(CPACK_GENERATOR DEB)
+include(CPack)
