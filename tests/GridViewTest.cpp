@@ -200,12 +200,12 @@ TEST_P(GridView, ARefusedRowStaysMarkedEscapeRestoresItAndLeavingItWritesAgain)
     const QStyleOptionViewItem saved = FView.GridDelegate()->CellOption(model->index(1, 1));
     EXPECT_NE(unsaved.backgroundBrush, saved.backgroundBrush);
 
-    // Leaving the row writes it again: refused again, the grid goes back to it.
+    // Leaving the row writes it again: refused again, it stays marked.
     FView.setCurrentIndex(model->index(2, 1));
     QApplication::processEvents();
-    EXPECT_EQ(errors.Messages.size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FView.currentIndex().row() == 0; }, 2000));
+    EXPECT_EQ(errors.Messages.size(), 2) << errors.Messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(FView.RowUnsaved(0));
+    EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("C3"));
 
     // Escape puts the stored value back.
     Press(&FView, Qt::Key_Escape);

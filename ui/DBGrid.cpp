@@ -11,7 +11,6 @@
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTime>
-#include <QTimer>
 
 namespace {
 
@@ -192,40 +191,25 @@ bool TDBGrid::RowUnsaved(int row) const
     return false;
 }
 
+bool TDBGrid::AnyUnsaved() const
+{
+    if (const auto* paged = qobject_cast<const TPagedBrowseModel*>(model()))
+        return paged->isDirty();
+    if (const auto* table = qobject_cast<const QSqlTableModel*>(model()))
+        return table->isDirty();
+    return false;
+}
+
 void TDBGrid::keyPressEvent(QKeyEvent* event)
 {
     // An editor open takes Escape itself, and drops the row's changes too.
-    if (event->key() == Qt::Key_Escape && state() != EditingState && model()
-        && RowUnsaved(currentIndex().row())) {
+    // Without one, Escape puts back the stored values of the row the
+    // database refused, wherever the grid stands.
+    if (event->key() == Qt::Key_Escape && state() != EditingState && AnyUnsaved()) {
         model()->revert();
         viewport()->update();
         event->accept();
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-void TDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
-{
-    // An open editor is committed and the row written by the base class.
-    const bool editing = state() == EditingState;
-    QTableView::currentChanged(current, previous);
-    if (FReturning || !model() || !previous.isValid() || current.row() == previous.row()
-        || !RowUnsaved(previous.row()))
-        return;
-    // Changes a row still holds (the database refused them before) are
-    // written again as the grid leaves the row; while they are refused the
-    // grid stays on it.
-    if (!editing && model()->submit())
-        return;
-    if (!RowUnsaved(previous.row()))
-        return;
-    const QPersistentModelIndex back(previous);
-    QTimer::singleShot(0, this, [this, back] {
-        if (!back.isValid())
-            return;
-        FReturning = true;
-        setCurrentIndex(back);
-        FReturning = false;
-    });
 }

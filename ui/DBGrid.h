@@ -2,7 +2,8 @@
 // shown apart from an empty text, Booleans as check marks, dates and times
 // in the user's short format. A row whose changes the database refused
 // stays marked unsaved with what was typed; Escape puts the stored values
-// back, and leaving the row tries the write again.
+// back, and leaving the row tries the write again (Qt's views submit the
+// model as the current row changes).
 #pragma once
 
 #include "connections/FieldTypes.h"
@@ -49,14 +50,14 @@ public:
     bool RowUnsaved(int row) const;
     // Whether this cell holds a change not yet written.
     bool CellUnsaved(const QModelIndex& index) const;
+    // Whether any row does.
+    bool AnyUnsaved() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     TDBGridDelegate* FDelegate;
     QList<TFieldDef> FFieldDefs;
-    bool FReturning = false;
     void MatchFieldTypes();
 };
