@@ -138,9 +138,9 @@ TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
             EXPECT_EQ(param.DataType(), c.ParamType);
             EXPECT_EQ(param.IsNull(), row == 2);
             EXPECT_EQ(lookup.Params()[0].Value().IntegerValue(), row);
-            EXPECT_EQ(ParamText(lookup, 1), text);
+            EXPECT_EQ(ParamText(lookup, 1), QString::fromUtf8(c.Texts[row - 1]));
             EXPECT_EQ(KeyText(lookup, {QStringLiteral("ID"), column}),
-                      QStringLiteral("ID = %1 %2 = %3 ").arg(row).arg(column, text));
+                      QStringLiteral("ID = %1 %2 = %3 ").arg(row).arg(column, QString::fromUtf8(c.Texts[row - 1])));
 
             // A null key finds nothing; any other finds its row.
             lookup.SetSQLText(QStringLiteral("Select id from keyrows where %1 = :%1").arg(column));

@@ -8,5 +8,4 @@ quorvane_add_test(rowdif_test
 # across engines.
 quorvane_add_test(rowstrategy_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowStrategyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
-  LIBS quorvane_drivertestsupport
-  FIXTURES postgres mariadb ENVIRONMENT ${driver_test_env})
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

@@ -3,6 +3,4 @@
 # and across them.
 quorvane_add_test(exactvalues_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ExactValuesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
-  LIBS quorvane_drivertestsupport
-  FIXTURES postgres mariadb
-  ENVIRONMENT QUORVANE_MARIADB_INFO=${PROJECT_BINARY_DIR}/mariadbtest/info)
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
