@@ -35,7 +35,7 @@ public:
     // The "Generate SQL" scripts of a row comparison, told just before its
     // lines are shown, which end with them; a host that keeps them apart
     // (the command line's --sql) takes them from here.
-    virtual void KeepSyncScript(const QStringList& script) {}
+    virtual void KeepSyncScript(const QStringList& /*script*/) {}
 };
 
 // The host the comparisons use; the headless one until the program installs

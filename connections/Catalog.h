@@ -237,7 +237,7 @@ public:
 
     // The dialect of the scripts written for this database to run (never
     // run by the program itself).
-    virtual TSqlDialect ScriptDialect(QSqlDatabase& db) const { return TSqlDialect::Standard; }
+    virtual TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const { return TSqlDialect::Standard; }
     // The fields of the table's primary key in key order; none when it has
     // none. Raises when the database has no such table.
     virtual QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const;

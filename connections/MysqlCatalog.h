@@ -24,7 +24,7 @@ public:
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
-    TSqlDialect ScriptDialect(QSqlDatabase& db) const override { return TSqlDialect::Mysql; }
+    TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const override { return TSqlDialect::Mysql; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
     // Without an offset, which the server's date-times do not take, and

@@ -24,7 +24,7 @@ public:
     // of the column it meets.
     QString BrowseKeyValue(const QString& field) const override { return QStringLiteral("CAST(%1 AS TEXT)").arg(field); }
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
-    TSqlDialect ScriptDialect(QSqlDatabase& db) const override { return TSqlDialect::Postgres; }
+    TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const override { return TSqlDialect::Postgres; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     qint64 BlockCount(QSqlDatabase& db, const QString& reference) const override;
     QString BlockAddress(qint64 block) const override;

@@ -16,7 +16,7 @@ public:
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     bool BrowsesInPages() const override { return true; }
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
-    TSqlDialect ScriptDialect(QSqlDatabase& db) const override { return TSqlDialect::Sqlite; }
+    TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const override { return TSqlDialect::Sqlite; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;

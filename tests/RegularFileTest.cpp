@@ -69,7 +69,7 @@ struct TReader
 };
 
 const TReader Readers[] = {
-    {"alias file", [](TTempConfig& config) { return Session.AliasFileName(); },
+    {"alias file", [](TTempConfig&) { return Session.AliasFileName(); },
      [](TTempConfig&, const QString&) {
          QStringList names;
          return ErrorOf([&] { Session.GetDatabaseNames(names); });

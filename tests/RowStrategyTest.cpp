@@ -286,8 +286,9 @@ TEST(RowStrategyChoice, MergeOnlyWhereTheClientOrdersExactly)
         CompareRows(QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("Two"), QStringLiteral("t"), true, true,
                     false);
         EXPECT_EQ(LastRowStrategy(), c.Expected);
-        if (!c.Lines.isEmpty())
+        if (!c.Lines.isEmpty()) {
             EXPECT_EQ(host.Shown.value(0), c.Lines);
+        }
     }
     // NOCASE finds 'A' under 'a', by blocks of lookups as by one lookup a
     // row.
