@@ -316,7 +316,7 @@ int main(int argc, char** argv)
     }
     TCluster cluster;
     const bool havePostgres = ReadCluster(infoFile, cluster);
-    const TServerInfo mariadb = ReadServerInfo("QUORVANE_MARIADB_INFO");
+    const TServerInfo mariadb = ReadServerInfo("QUORVANE_MARIADB_INFO", QStringLiteral("MariaDB test server"), QStringLiteral("mariadb-test-server.sh"));
     const bool runSqlite = wanted.contains(QStringLiteral("sqlite")) || wanted.contains(QStringLiteral("cross"));
     const bool runPostgres = havePostgres
                              && (wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
