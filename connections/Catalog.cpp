@@ -274,8 +274,8 @@ TKeyOrdering TCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const
 
 // Each key looked up by a lookup of its own, joined into one result: every
 // key is decided exactly as on its own, and LIMIT keeps its first row.
-QString TCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
-                                 const QStringList& fields, int count, const QString& databaseName) const
+QString TCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
+                                 const QStringList& fields, int count, const QString& /*databaseName*/) const
 {
     QStringList quoted;
     for (const QString& field : fields)
