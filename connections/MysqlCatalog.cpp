@@ -62,7 +62,7 @@ public:
         CheckOpen();
         if (values.size() != FParts.size() - 1)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
-                                .arg(FParts.size() - 1).arg(values.size()));
+                                .arg(FParts.size() - 1).arg(values.size()), TErrorKind::Sql);
         QString sql = FParts[0];
         for (qsizetype i = 0; i < values.size(); ++i)
             sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];

@@ -67,7 +67,7 @@ public:
         const SQLHDBC connection = ConnectionHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &FHandle))) {
             FHandle = SQL_NULL_HSTMT;
-            throw Exception(Diagnostics(SQL_HANDLE_DBC, connection));
+            throw Exception(Diagnostics(SQL_HANDLE_DBC, connection), TErrorKind::Sql);
         }
     }
     ~TStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FHandle); }
@@ -79,7 +79,7 @@ public:
     void Check(SQLRETURN result) const
     {
         if (!SQL_SUCCEEDED(result))
-            throw Exception(Diagnostics(SQL_HANDLE_STMT, FHandle));
+            throw Exception(Diagnostics(SQL_HANDLE_STMT, FHandle), TErrorKind::Sql);
     }
 
     bool Fetch() const

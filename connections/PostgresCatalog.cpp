@@ -145,7 +145,7 @@ public:
         const QString message = ok ? QString() : ErrorOf(result);
         PQclear(result);
         if (!ok)
-            throw Exception(message);
+            throw Exception(message, TErrorKind::Sql);
         Register();
     }
     ~TPostgresStatement() override
@@ -170,7 +170,7 @@ public:
     {
         CheckOpen();
         if (values.size() != FParamCount)
-            throw Exception(QStringLiteral("Parameter count mismatch"));
+            throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
         PQclear(FResult);
         FResult = nullptr;
         FRows = 0;
@@ -188,7 +188,7 @@ public:
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const QString message = ErrorOf(result);
             PQclear(result);
-            throw Exception(message);
+            throw Exception(message, TErrorKind::Sql);
         }
         FResult = result;
         FRows = PQntuples(result);

@@ -25,7 +25,7 @@ sqlite3* Handle(QSqlDatabase& db)
 
 [[noreturn]] void RaiseSqliteError(sqlite3* db)
 {
-    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)));
+    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)), TErrorKind::Sql);
 }
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
@@ -42,11 +42,11 @@ public:
             RaiseSqliteError(db);
         }
         if (!FStmt)
-            throw Exception(QStringLiteral("No query"));
+            throw Exception(QStringLiteral("No query"), TErrorKind::Sql);
         const qsizetype used = (static_cast<const QChar*>(tail) - text.constData());
         if (!text.mid(used).trimmed().isEmpty()) {
             sqlite3_finalize(FStmt);
-            throw Exception(QStringLiteral("Unable to execute multiple statements at a time"));
+            throw Exception(QStringLiteral("Unable to execute multiple statements at a time"), TErrorKind::Sql);
         }
         Register();
     }
@@ -65,7 +65,7 @@ public:
         FState = Done;
         sqlite3_reset(FStmt);
         if (sqlite3_bind_parameter_count(FStmt) != values.size())
-            throw Exception(QStringLiteral("Parameter count mismatch"));
+            throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
         for (int i = 0; i < values.size(); ++i)
             if (Bind(i + 1, values[i]) != SQLITE_OK)
                 RaiseSqliteError(FDb);
