@@ -161,7 +161,7 @@ QString BooleanLiteral(TSqlDialect dialect, bool value)
 
 // A number's own text in a column of the given type: bare, or quoted for a
 // text column, where a bare number would be compared as a number.
-QString NumberLiteral(TSqlDialect dialect, const QString& number, TFieldType type)
+QString NumberLiteral(TSqlDialect /*dialect*/, const QString& number, TFieldType type)
 {
     return IsTextType(type) ? Quoted(number) : number;
 }
@@ -195,24 +195,24 @@ QString CurrencyText(TCurrency value)
     return negative ? QLatin1Char('-') + text : text;
 }
 
-// ISO form at the precision the value holds: milliseconds only when there
-// are any.
-QString DateTimeLiteral(TSqlDialect dialect, double days, TFieldType type)
+// ISO form at the precision the value holds (microseconds, its UTC offset
+// and its era where it has them); SQLite gets back the very text it held.
+QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldType type)
 {
-    const QDateTime dateTime = DaysToDateTime(days);
-    const QString time = dateTime.time().toString(dateTime.time().msec() != 0 ? QStringLiteral("HH:mm:ss.zzz")
-                                                                              : QStringLiteral("HH:mm:ss"));
-    const QString date = dateTime.date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (dialect == TSqlDialect::Sqlite && !value.Source.isEmpty())
+        return Quoted(QString::fromUtf8(value.Source));
+    // MariaDB keeps neither offsets nor eras; what it read has none.
+    const bool full = dialect != TSqlDialect::Mysql;
     QString text;
     QString keyword;
     if (type == ftDate) {
-        text = date;
+        text = value.IsoDate(full);
         keyword = QStringLiteral("DATE ");
     } else if (type == ftTime) {
-        text = time;
+        text = value.IsoTime(full);
         keyword = QStringLiteral("TIME ");
     } else {
-        text = date + QLatin1Char(' ') + time;
+        text = value.IsoDateTime(full);
         keyword = QStringLiteral("TIMESTAMP ");
     }
     return dialect == TSqlDialect::Standard ? keyword + Quoted(text) : Quoted(text);
@@ -240,7 +240,11 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
     case TVariant::vkCurrency:
         return NumberLiteral(dialect, CurrencyText(value.CurrencyValue()), type);
     case TVariant::vkDateTime:
-        return DateTimeLiteral(dialect, value.DateTimeValue(), type);
+        return TimeStampLiteral(dialect, value.TimeStampValue(), type);
+    case TVariant::vkDecimal:
+        return NumberLiteral(dialect, QString::fromLatin1(value.DecimalValue()), type);
+    case TVariant::vkBytes:
+        return BytesLiteral(dialect, value.TextValue());
     case TVariant::vkText:
         if (IsBinaryType(type))
             return BytesLiteral(dialect, value.TextValue());
@@ -268,7 +272,7 @@ QString BeginTransactionSql(TSqlDialect dialect)
     return QStringLiteral("START TRANSACTION");
 }
 
-QString CommitTransactionSql(TSqlDialect dialect)
+QString CommitTransactionSql(TSqlDialect /*dialect*/)
 {
     return QStringLiteral("COMMIT");
 }
