@@ -43,15 +43,21 @@ void HoldKey(TQuery& holder, TQuery& keys, int count)
 }
 
 // For each field of the found rows (from first on), the index of the walked
-// rows' field of the same name (the first one, letter case ignored, from
-// walkedFirst on), or -1.
+// rows' field of the same name (exactly, else the first one with letter
+// case ignored, from walkedFirst on), or -1.
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst)
 {
     std::vector<int> pairs;
     for (int n = foundFirst; n < found.FieldCount(); ++n) {
+        // The field of exactly that name, else the first whose name
+        // differs in letter case only ("a" and "A" may be two columns).
+        const QString name = found.Fields(n)->FieldName();
         int match = -1;
         for (int m = walkedFirst; m < walked.FieldCount() && match < 0; ++m)
-            if (walked.Fields(m)->FieldName().compare(found.Fields(n)->FieldName(), Qt::CaseInsensitive) == 0)
+            if (walked.Fields(m)->FieldName() == name)
+                match = m;
+        for (int m = walkedFirst; m < walked.FieldCount() && match < 0; ++m)
+            if (walked.Fields(m)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                 match = m;
         pairs.push_back(match);
     }
@@ -198,7 +204,12 @@ TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& n
     }
     TRowStrategy strategy = ForcedStrategy;
     const bool streams = StreamsOrderedRows(context.FDatabase1) && StreamsOrderedRows(context.FDatabase2);
-    const bool batches = LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
+    // A fixed-length text key is looked up one at a time: a block's typed
+    // values do not yet find such a key as a lookup of its own does.
+    bool fixedText = false;
+    for (int i = 0; i < names1.size(); ++i)
+        fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
+    const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
     if (strategy == TRowStrategy::Automatic)
         strategy = exact && streams ? TRowStrategy::Merge : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
     if (strategy == TRowStrategy::Batch && !batches)

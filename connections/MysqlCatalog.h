@@ -30,8 +30,11 @@ public:
     // Without an offset, which the server's date-times do not take, and
     // before year 1 with a minus sign, which it refuses.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
-    // A result is read whole by the client library before its first row.
-    bool StreamsOrderedRows() const override { return true; }
+    // Not streamed: Qt's driver reads a whole result before its first row
+    // (hundreds of megabytes for a big table), and a whole-row read loses
+    // what the layer's exact reading of FLOAT and fractional date-time
+    // columns and of binary-collated text keys gives a lookup.
+    bool StreamsOrderedRows() const override { return false; }
     // Text under a binary collation compares as its bytes, those of a PAD
     // SPACE collation (the plain "_bin" ones) as if padded with blanks.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
