@@ -23,9 +23,15 @@ sleep 1
 kill -0 "$pid" 2>/dev/null || fail "Escape in the login dialog ended the program"
 [ -n "$(xdotool search --onlyvisible --name '^Login$' 2>/dev/null)" ] || fail "Escape closed the login dialog"
 # The windows carry the program's icon for the window manager and taskbars.
+# On a busy machine the property may come a moment after the window, so
+# look again for up to ten seconds.
 iconed=""
-for window in $(xdotool search --onlyvisible --name '^(Quorvane|Login)$' 2>/dev/null); do
-  xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 40 | grep -q "_NET_WM_ICON(CARDINAL)" && iconed=yes
+for _ in $(seq 20); do
+  for window in $(xdotool search --onlyvisible --name '^(Quorvane|Login)$' 2>/dev/null); do
+    xprop -id "$window" _NET_WM_ICON 2>/dev/null | head -c 40 | grep -q "_NET_WM_ICON(CARDINAL)" && iconed=yes
+  done
+  [ -n "$iconed" ] && break
+  sleep 0.5
 done
 [ -n "$iconed" ] || fail "no window of the program has an icon"
 
