@@ -1,3 +1,7 @@
+// The key and value rules of the row comparison: binding, key text, value
+// equality and the client's key order. One unit over 500 lines because the
+// four share one table of value kinds, and each rule must agree with the
+// others (a key the client orders as equal must also compare as equal).
 #include "compare/KeyValues.h"
 
 #include "connections/Exception.h"

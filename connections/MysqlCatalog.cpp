@@ -1,3 +1,7 @@
+// The MySQL/MariaDB catalog. Over 500 lines because it is one driver's whole
+// dialect: listings, field types from information_schema, routines, the
+// statements it sends with their values as literals, and the exact reading
+// of floats, fractions and binary-collated text.
 #include "connections/MysqlCatalog.h"
 
 #include "connections/Exception.h"

@@ -1,3 +1,7 @@
+// The PostgreSQL catalog. Over 500 lines because it is one driver's whole
+// dialect: listings and field types from pg_catalog, overload numbering,
+// statements through libpq on the driver's connection, cursor batches read
+// as the server's text, paging, key ordering and blocks of lookups.
 #include "connections/PostgresCatalog.h"
 
 #include "connections/Exception.h"
