@@ -194,16 +194,10 @@ bool TField::BooleanOf(const QVariant& value) const
     if (value.isNull())
         return false;
     if (value.metaType().id() == QMetaType::QString) {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == QStringLiteral("true") || text == QStringLiteral("t") || text == QStringLiteral("yes"))
-            return true;
-        if (text == QStringLiteral("false") || text == QStringLiteral("f") || text == QStringLiteral("no") || text.isEmpty())
-            return false;
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
+        const std::optional<bool> boolean = BooleanOfText(value.toString());
+        if (!boolean)
             CannotAccess("Boolean");
-        return d != 0;
+        return *boolean;
     }
     return value.toBool();
 }

@@ -149,21 +149,29 @@ TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray*
 bool BooleanOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
 {
     if (utf8 || value.metaType().id() == QMetaType::QString) {
-        const QString text = QString::fromUtf8(TextOf(utf8, value)).trimmed().toLower();
-        if (text == QStringLiteral("true") || text == QStringLiteral("t") || text == QStringLiteral("yes"))
-            return true;
-        if (text == QStringLiteral("false") || text == QStringLiteral("f") || text == QStringLiteral("no") || text.isEmpty())
-            return false;
-        bool ok = false;
-        const double d = text.toDouble(&ok);
-        if (!ok)
+        const std::optional<bool> boolean = BooleanOfText(QString::fromUtf8(TextOf(utf8, value)));
+        if (!boolean)
             CannotAccess(fieldName, "Boolean");
-        return d != 0;
+        return *boolean;
     }
     return value.toBool();
 }
 
 } // namespace
+
+std::optional<bool> BooleanOfText(const QString& text)
+{
+    const QString word = text.trimmed().toLower();
+    if (word == QStringLiteral("true") || word == QStringLiteral("t") || word == QStringLiteral("yes"))
+        return true;
+    if (word == QStringLiteral("false") || word == QStringLiteral("f") || word == QStringLiteral("no") || word.isEmpty())
+        return false;
+    bool ok = false;
+    const double number = word.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return number != 0;
+}
 
 TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
 {
