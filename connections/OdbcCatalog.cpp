@@ -1,6 +1,7 @@
 #include "connections/OdbcCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/ShownNames.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -145,7 +146,8 @@ QString WithoutNumber(const QString& name)
     return semicolon < 0 ? name : name.left(semicolon);
 }
 
-// A name found in several schemas is shown with its schema, each time.
+// A name found in several schemas is shown with its schema, each time; a
+// name holding a dot in quotes, so it does not read as schema.table.
 QList<TOdbcCatalog::TTableName> ReadTables(QSqlDatabase& db)
 {
     TStatement statement(db);
@@ -162,8 +164,7 @@ QList<TOdbcCatalog::TTableName> ReadTables(QSqlDatabase& db)
         tables << table;
     }
     for (TOdbcCatalog::TTableName& table : tables)
-        table.Shown = counts.value(table.Name) > 1 && !table.Schema.isEmpty() ? table.Schema + QLatin1Char('.') + table.Name
-                                                                              : table.Name;
+        table.Shown = ShownTableName(counts.value(table.Name) > 1 ? table.Schema : QString(), table.Name);
     return tables;
 }
 

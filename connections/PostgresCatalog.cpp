@@ -5,6 +5,7 @@
 #include "connections/PostgresCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/ShownNames.h"
 #include "connections/SqlText.h"
 
 #include <QDateTime>
@@ -31,17 +32,22 @@ enum TPostgresType {
     pgTime = 1083, pgTimestamp = 1114, pgTimestamptz = 1184, pgTimetz = 1266, pgNumeric = 1700
 };
 
-// The relation behind a table name as the table list shows it: a plain name
-// is looked up on the search path, "schema.table" in that schema.
-const char* const RelationOf = R"(
+// A relation of the schemas on the search path by its plain name, the
+// first schema of the path that has one.
+const char* const VisibleRelation = R"(
     SELECT c.oid, n.nspname, c.relname
     FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
     WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
-      AND ((c.relname = ? AND n.nspname = ANY (pg_catalog.current_schemas(false)))
-        OR (n.nspname || '.' || c.relname = ?))
-    ORDER BY (n.nspname = ANY (pg_catalog.current_schemas(false))) DESC,
-             pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname)
+      AND c.relname = ? AND n.nspname = ANY (pg_catalog.current_schemas(false))
+    ORDER BY pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname)
     LIMIT 1)";
+
+// A relation of a named schema.
+const char* const SchemaRelation = R"(
+    SELECT c.oid, n.nspname, c.relname
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+      AND n.nspname = ? AND c.relname = ?)";
 
 } // namespace
 
@@ -54,6 +60,34 @@ PGconn* Handle(QSqlDatabase& db)
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         return *static_cast<PGconn* const*>(handle.constData());
     return nullptr;
+}
+
+struct TRelation
+{
+    QString Oid;
+    QString Schema;
+    QString Name;
+};
+
+// The relation behind a table name as the table list shows it: a plain name
+// on the search path, schema.table in that schema (each part possibly in
+// double quotes). A dotted name typed without quotes that names no table of
+// a schema may still be a table of the search path whose name holds the dot.
+TRelation FindRelation(QSqlDatabase& db, const QString& table, const QString& databaseName)
+{
+    const std::optional<TShownTableName> shown = ParseShownTableName(table);
+    QSqlQuery query;
+    const auto found = [&](const char* sql, const QList<QVariant>& values) {
+        query = RunBoundQuery(db, QString::fromLatin1(sql), values);
+        return query.next();
+    };
+    const bool ok = shown && !shown->Schema.isEmpty()
+                        ? found(SchemaRelation, {shown->Schema, shown->Table})
+                              || (!shown->Quoted && found(VisibleRelation, {table}))
+                        : found(VisibleRelation, {shown ? shown->Table : table});
+    if (!ok)
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
 }
 
 // The layer's "?" marks as the server's $1, $2, ... (the server knows no
@@ -380,7 +414,7 @@ bool TPostgresCatalog::CursorUtf8Text(const QSqlQuery& batch, int column, QByteA
 QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
 {
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
-        SELECT CASE WHEN visible THEN relname ELSE nspname || '.' || relname END AS shown
+        SELECT nspname, relname, visible
         FROM (SELECT n.nspname, c.relname,
                      n.nspname = ANY (pg_catalog.current_schemas(false))
                      AND pg_catalog.pg_table_is_visible(c.oid) AS visible
@@ -388,27 +422,22 @@ QStringList TPostgresCatalog::TableNames(QSqlDatabase& db) const
               WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
                 AND n.nspname NOT IN ('pg_catalog', 'information_schema')
                 AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
-        ORDER BY NOT visible, shown)"));
+        ORDER BY NOT visible, CASE WHEN visible THEN relname ELSE nspname || '.' || relname END)"));
     QStringList names;
     while (query.next())
-        names << query.value(0).toString();
+        names << ShownTableName(query.value(2).toBool() ? QString() : query.value(0).toString(), query.value(1).toString());
     return names;
 }
 
 QString TPostgresCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery query = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
-    if (!query.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
-    return QuoteIdentifier(db, query.value(1).toString()) + QLatin1Char('.') + QuoteIdentifier(db, query.value(2).toString());
+    const TRelation relation = FindRelation(db, table, databaseName);
+    return QuoteIdentifier(db, relation.Schema) + QLatin1Char('.') + QuoteIdentifier(db, relation.Name);
 }
 
 QList<TFieldDef> TPostgresCatalog::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
-    if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
-    const QVariant oid = relation.value(0);
+    const QVariant oid = FindRelation(db, table, databaseName).Oid;
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT a.attname, t.typname, a.atttypmod,
                (a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS serial
@@ -570,10 +599,7 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
 // other relations have neither.
 TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
-    if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
-    const QString oid = relation.value(0).toString();
+    const QString oid = FindRelation(db, table, databaseName).Oid;
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT c.relkind, a.attname
         FROM pg_catalog.pg_class c
@@ -641,10 +667,7 @@ QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
 
 QString RelationOid(QSqlDatabase& db, const QString& table, const QString& databaseName)
 {
-    QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
-    if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
-    return relation.value(0).toString();
+    return FindRelation(db, table, databaseName).Oid;
 }
 
 } // namespace

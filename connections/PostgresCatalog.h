@@ -1,6 +1,7 @@
 // PostgreSQL: tables of the schemas on the search path by their plain name,
-// others as schema.table; field types from pg_catalog with their modifiers;
-// functions and procedures numbered per overload.
+// others as schema.table (a part holding a dot in double quotes); field
+// types from pg_catalog with their modifiers; functions and procedures
+// numbered per overload.
 #pragma once
 
 #include "connections/Catalog.h"

@@ -1,5 +1,6 @@
 #include "connections/DataAccess.h"
 #include "connections/Exception.h"
+#include "connections/ShownNames.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
@@ -409,6 +410,74 @@ TEST_P(DataAccess, QueryPreparesAgainAfterItsDatabaseReconnected)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DataAccess, testing::ValuesIn(AllDrivers()), DriverName);
+
+// Names a dot would make ambiguous: a table whose own name holds one, a
+// schema's table spelt the same way, a dotted schema, and a double quote.
+// Every listed name must reach its own table, whose one field says which.
+class DottedTableNames : public testing::TestWithParam<TDriver>
+{
+protected:
+    TTempConfig FConfig;
+};
+
+TEST_P(DottedTableNames, ListedApartAndEachReachesItsTable)
+{
+    REQUIRE_DRIVER(GetParam());
+    AddDatabase(FConfig, GetParam(), QStringLiteral("Dots"),
+                {QStringLiteral("CREATE TABLE \"dot.ted\" (a INTEGER)"), QStringLiteral("CREATE SCHEMA dot"),
+                 QStringLiteral("CREATE TABLE dot.ted (b INTEGER)"), QStringLiteral("CREATE SCHEMA \"we.ird\""),
+                 QStringLiteral("CREATE TABLE \"we.ird\".\"x.y\" (c INTEGER)"), QStringLiteral("CREATE TABLE \"qu\"\"ote\" (d INTEGER)")});
+    QStringList tables;
+    Session.GetTableNames(QStringLiteral("Dots"), QString(), tables);
+    if (GetParam() == TDriver::Postgres) {
+        EXPECT_EQ(tables, QStringList({QStringLiteral("\"dot.ted\""), QStringLiteral("\"qu\"\"ote\""), QStringLiteral("dot.ted"),
+                                       QStringLiteral("\"we.ird\".\"x.y\"")}));
+    }
+    QStringList reached;
+    for (const QString& name : tables) {
+        TTable table;
+        table.SetDatabaseName(QStringLiteral("Dots"));
+        table.SetTableName(name);
+        QStringList fields;
+        table.GetFieldNames(fields);
+        ASSERT_EQ(fields.size(), 1) << name.toStdString();
+        reached << fields.first();
+    }
+    reached.sort();
+    EXPECT_EQ(reached, QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    if (GetParam() == TDriver::Postgres) {
+        // Typed without quotes, schema.table wins, as the list reads it.
+        TTable typed;
+        typed.SetDatabaseName(QStringLiteral("Dots"));
+        typed.SetTableName(QStringLiteral("dot.ted"));
+        EXPECT_EQ(typed.SQLName(), QStringLiteral("\"dot\".\"ted\""));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DottedTableNames, testing::Values(TDriver::Postgres, TDriver::Odbc), DriverName);
+
+TEST(ShownTableNames, WriteAndReadBack)
+{
+    struct TCase { QString Schema, Table, Shown; };
+    const TCase cases[] = {
+        {{}, QStringLiteral("plain"), QStringLiteral("plain")},
+        {{}, QStringLiteral("with space"), QStringLiteral("with space")},
+        {{}, QStringLiteral("dot.ted"), QStringLiteral("\"dot.ted\"")},
+        {QStringLiteral("dot"), QStringLiteral("ted"), QStringLiteral("dot.ted")},
+        {QStringLiteral("we.ird"), QStringLiteral("x"), QStringLiteral("\"we.ird\".x")},
+        {QStringLiteral("s"), QStringLiteral("say \"hi\""), QStringLiteral("s.\"say \"\"hi\"\"\"")},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ShownTableName(c.Schema, c.Table), c.Shown);
+        const std::optional<TShownTableName> back = ParseShownTableName(c.Shown);
+        ASSERT_TRUE(back) << c.Shown.toStdString();
+        EXPECT_EQ(back->Schema, c.Schema);
+        EXPECT_EQ(back->Table, c.Table);
+        EXPECT_EQ(back->Quoted, c.Shown.contains(QLatin1Char('"')));
+    }
+    for (const char* bad : {"a.b.c", "\"open", "a.", ".a", "\"\"", "a\"b\"", "\"a\"b"})
+        EXPECT_FALSE(ParseShownTableName(QString::fromLatin1(bad))) << bad;
+}
 
 // Stored procedures of a server as each engine keeps them: their "name;n"
 // entries (a name used more than once numbered in the engine's order), and
