@@ -174,7 +174,8 @@ public:
     {
         CheckOpen();
         if (values.size() != FParamCount)
-            throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
+            throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
+                                .arg(FParamCount).arg(values.size()), TErrorKind::Misuse);
         PQclear(FResult);
         FResult = nullptr;
         FRows = 0;
@@ -303,6 +304,16 @@ private:
 
 } // namespace
 
+// A server that stopped, or a backend ended by another session, leaves the
+// connection bad: whatever the statement's error said, the connection is gone.
+TErrorKind TPostgresCatalog::FailureKind(QSqlDatabase& db, TErrorKind raised) const
+{
+    if (raised != TErrorKind::Sql && raised != TErrorKind::General)
+        return raised;
+    PGconn* connection = Handle(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD ? TErrorKind::ConnectionLost : raised;
+}
+
 std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, const QString& text) const
 {
     PGconn* connection = Handle(db);
@@ -399,7 +410,8 @@ QString TPostgresCatalog::TableReference(QSqlDatabase& db, const QString& table,
 {
     QSqlQuery query = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!query.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     return QuoteIdentifier(db, query.value(1).toString()) + QLatin1Char('.') + QuoteIdentifier(db, query.value(2).toString());
 }
 
@@ -407,7 +419,8 @@ QList<TFieldDef> TPostgresCatalog::FieldDefs(QSqlDatabase& db, const QString& ta
 {
     QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     const QVariant oid = relation.value(0);
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT a.attname, t.typname, a.atttypmod,
@@ -572,7 +585,8 @@ TRowKey TPostgresCatalog::BrowseKey(QSqlDatabase& db, const QString& table, cons
 {
     QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     const QString oid = relation.value(0).toString();
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT c.relkind, a.attname
@@ -643,7 +657,8 @@ QString RelationOid(QSqlDatabase& db, const QString& table, const QString& datab
 {
     QSqlQuery relation = RunBoundQuery(db, QString::fromLatin1(RelationOf), {table, table});
     if (!relation.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     return relation.value(0).toString();
 }
 
