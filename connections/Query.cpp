@@ -84,7 +84,7 @@ QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
     for (int i = 0; i < FParams.Count(); ++i) {
         const TParam& param = FParams[i];
         if (param.DataType() == ftUnknown && !param.Bound() && !param.Declared())
-            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
+            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()), TErrorKind::Misuse);
         values << connection.Catalog->ToDriver(param.Value(), param.DataType());
     }
     return values;
