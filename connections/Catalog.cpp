@@ -108,7 +108,16 @@ public:
         if (!FQuery.exec())
             RaiseDriverError(QString(), FQuery.lastError());
     }
-    bool Next() override { return FQuery.next(); }
+    bool Next() override
+    {
+        if (FQuery.next())
+            return true;
+        // Qt's next() says false for a read that broke off as for the end of
+        // the rows; only the error tells them apart.
+        if (FQuery.lastError().isValid())
+            RaiseDriverError(QString(), FQuery.lastError());
+        return false;
+    }
     QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
     int Size() const override { return FQuery.driver()->hasFeature(QSqlDriver::QuerySize) ? FQuery.size() : -1; }
     QList<TFieldDef> Fields() const override

@@ -134,6 +134,12 @@ public:
                            const QList<QPair<QString, QString>>& params) const = 0;
     // Runs once on every new connection.
     virtual void Initialise(QSqlDatabase& /*db*/) const {}
+    // The file a file database lives in, for messages; "" for a server.
+    virtual QString FileName(QSqlDatabase& /*db*/) const { return {}; }
+    // What a failure on the connection was, told by the driver's own state
+    // right after it: Locked, Damaged or ConnectionLost where the driver
+    // knows, else the kind it was raised with.
+    virtual TErrorKind FailureKind(QSqlDatabase& /*db*/, TErrorKind raised) const { return raised; }
 
     virtual QStringList TableNames(QSqlDatabase& db) const = 0;
     // The table's name as SQL text, quoted with the driver's quoting;

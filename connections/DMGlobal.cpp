@@ -89,11 +89,19 @@ void TDMStandardHarrowfen::LoadSettings()
         const QStringList names = opened ? registry.GetValueNames() : QStringList();
         FCurrentDatabase->Params().clear();
         bool connect = false;
-        for (const QString& name : names) {
-            if (name.toUpper() == QStringLiteral("CONNECT"))
-                connect = registry.ReadBool(name);
-            else
-                FCurrentDatabase->Params() << name + QLatin1Char('=') + registry.ReadString(name);
+        try {
+            for (const QString& name : names) {
+                if (name.toUpper() == QStringLiteral("CONNECT"))
+                    connect = registry.ReadBool(name);
+                else
+                    FCurrentDatabase->Params() << name + QLatin1Char('=') + registry.ReadString(name);
+            }
+        } catch (const Exception& error) {
+            // A value of the wrong type is the settings file's fault, and
+            // belongs to one database.
+            const QString databaseName = FCurrentDatabase->DatabaseName();
+            throw Exception(QStringLiteral("Settings file %1, database '%2': %3").arg(FSettingsFile, databaseName, error.Message()),
+                            error.Kind(), databaseName);
         }
         if (!connect)
             FToConnect.reset(i);

@@ -21,7 +21,15 @@ enum class TErrorKind {
     // A value could not be read as the type asked for.
     Conversion,
     // An operation the object's state does not allow.
-    Misuse
+    Misuse,
+    // Another connection held the database past the wait allowed.
+    Locked,
+    // The database file is damaged or is not a database at all.
+    Damaged,
+    // The connection to the server broke during the work.
+    ConnectionLost,
+    // The database did not answer within the time allowed.
+    TimedOut
 };
 
 class Exception : public std::exception

@@ -149,8 +149,12 @@ bool TField::IsNull() const
 
 void TField::CannotAccess(const char* typeName) const
 {
-    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)),
-                    TErrorKind::Conversion);
+    const Exception error(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)),
+                          TErrorKind::Conversion);
+    // The value came from a database, and a damaged one gives such values.
+    if (FQuery && !FQuery->DatabaseName().isEmpty())
+        RaiseOnDatabase(Session.Connection(FQuery->DatabaseName()), error);
+    throw error;
 }
 
 QString TField::AsString() const

@@ -40,6 +40,14 @@ QStringList SplitAtMarks(const QString& text)
     return ScanMarks(text, TMarkStyle::Positional, u"'\"`").Pieces;
 }
 
+// The client's codes for a server that went away (stopped, or the
+// session killed) say the connection is lost, whatever the text.
+[[noreturn]] void RaiseMysqlError(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt();
+    RaiseDriverError(QString(), error, code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
+}
+
 // A statement sent as text with its values written in as literals. The
 // driver's server-side statements reserve, for every column of a result, a
 // buffer as long as the longest value the column's type allows, which for
@@ -71,11 +79,20 @@ public:
         for (qsizetype i = 0; i < values.size(); ++i)
             sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];
         if (!FQuery.exec(FFloatsStart + sql + FFloatsEnd))
-            RaiseDriverError(QString(), FQuery.lastError());
+            RaiseMysqlError(FQuery.lastError());
         if (!FFloatsChecked)
             ReadFloatsInFull(sql);
     }
-    bool Next() override { return FQuery.next(); }
+    bool Next() override
+    {
+        if (FQuery.next())
+            return true;
+        // Qt's next() says false for a read that broke off as for the end of
+        // the rows; only the error tells them apart.
+        if (FQuery.lastError().isValid())
+            RaiseMysqlError(FQuery.lastError());
+        return false;
+    }
     QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
     int Size() const override { return FQuery.isSelect() ? FQuery.size() : -1; }
     QList<TFieldDef> Fields() const override
@@ -133,7 +150,7 @@ private:
             FFloatsEnd = end;
             FFields = fields;
         } else if (!FQuery.exec(sql)) {
-            RaiseDriverError(QString(), FQuery.lastError());
+            RaiseMysqlError(FQuery.lastError());
         }
     }
 
@@ -305,7 +322,8 @@ QString TMysqlCatalog::TableReference(QSqlDatabase& db, const QString& table, co
             found = name;
     }
     if (found.isEmpty())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     return QuoteIdentifier(db, found);
 }
 

@@ -298,7 +298,8 @@ TOdbcCatalog::TTableName TOdbcCatalog::Resolve(QSqlDatabase& db, const QString& 
         for (const TTableName& candidate : tables)
             if (candidate.Shown.compare(table, sensitivity) == 0 || candidate.Name.compare(table, sensitivity) == 0)
                 return candidate;
-    throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+    throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
 }
 
 QString TOdbcCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const

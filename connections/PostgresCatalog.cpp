@@ -86,7 +86,8 @@ TRelation FindRelation(QSqlDatabase& db, const QString& table, const QString& da
                               || (!shown->Quoted && found(VisibleRelation, {table}))
                         : found(VisibleRelation, {shown ? shown->Table : table});
     if (!ok)
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
 }
 
@@ -208,7 +209,8 @@ public:
     {
         CheckOpen();
         if (values.size() != FParamCount)
-            throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
+            throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
+                                .arg(FParamCount).arg(values.size()), TErrorKind::Misuse);
         PQclear(FResult);
         FResult = nullptr;
         FRows = 0;
@@ -336,6 +338,16 @@ private:
 };
 
 } // namespace
+
+// A server that stopped, or a backend ended by another session, leaves the
+// connection bad: whatever the statement's error said, the connection is gone.
+TErrorKind TPostgresCatalog::FailureKind(QSqlDatabase& db, TErrorKind raised) const
+{
+    if (raised != TErrorKind::Sql && raised != TErrorKind::General)
+        return raised;
+    PGconn* connection = Handle(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD ? TErrorKind::ConnectionLost : raised;
+}
 
 std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, const QString& text) const
 {

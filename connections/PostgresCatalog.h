@@ -13,6 +13,7 @@ class TPostgresCatalog : public TCatalog
 public:
     QString QtDriver() const override { return QStringLiteral("QPSQL"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

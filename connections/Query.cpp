@@ -84,7 +84,7 @@ QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
     for (int i = 0; i < FParams.Count(); ++i) {
         const TParam& param = FParams[i];
         if (param.DataType() == ftUnknown && !param.Bound() && !param.Declared())
-            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()));
+            throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()), TErrorKind::Misuse);
         values << connection.Catalog->ToDriver(param.Value(), param.DataType());
     }
     return values;
@@ -170,9 +170,19 @@ void TQuery::ReadFields(const TConnection& connection)
     FFieldsConnection = connection.ConnectionName;
 }
 
+void TQuery::RaiseOnOwnDatabase(const Exception& error)
+{
+    RaiseOnDatabase(Connection(), error);
+}
+
 void TQuery::Execute()
 {
     const TConnection connection = Connection();
+    OnDatabase(connection, [&] { ExecuteOn(connection); });
+}
+
+void TQuery::ExecuteOn(const TConnection& connection)
+{
     CloseCursor();
     if (ReadsThroughCursor(connection)) {
         OpenCursor(connection);
@@ -235,12 +245,16 @@ void TQuery::Next()
     if (FEof)
         return;
     ++FRow;
-    if (FBatch) {
-        FEof = !FBatch->next();
-        if (FEof && FBatchFull)
-            FEof = !FetchBatch();
-    } else {
-        FEof = !FStatement->Next();
+    try {
+        if (FBatch) {
+            FEof = !FBatch->next();
+            if (FEof && FBatchFull)
+                FEof = !FetchBatch();
+        } else {
+            FEof = !FStatement->Next();
+        }
+    } catch (const Exception& error) {
+        RaiseOnOwnDatabase(error);
     }
 }
 
@@ -257,11 +271,13 @@ int TQuery::RecordCount()
     }
     const TConnection connection = Connection();
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    const std::unique_ptr<TDriverStatement> count = connection.Catalog->Prepare(
-        db, QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted"));
-    count->Execute(BoundValues(connection));
-    FRecordCount = count->Next() ? count->Value(0).toInt() : 0;
-    count->Finish();
+    OnDatabase(connection, [&] {
+        const std::unique_ptr<TDriverStatement> count = connection.Catalog->Prepare(
+            db, QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted"));
+        count->Execute(BoundValues(connection));
+        FRecordCount = count->Next() ? count->Value(0).toInt() : 0;
+        count->Finish();
+    });
     return FRecordCount;
 }
 

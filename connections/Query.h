@@ -68,6 +68,9 @@ private:
     QVariant Value(int index) const;
     bool Utf8Text(int index, QByteArray& bytes) const;
     void Execute();
+    void ExecuteOn(const TConnection& connection);
+    // A failure of the query's database, raised again naming it.
+    [[noreturn]] void RaiseOnOwnDatabase(const Exception& error);
     // The parameters' values in the order of their marks.
     QList<QVariant> BoundValues(const TConnection& connection) const;
     TConnection Connection();

@@ -16,7 +16,7 @@ void TSession::BeginReadTransaction(const TConnection& connection)
     if (state.Depth == 0) {
         try {
             QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-            connection.Catalog->BeginReadOnly(db);
+            OnDatabase(connection, [&] { connection.Catalog->BeginReadOnly(db); });
         } catch (...) {
             FReadTransactions.remove(connection.ConnectionName);
             throw;

@@ -22,7 +22,7 @@ TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, cons
 {
     const TConnection connection = Session.Connection(databaseName);
     QSqlDatabase db = DatabaseOf(connection);
-    return connection.Catalog->KeyOrdering(db, table, field, databaseName);
+    return OnDatabase(connection, [&] { return connection.Catalog->KeyOrdering(db, table, field, databaseName); });
 }
 
 int LookupBlockSize(const QString& databaseName)
@@ -34,6 +34,8 @@ QString LookupBlockSQL(const QString& databaseName, const QString& table, const 
 {
     const TConnection connection = Session.Connection(databaseName);
     QSqlDatabase db = DatabaseOf(connection);
-    const QString tableSQL = connection.Catalog->TableReference(db, table, databaseName);
-    return connection.Catalog->LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+    return OnDatabase(connection, [&] {
+        const QString tableSQL = connection.Catalog->TableReference(db, table, databaseName);
+        return connection.Catalog->LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+    });
 }

@@ -40,6 +40,37 @@ void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const Q
 
 } // namespace
 
+void RaiseOnDatabase(const TConnection& connection, const Exception& error)
+{
+    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || !connection.Catalog)
+        throw error;
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());
+    const QString file = connection.Catalog->FileName(db);
+    QString where = QStringLiteral("Database '%1'").arg(connection.DatabaseName);
+    if (!file.isEmpty())
+        where += QStringLiteral(" (file %1)").arg(file);
+    QString message;
+    switch (kind) {
+    case TErrorKind::Locked:
+        message = where + QStringLiteral(" is locked by another connection: ") + error.Message();
+        break;
+    case TErrorKind::Damaged:
+        message = where + QStringLiteral(" is damaged: ") + error.Message();
+        break;
+    case TErrorKind::ConnectionLost:
+        message = where + QStringLiteral(": the connection to the server was lost: ") + error.Message();
+        break;
+    case TErrorKind::TimedOut:
+        message = where + QStringLiteral(" timed out: ") + error.Message();
+        break;
+    default:
+        message = where + QStringLiteral(": ") + error.Message();
+        break;
+    }
+    throw Exception(message, kind, connection.DatabaseName);
+}
+
 // ---------------------------------------------------------------- TSession
 
 TSession::TSession() = default;
@@ -106,7 +137,7 @@ void TSession::GetTableNames(const QString& databaseName, const QString& pattern
     list.clear();
     TConnection connection = Connection(databaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    QStringList names = connection.Catalog->TableNames(db);
+    QStringList names = OnDatabase(connection, [&] { return connection.Catalog->TableNames(db); });
     if (!pattern.isEmpty() && pattern != QStringLiteral("*")) {
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                     QRegularExpression::CaseInsensitiveOption);
@@ -120,7 +151,7 @@ void TSession::GetStoredProcNames(const QString& databaseName, QStringList& list
     list.clear();
     TConnection connection = Connection(databaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    list = connection.Catalog->StoredProcNames(db);
+    list = OnDatabase(connection, [&] { return connection.Catalog->StoredProcNames(db); });
 }
 
 TConnection TSession::Connection(const QString& databaseName)
@@ -173,12 +204,20 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
             }
             catalog->Initialise(db);
         } catch (const Exception& e) {
+            const TErrorKind kind = e.IsConnectFailure() ? e.Kind() : catalog->FailureKind(db, e.Kind());
+            const QString file = db.isOpen() ? catalog->FileName(db) : QString();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             if (e.IsConnectFailure())
                 throw;
-            throw Exception(QStringLiteral("Cannot connect to database '%1': %2").arg(alias.Name, e.Message()),
-                            TErrorKind::CannotConnect, alias.Name);
+            QString where = QStringLiteral("Cannot connect to database '%1'").arg(alias.Name);
+            if (!file.isEmpty())
+                where += QStringLiteral(" (file %1)").arg(file);
+            // A file that is locked or damaged says so; anything else is a
+            // failure to connect.
+            const bool told = kind == TErrorKind::Locked || kind == TErrorKind::Damaged || kind == TErrorKind::TimedOut;
+            throw Exception(where + QStringLiteral(": ") + e.Message(), told ? kind : TErrorKind::CannotConnect,
+                            alias.Name);
         }
     }
     FCatalogs.push_back(std::move(catalog));
@@ -209,21 +248,21 @@ QString TSession::QuoteName(const QString& databaseName, const QString& name)
 {
     const TConnection connection = Connection(databaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return connection.Catalog->QuoteIdentifier(db, name);
+    return OnDatabase(connection, [&] { return connection.Catalog->QuoteIdentifier(db, name); });
 }
 
 TSqlDialect TSession::ScriptDialect(const QString& databaseName)
 {
     const TConnection connection = Connection(databaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return connection.Catalog->ScriptDialect(db);
+    return OnDatabase(connection, [&] { return connection.Catalog->ScriptDialect(db); });
 }
 
 QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
 {
     const TConnection connection = Connection(databaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return connection.Catalog->PrimaryKeyFields(db, table, databaseName);
+    return OnDatabase(connection, [&] { return connection.Catalog->PrimaryKeyFields(db, table, databaseName); });
 }
 
 void TSession::Register(TDatabase* database)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connections/Aliases.h"
+#include "connections/Exception.h"
 #include "connections/SqlDialect.h"
 
 #include <QHash>
@@ -30,6 +31,25 @@ struct TConnection
     QString ConnectionName;
     TCatalog* Catalog = nullptr;
 };
+
+// The one place a failure on a database is told together with that
+// database: a failure that names none is raised again naming the alias (and
+// the file, for a file database), its kind told by the driver's own state
+// where the driver's text would not say it (locked, damaged, connection
+// lost). Failures that name their database already, and misuse, go on as
+// they are.
+[[noreturn]] void RaiseOnDatabase(const TConnection& connection, const Exception& error);
+
+// Runs work on the connection, failures told as RaiseOnDatabase tells them.
+template <typename F>
+decltype(auto) OnDatabase(const TConnection& connection, F&& work)
+{
+    try {
+        return work();
+    } catch (const Exception& error) {
+        RaiseOnDatabase(connection, error);
+    }
+}
 
 class TSession
 {

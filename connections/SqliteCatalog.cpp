@@ -23,9 +23,26 @@ sqlite3* Handle(QSqlDatabase& db)
     return nullptr;
 }
 
+// SQLite's result codes that say more than "the statement failed": the
+// file held by another connection, or bytes that are not a database.
+TErrorKind KindOfCode(int code, TErrorKind otherwise = TErrorKind::Sql)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY: case SQLITE_LOCKED: return TErrorKind::Locked;
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return TErrorKind::Damaged;
+    default: return otherwise;
+    }
+}
+
 [[noreturn]] void RaiseSqliteError(sqlite3* db)
 {
-    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)), TErrorKind::Sql);
+    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)), KindOfCode(sqlite3_extended_errcode(db)));
+}
+
+// Qt's driver gives SQLite's result code as the native error code.
+[[noreturn]] void RaiseQtError(const QSqlError& error)
+{
+    RaiseDriverError(QString(), error, KindOfCode(error.nativeErrorCode().toInt()));
 }
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
@@ -65,7 +82,8 @@ public:
         FState = Done;
         sqlite3_reset(FStmt);
         if (sqlite3_bind_parameter_count(FStmt) != values.size())
-            throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
+            throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
+                                .arg(sqlite3_bind_parameter_count(FStmt)).arg(values.size()), TErrorKind::Misuse);
         for (int i = 0; i < values.size(); ++i)
             if (Bind(i + 1, values[i]) != SQLITE_OK)
                 RaiseSqliteError(FDb);
@@ -220,14 +238,38 @@ void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QLis
     db.setDatabaseName(file);
 }
 
+void TSqliteCatalog::SetBusyTimeout(QSqlDatabase& db, int seconds)
+{
+    if (sqlite3* connection = Handle(db))
+        sqlite3_busy_timeout(connection, seconds > 0 ? seconds * 1000 : 0);
+}
+
 void TSqliteCatalog::Initialise(QSqlDatabase& db) const
 {
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    SetBusyTimeout(db, DefaultBusyTimeout);
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
     // instead of failing.
     if (sqlite3* connection = Handle(db))
         sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    // SQLite opens any file lazily: reading the header now tells a file
+    // that is no database, or is damaged at its start, at the connect.
+    QSqlQuery header(db);
+    if (!header.exec(QStringLiteral("PRAGMA schema_version")))
+        RaiseQtError(header.lastError());
+}
+
+QString TSqliteCatalog::FileName(QSqlDatabase& db) const
+{
+    return db.databaseName();
+}
+
+TErrorKind TSqliteCatalog::FailureKind(QSqlDatabase& db, TErrorKind raised) const
+{
+    if (raised != TErrorKind::Sql && raised != TErrorKind::General)
+        return raised;
+    sqlite3* connection = Handle(db);
+    return connection ? KindOfCode(sqlite3_extended_errcode(connection), raised) : raised;
 }
 
 // A deferred transaction takes its read lock at the first read and keeps
@@ -252,7 +294,7 @@ QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseQtError(query.lastError());
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -262,12 +304,17 @@ QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
 QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    // A prepare fails when the schema cannot be read (the file locked or
+    // damaged); running the empty statement would only say its parameter
+    // count is wrong.
+    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
+        RaiseQtError(query.lastError());
     query.addBindValue(table);
     if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
+        RaiseQtError(query.lastError());
     if (!query.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     return QuoteIdentifier(db, query.value(0).toString());
 }
 
@@ -277,17 +324,19 @@ QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, c
 TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     QSqlQuery kind(db);
-    kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    if (!kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
+        RaiseQtError(kind.lastError());
     kind.addBindValue(table);
     if (!kind.exec())
-        RaiseDriverError(QString(), kind.lastError());
+        RaiseQtError(kind.lastError());
     if (!kind.next())
-        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
     if (kind.value(0).toString() != QStringLiteral("table"))
         return {};
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(db, kind.value(1).toString()) + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseQtError(query.lastError());
     QMap<int, QString> keyFields;
     QStringList columns;
     while (query.next()) {
@@ -310,7 +359,7 @@ QStringList TSqliteCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& ta
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableReference(db, table, databaseName) + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseQtError(query.lastError());
     QMap<int, QString> keyFields;
     while (query.next())
         if (query.value(5).toInt() > 0)
@@ -323,7 +372,7 @@ QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& tabl
     const QString reference = TableReference(db, table, databaseName);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + reference + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseQtError(query.lastError());
     QList<TFieldDef> defs;
     int keyColumns = 0;
     int integerKey = -1;

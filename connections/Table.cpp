@@ -30,8 +30,10 @@ void TTable::Open()
         return;
     const TConnection connection = Session.Connection(FDatabaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
-    FModel = OpenBrowseModel(connection, FTableName, FDatabaseName);
+    OnDatabase(connection, [&] {
+        FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+        FModel = OpenBrowseModel(connection, FTableName, FDatabaseName);
+    });
 }
 
 void TTable::Close()
@@ -43,7 +45,7 @@ QString TTable::SQLName()
 {
     const TConnection connection = Session.Connection(FDatabaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return connection.Catalog->TableReference(db, FTableName, FDatabaseName);
+    return OnDatabase(connection, [&] { return connection.Catalog->TableReference(db, FTableName, FDatabaseName); });
 }
 
 void TTable::GetFieldNames(QStringList& list)
@@ -51,7 +53,7 @@ void TTable::GetFieldNames(QStringList& list)
     list.clear();
     const TConnection connection = Session.Connection(FDatabaseName);
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
+    FFieldDefs = OnDatabase(connection, [&] { return connection.Catalog->FieldDefs(db, FTableName, FDatabaseName); });
     for (const TFieldDef& def : std::as_const(FFieldDefs))
         list << def.Name;
 }

@@ -165,7 +165,9 @@ TEST_F(ConnectionManager, BadStoredValueStopsLoadingAtThatDatabase)
         "[\\Software\\Harrowfen\\Quorvane\\beta]\n\"PORT\"=\"5\"\n\"Connect\"=\"1\"\n\"AFTER\"=\"x\"\n"
         "[\\Software\\Harrowfen\\Quorvane\\Gamma]\n\"Connect\"=dword:00000000\n"));
     TDMStandardHarrowfen manager;
-    EXPECT_EQ(FErrors, QStringList{QStringLiteral("Invalid data type for 'Connect'")});
+    // The platform's text, with the file and the database it belongs to.
+    EXPECT_EQ(FErrors, QStringList{QStringLiteral("Settings file %1, database 'beta': Invalid data type for 'Connect'")
+                                       .arg(SettingsFile())});
     EXPECT_FALSE(manager.IsToConnect(0));
     EXPECT_TRUE(manager.IsToConnect(1));
     EXPECT_EQ(manager.Database(1)->Params(), QStringList{QStringLiteral("PORT=5")});

@@ -148,8 +148,9 @@ TEST(ExactValueRules, KeyOrderWhereTheClientCanDecideIt)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareKeyValues(c.First, c.Second), c.Order) << (&c - cases);
-        if (c.Order == 0)
+        if (c.Order == 0) {
             EXPECT_TRUE(SameFieldValue(c.First, c.Second)) << (&c - cases);
+        }
     }
 }
 

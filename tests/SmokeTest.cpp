@@ -276,10 +276,12 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     Shot(QStringLiteral("10-maximised"));
     // Where the screen leaves room to grow (at double scale the window
     // starts nearly as large as the screen), the sides and grids take it.
-    if (window.width() > windowBefore.width() + 40)
+    if (window.width() > windowBefore.width() + 40) {
         EXPECT_TRUE(grew && side->width() > sideWidth);
-    if (window.height() > windowBefore.height() + 40)
+    }
+    if (window.height() > windowBefore.height() + 40) {
         EXPECT_GT(grid->height(), gridHeight);
+    }
     {
         EXPECT_NEAR(side->width(), Named<QGroupBox>(&window, "grpSystem2")->width(), 2);
     }

@@ -1,0 +1,517 @@
+// Faults of a database under a run, as a table of cases: a server stopped,
+// a backend ended by another session, a SQLite file locked by another
+// connection, damaged, or replaced by something else, before the run or at
+// its first progress step. quorvane-cli (the built executable) must end
+// each with exit status 2, a message on standard error naming the
+// database, nothing on standard output and no hang; the main window must
+// come back with the one error box saying the same.
+#include "compare/ComparisonHost.h"
+#include "connections/DMGlobal.h"
+#include "tests/DriverTestSupport.h"
+#include "tests/GuiTestSupport.h"
+#include "tests/HeadlessHost.h"
+#include "tests/TestSupport.h"
+#include "ui/fmQuorvane.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// Long enough for any loaded machine, short of forever: a run still going
+// after it counts as a hang.
+constexpr int RunLimitMs = 120000;
+
+const QString Live = QStringLiteral("Live");
+const QString Dev = QStringLiteral("Dev");
+
+struct TCliRun
+{
+    int Status = -1;
+    bool Finished = false;
+    QByteArray Out;
+    QByteArray Err;
+};
+
+// Where a run stands when its first progress step is drawn: the CLI draws
+// progress on a terminal only, so its standard error is a pseudo-terminal
+// whose output is stopped (XOFF) before the run. The CLI then blocks in the
+// write of its first progress line, with its key queries open; the fault
+// is made there, and output started again (XON).
+bool BlockedInFirstProgressWrite(qint64 pid)
+{
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    // write(2) on file descriptor 2.
+    return syscall.readAll().startsWith("1 0x2 ");
+}
+
+// Runs quorvane-cli; with atFirstProgress, standard error is a terminal
+// and the fault comes while the run is blocked at its first progress step.
+TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirstProgress = {})
+{
+    TCliRun run;
+    int master = -1, slave = -1;
+    if (atFirstProgress) {
+        winsize size{};
+        size.ws_col = 200;
+        size.ws_row = 24;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return run;
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        const char stop = '\x13';
+        EXPECT_EQ(::write(master, &stop, 1), 1);
+    }
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (slave >= 0)
+        process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    process.start();
+    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
+    QByteArray terminal;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while (master >= 0 && (n = ::read(master, buffer, sizeof buffer)) > 0)
+            terminal.append(buffer, n);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    bool faulted = !atFirstProgress;
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < RunLimitMs) {
+        process.waitForFinished(20);
+        if (!faulted && process.state() != QProcess::NotRunning && BlockedInFirstProgressWrite(process.processId())) {
+            atFirstProgress();
+            faulted = true;
+            const char start = '\x11';
+            EXPECT_EQ(::write(master, &start, 1), 1);
+        }
+        drain();
+    }
+    run.Finished = process.state() == QProcess::NotRunning;
+    if (!run.Finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_TRUE(faulted) << "the run ended before its first progress step";
+    drain();
+    if (master >= 0) {
+        ::close(slave);
+        ::close(master);
+    }
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    // The progress line is wiped with a carriage return; what follows is
+    // the message.
+    run.Err = process.readAllStandardError() + terminal;
+    return run;
+}
+
+// Overwrites the file from offset on with bytes that no SQLite page holds
+// (0xFF is no page type), keeping its size.
+void Damage(const QString& file, qint64 offset)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_TRUE(f.seek(offset));
+    f.write(QByteArray(int(size - offset), '\xff'));
+}
+
+// Puts text in place of the file's bytes, as a copy over it would: the
+// same file, other contents.
+void ReplaceInPlace(const QString& file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("these are notes, not a database\n").repeated(20));
+}
+
+// A connection of another process's kind that holds a SQLite file with an
+// exclusive lock while it lives.
+class TExclusiveLock
+{
+public:
+    explicit TExclusiveLock(const QString& file) : FName(QStringLiteral("fault-lock-%1").arg(quintptr(this)))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        db.setDatabaseName(file);
+        EXPECT_TRUE(db.open()) << db.lastError().text();
+        QSqlQuery begin(db);
+        EXPECT_TRUE(begin.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << begin.lastError().text();
+    }
+    ~TExclusiveLock()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(FName, false);
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(FName);
+    }
+
+private:
+    QString FName;
+};
+
+// A server of its own for a case that stops it: started by the fixture's
+// own script into a folder of the case, stopped by it at the latest when
+// the case ends.
+class TPrivateServer
+{
+public:
+    TPrivateServer(const QString& script, const char* variable, const QString& what)
+        : FScript(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/") + script)
+    {
+        QProcess start;
+        start.start(FScript, {QStringLiteral("start"), FState.path()});
+        EXPECT_TRUE(start.waitForFinished(RunLimitMs)) << what;
+        EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        qputenv(variable, (FState.path() + QStringLiteral("/info")).toLocal8Bit());
+        Info = ReadServerInfo(variable, what, script);
+    }
+    ~TPrivateServer() { Stop(); }
+
+    void Stop()
+    {
+        QProcess stop;
+        stop.start(FScript, {QStringLiteral("stop"), FState.path()});
+        stop.waitForFinished(RunLimitMs);
+    }
+
+    TServerInfo Info;
+
+private:
+    QString FScript;
+    QTemporaryDir FState;
+};
+
+enum class TBackend { Sqlite, Postgres, OwnPostgres, OwnMariaDb };
+
+// One case's databases: Live and Dev alike (a table t of 10000 rows), so a
+// run without a fault finds no difference.
+class TFaultWorld
+{
+public:
+    explicit TFaultWorld(TBackend backend)
+    {
+        switch (backend) {
+        case TBackend::Sqlite: MakeSqlite(); break;
+        case TBackend::Postgres: MakePostgres(TPgServer::Instance(), false); break;
+        case TBackend::OwnPostgres:
+            FServer = std::make_unique<TPrivateServer>(QStringLiteral("pg-test-cluster.sh"), "QUORVANE_FAULT_PG_INFO",
+                                                       QStringLiteral("PostgreSQL cluster of the fault case"));
+            MakePostgres(FServer->Info, true);
+            break;
+        case TBackend::OwnMariaDb:
+            FServer = std::make_unique<TPrivateServer>(QStringLiteral("mariadb-test-server.sh"), "QUORVANE_FAULT_MARIADB_INFO",
+                                                       QStringLiteral("MariaDB server of the fault case"));
+            MakeMariaDb(FServer->Info);
+            break;
+        }
+    }
+
+    QString Folder() const { return FConfig.Folder(); }
+    // The file of Live, on SQLite.
+    const QString& LiveFile() const { return FLiveFile; }
+    // Live's database on the server (its name there).
+    const QString& LiveDatabase() const { return FLiveDatabase; }
+    void StopServer() { FServer->Stop(); }
+
+private:
+    static QStringList Filled(const QString& create, const QString& payload)
+    {
+        // Ten digits joined four times give the rows; the payload widens
+        // them where the file must be larger than SQLite's page cache.
+        return {create, QStringLiteral("CREATE TABLE digits (x INTEGER)"),
+                QStringLiteral("INSERT INTO digits VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"),
+                QStringLiteral("INSERT INTO t SELECT a.x + 10 * b.x + 100 * c.x + 1000 * d.x + 1, %1 "
+                               "FROM digits a, digits b, digits c, digits d").arg(payload)};
+    }
+
+    void MakeSqlite()
+    {
+        // Rows of 800 bytes: the file outgrows SQLite's page cache, so the
+        // pages a run reads after its first step come from the file.
+        FLiveFile = FConfig.AddSqlite(Live, Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                                   QStringLiteral("replace(hex(zeroblob(400)), '0', 'x')")));
+        FConfig.AddSqlite(Dev, Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                      QStringLiteral("replace(hex(zeroblob(400)), '0', 'x')")));
+    }
+
+    void MakePostgres(const TServerInfo& info, bool own)
+    {
+        TPgServer server;
+        static_cast<TServerInfo&>(server) = info;
+        const QStringList statements = Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                              QStringLiteral("'value ' || a.x"));
+        for (const QString& alias : {Live, Dev}) {
+            const QString database = own ? QStringLiteral("fault_%1").arg(alias.toLower()) : server.NewDatabaseName();
+            server.Exec(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + database});
+            server.Exec(database, statements);
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=") + database,
+                                     QStringLiteral("SERVER NAME=") + server.Socket,
+                                     QStringLiteral("PORT=%1").arg(server.Port),
+                                     QStringLiteral("USER NAME=") + server.User});
+            if (alias == Live)
+                FLiveDatabase = database;
+        }
+    }
+
+    void MakeMariaDb(const TServerInfo& info)
+    {
+        TMariaDbServer server;
+        static_cast<TServerInfo&>(server) = info;
+        const QStringList statements = Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                              QStringLiteral("CONCAT('value ', a.x)"));
+        for (const QString& alias : {Live, Dev}) {
+            const QString database = QStringLiteral("fault_%1").arg(alias.toLower());
+            server.Exec(QString(), {QStringLiteral("CREATE DATABASE ") + database});
+            server.Exec(database, statements);
+            FConfig.AddAlias(alias, {QStringLiteral("DRIVER=MYSQL"), QStringLiteral("DATABASE NAME=") + database,
+                                     QStringLiteral("SERVER NAME=") + server.Socket,
+                                     QStringLiteral("USER NAME=") + server.User});
+            if (alias == Live)
+                FLiveDatabase = database;
+        }
+    }
+
+    TTempConfig FConfig;
+    std::unique_ptr<TPrivateServer> FServer;
+    QString FLiveFile;
+    QString FLiveDatabase;
+};
+
+// Ends every other session on Live's database, as an administrator's
+// pg_terminate_backend would.
+void TerminateBackends(const TFaultWorld& world)
+{
+    TPgServer::Instance().Exec(QStringLiteral("postgres"),
+                               {QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                               "WHERE datname = '%1' AND pid <> pg_backend_pid()")
+                                    .arg(world.LiveDatabase())});
+}
+
+enum class TWhen { BeforeRun, AtFirstProgress };
+enum class TCommand { Tables, Fields, Rows };
+
+struct TFaultCase
+{
+    const char* Name;
+    TBackend Backend;
+    TCommand Command;
+    TWhen When;
+    // Makes the fault; what it returns lives until the run has ended (a
+    // lock held by another connection).
+    std::function<std::shared_ptr<void>(TFaultWorld&)> Fault;
+    // What the message must say besides the database's name ("" for
+    // nothing more); the file's path where Live is a file.
+    const char* Says;
+};
+
+std::shared_ptr<void> LockLive(TFaultWorld& world)
+{
+    return std::make_shared<TExclusiveLock>(world.LiveFile());
+}
+std::shared_ptr<void> DamageSchema(TFaultWorld& world)
+{
+    // The first page past the file's header holds the schema.
+    Damage(world.LiveFile(), 100);
+    return {};
+}
+std::shared_ptr<void> DamagePages(TFaultWorld& world)
+{
+    // The schema and the table's root stay; its other pages do not.
+    Damage(world.LiveFile(), 2 * 4096);
+    return {};
+}
+std::shared_ptr<void> ReplaceLive(TFaultWorld& world)
+{
+    ReplaceInPlace(world.LiveFile());
+    return {};
+}
+std::shared_ptr<void> StopServer(TFaultWorld& world)
+{
+    world.StopServer();
+    return {};
+}
+std::shared_ptr<void> Terminate(TFaultWorld& world)
+{
+    TerminateBackends(world);
+    return {};
+}
+
+const TFaultCase FaultCases[] = {
+    {"SqliteLockedTables", TBackend::Sqlite, TCommand::Tables, TWhen::BeforeRun, LockLive, "locked"},
+    {"SqliteLockedFields", TBackend::Sqlite, TCommand::Fields, TWhen::BeforeRun, LockLive, "locked"},
+    {"SqliteLockedRows", TBackend::Sqlite, TCommand::Rows, TWhen::BeforeRun, LockLive, "locked"},
+    {"SqliteSchemaDamagedTables", TBackend::Sqlite, TCommand::Tables, TWhen::BeforeRun, DamageSchema, "damaged"},
+    {"SqliteSchemaDamagedFields", TBackend::Sqlite, TCommand::Fields, TWhen::BeforeRun, DamageSchema, "damaged"},
+    {"SqlitePagesDamagedRows", TBackend::Sqlite, TCommand::Rows, TWhen::BeforeRun, DamagePages, "damaged"},
+    {"SqliteNotADatabase", TBackend::Sqlite, TCommand::Fields, TWhen::BeforeRun, ReplaceLive, "file is not a database"},
+    {"SqliteDamagedMidRun", TBackend::Sqlite, TCommand::Rows, TWhen::AtFirstProgress, DamagePages, "damaged"},
+    {"SqliteReplacedMidRun", TBackend::Sqlite, TCommand::Rows, TWhen::AtFirstProgress, ReplaceLive, "damaged"},
+    {"PostgresBackendTerminatedMidRun", TBackend::Postgres, TCommand::Rows, TWhen::AtFirstProgress, Terminate,
+     "connection to the server was lost"},
+    {"PostgresStopped", TBackend::OwnPostgres, TCommand::Fields, TWhen::BeforeRun, StopServer, "Cannot connect"},
+    {"PostgresStoppedMidRun", TBackend::OwnPostgres, TCommand::Rows, TWhen::AtFirstProgress, StopServer,
+     "connection to the server was lost"},
+    {"MariaDbStopped", TBackend::OwnMariaDb, TCommand::Fields, TWhen::BeforeRun, StopServer, "Cannot connect"},
+    {"MariaDbStoppedMidRun", TBackend::OwnMariaDb, TCommand::Rows, TWhen::AtFirstProgress, StopServer,
+     "connection to the server was lost"},
+    // A table held by another session's lock past the alias's TIMEOUT
+    // belongs here too, once an alias can set one.
+};
+
+QStringList Arguments(TCommand command, const QString& folder)
+{
+    QStringList arguments;
+    switch (command) {
+    case TCommand::Tables: arguments = {QStringLiteral("tables"), Live, Dev}; break;
+    case TCommand::Fields: arguments = {QStringLiteral("fields"), Live, QStringLiteral("t"), Dev, QStringLiteral("t")}; break;
+    case TCommand::Rows:
+        arguments = {QStringLiteral("rows"), Live, QStringLiteral("t"), Dev, QStringLiteral("t"), QStringLiteral("--key"),
+                     QStringLiteral("id<->id")};
+        break;
+    }
+    return arguments << QStringLiteral("--config") << folder;
+}
+
+class Faults : public testing::TestWithParam<TFaultCase>
+{
+};
+
+TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
+{
+    const TFaultCase& c = GetParam();
+    if (c.Backend == TBackend::Postgres)
+        REQUIRE_POSTGRES();
+    TFaultWorld world(c.Backend);
+    if (HasFailure())
+        return;
+    std::shared_ptr<void> held;
+    TCliRun run;
+    if (c.When == TWhen::BeforeRun) {
+        held = c.Fault(world);
+        run = RunCli(Arguments(c.Command, world.Folder()));
+    } else {
+        run = RunCli(Arguments(c.Command, world.Folder()), [&] { held = c.Fault(world); });
+    }
+    held.reset();
+    ASSERT_TRUE(run.Finished) << "still running after " << RunLimitMs / 1000 << " s";
+    const QString err = QString::fromLocal8Bit(run.Err);
+    EXPECT_EQ(run.Status, 2) << err;
+    EXPECT_EQ(run.Out, QByteArray());
+    // A stopped server holds both databases: either may be the first to
+    // find it gone.
+    const bool bothFaulted = c.Backend == TBackend::OwnPostgres || c.Backend == TBackend::OwnMariaDb;
+    EXPECT_TRUE(err.contains(QStringLiteral("database '%1'").arg(Live), Qt::CaseInsensitive)
+                || (bothFaulted && err.contains(QStringLiteral("database '%1'").arg(Dev), Qt::CaseInsensitive)))
+        << err;
+    if (!world.LiveFile().isEmpty()) {
+        EXPECT_TRUE(err.contains(world.LiveFile())) << err;
+    }
+    EXPECT_TRUE(err.contains(QString::fromLatin1(c.Says), Qt::CaseInsensitive)) << err;
+    // The driver's own words are no explanation.
+    EXPECT_FALSE(err.contains(QStringLiteral("Parameter count mismatch"))) << err;
+    EXPECT_FALSE(err.contains(QStringLiteral("QSql"))) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::ValuesIn(FaultCases),
+                         [](const testing::TestParamInfo<TFaultCase>& info) { return std::string(info.param.Name); });
+
+// The same faults through the main window: the comparison ends, the one
+// error box says what failed and where, and the window is back with no
+// result shown and no progress window left.
+class FaultsInTheWindow : public testing::TestWithParam<TFaultCase>
+{
+};
+
+TEST_P(FaultsInTheWindow, TheErrorBoxNamesTheDatabase)
+{
+    const TFaultCase& c = GetParam();
+    TFaultWorld world(c.Backend);
+    TErrorCatcher errors;
+    THeadlessHost host;
+    host.KeyPairs = QStringList{QStringLiteral("id<->id")};
+    std::shared_ptr<void> held;
+    bool faulted = false;
+    if (c.When == TWhen::AtFirstProgress)
+        host.ProgressLog = [&](const QString& call) {
+            if (call == QStringLiteral("show") && !faulted) {
+                faulted = true;
+                held = c.Fault(world);
+            }
+        };
+    TDMStandardHarrowfen manager;
+    DMStandardHarrowfen = &manager;
+    manager.SetToConnect(true, 0);
+    manager.SetToConnect(true, 1);
+    manager.ConnectDatabases(nullptr);
+    SetComparisonHost(&host);
+    {
+        TFrmQuorvane window;
+        window.FormActivate();
+        const auto click = [&](const char* list, int row) {
+            QListWidget* widget = Child<QListWidget>(&window, QString::fromLatin1(list));
+            widget->setCurrentRow(row);
+            Q_EMIT widget->itemClicked(widget->item(row));
+        };
+        click("LstDBLive", 1);  // Live (Dev sorts first)
+        click("LstDBDev", 0);
+        if (c.Command != TCommand::Tables) {
+            click("LstLiveTables", 1);  // t (after digits)
+            click("LstDevTables", 1);
+        }
+        if (c.When == TWhen::BeforeRun) {
+            held = c.Fault(world);
+            faulted = true;
+        }
+        const char* button = c.Command == TCommand::Tables ? "BtnTableDiff"
+                             : c.Command == TCommand::Fields ? "BtnFieldDiff" : "BtnRowDiff";
+        Child<QToolButton>(&window, QString::fromLatin1(button))->click();
+        held.reset();
+        // Back at the main window: no modal window left open over it.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    SetComparisonHost(nullptr);
+    DMStandardHarrowfen = nullptr;
+    EXPECT_TRUE(faulted) << "the run ended before its first progress step";
+    EXPECT_TRUE(host.Shown.isEmpty());
+    EXPECT_EQ(host.OpenProgressWindows, 0);
+    ASSERT_EQ(errors.Messages.size(), 1) << errors.Messages.join(QLatin1Char('\n'));
+    const QString& message = errors.Messages[0];
+    EXPECT_TRUE(message.contains(QStringLiteral("database '%1'").arg(Live), Qt::CaseInsensitive)) << message;
+    EXPECT_TRUE(message.contains(world.LiveFile())) << message;
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.Says), Qt::CaseInsensitive)) << message;
+}
+
+const TFaultCase WindowCases[] = {
+    {"SqliteLockedFields", TBackend::Sqlite, TCommand::Fields, TWhen::BeforeRun, LockLive, "locked"},
+    {"SqlitePagesDamagedRows", TBackend::Sqlite, TCommand::Rows, TWhen::BeforeRun, DamagePages, "damaged"},
+    {"SqliteDamagedMidRun", TBackend::Sqlite, TCommand::Rows, TWhen::AtFirstProgress, DamagePages, "damaged"},
+    {"SqliteReplacedMidRun", TBackend::Sqlite, TCommand::Rows, TWhen::AtFirstProgress, ReplaceLive, "damaged"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FaultsInTheWindow, testing::ValuesIn(WindowCases),
+                         [](const testing::TestParamInfo<TFaultCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
