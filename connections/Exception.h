@@ -21,7 +21,10 @@ enum class TErrorKind {
     // A value could not be read as the type asked for.
     Conversion,
     // An operation the object's state does not allow.
-    Misuse
+    Misuse,
+    // The database's time bound (its TIMEOUT) ran out while connecting or
+    // running a statement.
+    TimedOut
 };
 
 class Exception : public std::exception

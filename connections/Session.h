@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCatalog;
@@ -51,6 +52,11 @@ public:
     QString ConfigFolder() const;
     void SetConfigFolder(const QString& folder) { FConfigFolder = folder; }
     QString AliasFileName() const;
+
+    // A bound in seconds for every database the session connects from now
+    // on, in place of each alias's TIMEOUT (0: none); nullopt gives each
+    // alias its own again.
+    void SetTimeoutOverride(std::optional<int> seconds) { FTimeoutOverride = seconds; }
 
     // Installed by the windows; without one a login prompt counts as cancelled.
     void SetLoginPrompt(TLoginPrompt prompt) { FLoginPrompt = std::move(prompt); }
@@ -98,7 +104,11 @@ private:
     };
     QHash<QString, TReadTransactionState> FReadTransactions;
 
+    // The bound of a connection from its parameters, or the override.
+    int TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const;
+
     QString FConfigFolder;
+    std::optional<int> FTimeoutOverride;
     TLoginPrompt FLoginPrompt;
     QList<TDatabase*> FDatabases;
     QList<TAlias> FAliases;

@@ -23,9 +23,19 @@ sqlite3* Handle(QSqlDatabase& db)
     return nullptr;
 }
 
-[[noreturn]] void RaiseSqliteError(sqlite3* db)
+// SQLite says busy once its busy timeout has run out on another
+// connection's lock.
+bool IsBusy(int code)
 {
-    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)), TErrorKind::Sql);
+    return (code & 0xff) == SQLITE_BUSY;
+}
+
+[[noreturn]] void RaiseSqliteError(sqlite3* db, const TCatalog& catalog)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (catalog.Timeout() > 0 && IsBusy(sqlite3_errcode(db)))
+        catalog.RaiseTimedOut(message);
+    throw Exception(message, TErrorKind::Sql);
 }
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
@@ -33,13 +43,14 @@ sqlite3* Handle(QSqlDatabase& db)
 class TSqliteStatement final : public TRegisteredStatement
 {
 public:
-    TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text)
-        : TRegisteredStatement(std::move(registry)), FDb(db)
+    TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text,
+                     const TCatalog& catalog)
+        : TRegisteredStatement(std::move(registry)), FDb(db), FCatalog(catalog)
     {
         const void* tail = nullptr;
         if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &FStmt, &tail) != SQLITE_OK) {
             sqlite3_finalize(FStmt);
-            RaiseSqliteError(db);
+            RaiseSqliteError(db, catalog);
         }
         if (!FStmt)
             throw Exception(QStringLiteral("No query"), TErrorKind::Sql);
@@ -68,7 +79,7 @@ public:
             throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
         for (int i = 0; i < values.size(); ++i)
             if (Bind(i + 1, values[i]) != SQLITE_OK)
-                RaiseSqliteError(FDb);
+                RaiseSqliteError(FDb, FCatalog);
         Step(FirstRow);
     }
 
@@ -185,10 +196,11 @@ private:
         FState = Done;
         const int reset = sqlite3_reset(FStmt);
         if (result != SQLITE_DONE || reset != SQLITE_OK)
-            RaiseSqliteError(FDb);
+            RaiseSqliteError(FDb, FCatalog);
     }
 
     sqlite3* FDb;
+    const TCatalog& FCatalog;
     sqlite3_stmt* FStmt = nullptr;
     TState FState = Done;
 };
@@ -200,7 +212,7 @@ std::unique_ptr<TDriverStatement> TSqliteCatalog::Prepare(QSqlDatabase& db, cons
     sqlite3* handle = Handle(db);
     if (!handle || !db.isOpen())
         return TCatalog::Prepare(db, text);
-    return std::make_unique<TSqliteStatement>(Statements(), handle, text);
+    return std::make_unique<TSqliteStatement>(Statements(), handle, text, *this);
 }
 
 void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
@@ -220,9 +232,25 @@ void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QLis
     db.setDatabaseName(file);
 }
 
+// A lock another connection holds is waited for as long as the bound, or
+// a few seconds without one, before SQLite says the database is busy.
+void TSqliteCatalog::ApplyTimeout(QSqlDatabase& db) const
+{
+    constexpr int DefaultBusySeconds = 5;
+    const int seconds = Timeout() > 0 ? Timeout() : DefaultBusySeconds;
+    if (sqlite3* connection = Handle(db))
+        sqlite3_busy_timeout(connection, seconds * 1000);
+    else
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000));
+}
+
+bool TSqliteCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
+{
+    return IsBusy(error.nativeErrorCode().toInt());
+}
+
 void TSqliteCatalog::Initialise(QSqlDatabase& db) const
 {
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
     // instead of failing.
@@ -252,7 +280,7 @@ QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -265,7 +293,7 @@ QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, c
     query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
     query.addBindValue(table);
     if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     if (!query.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
     return QuoteIdentifier(db, query.value(0).toString());
@@ -280,14 +308,14 @@ TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const 
     kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
     kind.addBindValue(table);
     if (!kind.exec())
-        RaiseDriverError(QString(), kind.lastError());
+        RaiseDriverError(QString(), kind);
     if (!kind.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName));
     if (kind.value(0).toString() != QStringLiteral("table"))
         return {};
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(db, kind.value(1).toString()) + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     QMap<int, QString> keyFields;
     QStringList columns;
     while (query.next()) {
@@ -310,7 +338,7 @@ QStringList TSqliteCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& ta
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableReference(db, table, databaseName) + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     QMap<int, QString> keyFields;
     while (query.next())
         if (query.value(5).toInt() > 0)
@@ -323,7 +351,7 @@ QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& tabl
     const QString reference = TableReference(db, table, databaseName);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + reference + QLatin1Char(')')))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     QList<TFieldDef> defs;
     int keyColumns = 0;
     int integerKey = -1;
