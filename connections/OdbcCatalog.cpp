@@ -272,6 +272,16 @@ void TOdbcCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
+// Statement attributes set on the connection are, for the drivers that
+// keep the older ODBC behaviour, the default of every statement made
+// after; for the others, each statement gets its own (PreparedQuery).
+void TOdbcCatalog::ApplyTimeout(QSqlDatabase& db) const
+{
+    if (Timeout() > 0)
+        SQLSetConnectAttrW(ConnectionHandle(db), SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(SQLULEN(Timeout())), 0);
+}
+
 // Qt's driver offers no option for a statement's bound, so each statement
 // it prepares gets the bound on its handle, before it runs.
 void TOdbcCatalog::PreparedQuery(QSqlQuery& query) const
@@ -411,7 +421,15 @@ QList<TFieldDef> TOdbcCatalog::FieldDefs(QSqlDatabase& db, const QString& table,
     // The catalog does not tell which columns the source numbers itself; a
     // result of the table does.
     QSqlQuery probe(db);
-    if (probe.exec(QStringLiteral("SELECT * FROM ") + Reference(db, name) + QStringLiteral(" WHERE 1 = 0"))) {
+    const bool prepared = probe.prepare(QStringLiteral("SELECT * FROM ") + Reference(db, name) + QStringLiteral(" WHERE 1 = 0"));
+    if (prepared)
+        PreparedQuery(probe);
+    const bool ran = prepared && probe.exec();
+    // Only a bound that ran out is told; any other failure leaves the
+    // definitions as the catalog gave them.
+    if (!ran && Timeout() > 0 && IsTimeout(probe.lastError(), &probe))
+        RaiseTimedOut(probe.lastError().databaseText());
+    if (ran) {
         const QSqlRecord record = probe.record();
         for (TFieldDef& def : defs) {
             const int index = record.indexOf(def.Name);

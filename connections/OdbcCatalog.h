@@ -12,6 +12,7 @@ class TOdbcCatalog : public TCatalog
 public:
     QString QtDriver() const override { return QStringLiteral("QODBC"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    void ApplyTimeout(QSqlDatabase& db) const override;
     void PreparedQuery(QSqlQuery& query) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     QStringList TableNames(QSqlDatabase& db) const override;

@@ -290,7 +290,10 @@ QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
 QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    // A prepare that fails (the schema locked by another connection) would
+    // leave exec to say only that the parameters do not fit.
+    if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
+        RaiseDriverError(QString(), query);
     query.addBindValue(table);
     if (!query.exec())
         RaiseDriverError(QString(), query);
@@ -305,7 +308,8 @@ QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, c
 TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     QSqlQuery kind(db);
-    kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE"));
+    if (!kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
+        RaiseDriverError(QString(), kind);
     kind.addBindValue(table);
     if (!kind.exec())
         RaiseDriverError(QString(), kind);

@@ -209,11 +209,13 @@ TEST_P(Timeout, ABoundThatDoesNotRunOutChangesNothing)
     ExecOn(GetParam(), database, {QStringLiteral("UPDATE t SET name = 'x' WHERE id = 2")});
     const TCliRun run = RunCli(Rows());
     EXPECT_EQ(run.Status, 1) << run.Err;
-    EXPECT_EQ(run.Out, QByteArray("Field : name is different in id = 2 \n")) << run.Err;
+    // Once from each side, as the comparison reports it without a bound.
+    EXPECT_EQ(QString::fromLocal8Bit(run.Out),
+              QStringLiteral("Field : name is different in id = 2 \nField : name is different in id = 2 \n")) << run.Err;
     const TCliRun tables = RunCli({QStringLiteral("tables-of"), QStringLiteral("Live"), QStringLiteral("--timeout"),
                                    QStringLiteral("30")});
     EXPECT_EQ(tables.Status, 0) << tables.Err;
-    EXPECT_EQ(tables.Out, QByteArray("t\n")) << tables.Err;
+    EXPECT_EQ(QString::fromLocal8Bit(tables.Out), QStringLiteral("t\n")) << tables.Err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Timeout, testing::ValuesIn(AllDrivers()), DriverName);
