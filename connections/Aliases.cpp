@@ -21,6 +21,21 @@ bool TAlias::Has(const QString& key) const
     return false;
 }
 
+bool ParseTimeout(const QString& text, int& seconds)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 9)
+        return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    const int value = digits.toInt();
+    if (value > MaxTimeoutSeconds)
+        return false;
+    seconds = value;
+    return true;
+}
+
 QList<TAlias> TAliasFile::Load(const QString& fileName)
 {
     QList<TAlias> aliases;
@@ -59,6 +74,12 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
             if (param.first.compare(key, Qt::CaseInsensitive) == 0)
                 throw Exception(QStringLiteral("Alias file %1, line %2 (in alias '%3'): key '%4' is given twice")
                                     .arg(fileName).arg(lineNumber).arg(alias.Name, key));
+        // A bound that cannot be read would leave the user believing the
+        // database is bounded when it is not.
+        int seconds = 0;
+        if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
+            throw Exception(QStringLiteral("Alias file %1, line %2 (in alias '%3'): key '%4' must be a whole number of seconds from 0 to %5, not '%6'")
+                                .arg(fileName).arg(lineNumber).arg(alias.Name, key).arg(MaxTimeoutSeconds).arg(value));
         alias.Params.append({key, value});
     }
     return aliases;

@@ -26,6 +26,14 @@ struct TAlias
     QString Driver() const { return Value(QStringLiteral("DRIVER")).trimmed().toUpper(); }
 };
 
+// The longest time bound an alias may set: a day, far beyond any wait a
+// comparison should sit through, and within what every engine's setting holds.
+constexpr int MaxTimeoutSeconds = 86400;
+
+// A TIMEOUT value: a whole number of seconds from 0 (no bound) to
+// MaxTimeoutSeconds, blanks around it allowed; false for anything else.
+bool ParseTimeout(const QString& text, int& seconds);
+
 class TAliasFile
 {
 public:
@@ -33,6 +41,6 @@ public:
     // is not a regular file is refused unread. A line that is neither a
     // section with a name, a comment nor KEY=VALUE, an alias defined twice
     // and a key given twice in one alias raise an error naming the file and
-    // line.
+    // line, and so does a TIMEOUT that is not a number of seconds.
     static QList<TAlias> Load(const QString& fileName);
 };

@@ -2,12 +2,79 @@
 
 #include "connections/Exception.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+namespace {
+
+// Which catalog answers for each open connection's driver. Errors reach the
+// layer as Qt's errors of a query or a connection, which know their driver
+// but not the database or its bound.
+QMutex AttachedLock;
+QHash<const QSqlDriver*, const TCatalog*>& Attached()
+{
+    static QHash<const QSqlDriver*, const TCatalog*> attached;
+    return attached;
+}
+
+} // namespace
+
+TCatalog::~TCatalog()
+{
+    const QMutexLocker lock(&AttachedLock);
+    Attached().removeIf([this](const auto& entry) { return entry.value() == this; });
+}
+
+void TCatalog::Attach(const QSqlDatabase& db)
+{
+    if (!db.driver())
+        return;
+    const QMutexLocker lock(&AttachedLock);
+    Attached().insert(db.driver(), this);
+}
+
+const TCatalog* AttachedCatalog(const QSqlDriver* driver)
+{
+    const QMutexLocker lock(&AttachedLock);
+    return Attached().value(driver, nullptr);
+}
+
+void TCatalog::RaiseTimedOut(const QString& detail) const
+{
+    QString message = QStringLiteral("Database '%1' timed out after %2 s").arg(FDatabaseName).arg(FTimeout);
+    if (!detail.trimmed().isEmpty())
+        message += QStringLiteral(": ") + detail.trimmed();
+    throw Exception(message, TErrorKind::TimedOut, FDatabaseName);
+}
+
+void TCatalog::RaiseStatementError(const QString& context, const QSqlError& error, const QSqlQuery* query,
+                                   TErrorKind kind) const
+{
+    if (FTimeout > 0 && IsTimeout(error, query))
+        RaiseTimedOut(error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText());
+    RaiseDriverError(context, error, kind);
+}
+
+void RaiseDriverError(const QString& context, const QSqlQuery& query, TErrorKind kind)
+{
+    if (const TCatalog* catalog = AttachedCatalog(query.driver()))
+        catalog->RaiseStatementError(context, query.lastError(), &query, kind);
+    RaiseDriverError(context, query.lastError(), kind);
+}
+
+void RaiseDriverError(const QString& context, const QSqlDatabase& db, TErrorKind kind)
+{
+    const QSqlError error = db.driver() ? db.driver()->lastError() : db.lastError();
+    if (const TCatalog* catalog = AttachedCatalog(db.driver()))
+        catalog->RaiseStatementError(context, error, nullptr, kind);
+    RaiseDriverError(context, error, kind);
+}
 
 // The driver's own escaping splits a name at each dot and takes a name that
 // starts and ends with a quote as quoted already, so a table or field of
@@ -93,7 +160,8 @@ public:
         // Decimals as the source writes them, to their last digit.
         FQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!FQuery.prepare(text))
-            RaiseDriverError(QString(), FQuery.lastError());
+            RaiseDriverError(QString(), FQuery);
+        catalog.PreparedQuery(FQuery);
         Register();
     }
 
@@ -106,7 +174,7 @@ public:
         for (int i = 0; i < values.size(); ++i)
             FQuery.bindValue(i, values[i]);
         if (!FQuery.exec())
-            RaiseDriverError(QString(), FQuery.lastError());
+            RaiseDriverError(QString(), FQuery);
     }
     bool Next() override
     {
@@ -149,7 +217,7 @@ std::unique_ptr<TDriverStatement> TCatalog::Prepare(QSqlDatabase& db, const QStr
 void TCatalog::BeginReadOnly(QSqlDatabase& db) const
 {
     if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.transaction())
-        RaiseDriverError(QString(), db.lastError());
+        RaiseDriverError(QString(), db);
 }
 
 void TCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
@@ -162,7 +230,7 @@ void ExecCatalogStatement(QSqlDatabase& db, const QString& statement)
 {
     QSqlQuery query(db);
     if (!query.exec(statement))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
 }
 
 QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values, bool forwardOnly)
@@ -170,11 +238,13 @@ QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVaria
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
+    if (const TCatalog* catalog = AttachedCatalog(query.driver()))
+        catalog->PreparedQuery(query);
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        RaiseDriverError(QString(), query.lastError());
+        RaiseDriverError(QString(), query);
     return query;
 }
 

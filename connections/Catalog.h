@@ -125,7 +125,7 @@ struct TKeyOrdering
 class TCatalog
 {
 public:
-    virtual ~TCatalog() = default;
+    virtual ~TCatalog();
 
     virtual QString QtDriver() const = 0;
     // Puts the connection parameters into db before it opens; raises when
@@ -140,6 +140,33 @@ public:
     // right after it: Locked, Damaged or ConnectionLost where the driver
     // knows, else the kind it was raised with.
     virtual TErrorKind FailureKind(QSqlDatabase& /*db*/, TErrorKind raised) const { return raised; }
+
+    // The bound on connecting and on each statement, in seconds (0: none),
+    // and the database it is told by; set before Configure, which bounds
+    // connecting by it.
+    void SetTimeout(const QString& databaseName, int seconds)
+    {
+        FDatabaseName = databaseName;
+        FTimeout = seconds;
+    }
+    int Timeout() const { return FTimeout; }
+    // Puts the bound on the statements of the open connection; runs before
+    // Initialise, so the catalog's own first statements are bounded too.
+    virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
+    // Whether a statement's error means the bound ran out, by the engine's
+    // own code; the query is the one that failed, where there is one. Asked
+    // only while a bound is set.
+    virtual bool IsTimeout(const QSqlError& /*error*/, const QSqlQuery* /*query*/) const { return false; }
+    // Raises that the bound ran out, naming the database; detail is the
+    // engine's own word for it.
+    [[noreturn]] void RaiseTimedOut(const QString& detail) const;
+    // Raises a statement's error: one that means the bound ran out as
+    // such, any other as the driver's error of that kind with the context.
+    [[noreturn]] void RaiseStatementError(const QString& context, const QSqlError& error,
+                                          const QSqlQuery* query = nullptr, TErrorKind kind = TErrorKind::Sql) const;
+    // Makes the catalog the one that answers for errors of db's driver (see
+    // RaiseDriverError); until the catalog goes.
+    void Attach(const QSqlDatabase& db);
 
     virtual QStringList TableNames(QSqlDatabase& db) const = 0;
     // The table's name as SQL text, quoted with the driver's quoting;
@@ -222,6 +249,9 @@ public:
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.
     virtual std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const;
+    // Runs on a statement through Qt's driver once it is prepared, before it
+    // runs; for what the driver offers only on the statement itself.
+    virtual void PreparedQuery(QSqlQuery& /*query*/) const {}
     // Runs before the connection closes: its statements may hold what must
     // not outlive it, and none of them may be run again.
     void ReleaseStatements() const { FStatements->ReleaseAll(); }
@@ -262,7 +292,12 @@ private:
     void CheckBrowsesInPages() const;
 
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
+    QString FDatabaseName;
+    int FTimeout = 0;
 };
+
+// The catalog attached to a driver of an open connection; null for none.
+const TCatalog* AttachedCatalog(const class QSqlDriver* driver);
 
 // The parameter names of a stored procedure from the catalog's descriptions,
 // grouped under their names in lower case: the one whose name (the member
@@ -294,3 +329,8 @@ bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept;
 // Raises the driver's last error with some context.
 [[noreturn]] void RaiseDriverError(const QString& context, const class QSqlError& error,
                                    TErrorKind kind = TErrorKind::Sql, const QString& databaseName = QString());
+// Raises the last error of a query or a connection, through the catalog
+// attached to its driver where there is one, so that a bound that ran out
+// is told as such.
+[[noreturn]] void RaiseDriverError(const QString& context, const QSqlQuery& query, TErrorKind kind = TErrorKind::Sql);
+[[noreturn]] void RaiseDriverError(const QString& context, const QSqlDatabase& db, TErrorKind kind = TErrorKind::Sql);

@@ -28,7 +28,8 @@ enum class TErrorKind {
     Damaged,
     // The connection to the server broke during the work.
     ConnectionLost,
-    // The database did not answer within the time allowed.
+    // The database's time bound (its TIMEOUT) ran out while connecting or
+    // running a statement.
     TimedOut
 };
 

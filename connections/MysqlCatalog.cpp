@@ -19,6 +19,9 @@
 
 namespace {
 
+// Seconds the client waits for the server beyond the statement bound.
+constexpr int ReadTimeoutMargin = 5;
+
 quint16 SizeOf(qint64 value)
 {
     return quint16(qBound(qint64(0), value, qint64(65535)));
@@ -42,10 +45,10 @@ QStringList SplitAtMarks(const QString& text)
 
 // The client's codes for a server that went away (stopped, or the
 // session killed) say the connection is lost, whatever the text.
-[[noreturn]] void RaiseMysqlError(const QSqlError& error)
+[[noreturn]] void RaiseMysqlError(const QSqlQuery& query)
 {
-    const int code = error.nativeErrorCode().toInt();
-    RaiseDriverError(QString(), error, code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
+    const int code = query.lastError().nativeErrorCode().toInt();
+    RaiseDriverError(QString(), query, code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
 }
 
 // A statement sent as text with its values written in as literals. The
@@ -79,7 +82,7 @@ public:
         for (qsizetype i = 0; i < values.size(); ++i)
             sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];
         if (!FQuery.exec(FFloatsStart + sql + FFloatsEnd))
-            RaiseMysqlError(FQuery.lastError());
+            RaiseMysqlError(FQuery);
         if (!FFloatsChecked)
             ReadFloatsInFull(sql);
     }
@@ -90,7 +93,7 @@ public:
         // Qt's next() says false for a read that broke off as for the end of
         // the rows; only the error tells them apart.
         if (FQuery.lastError().isValid())
-            RaiseMysqlError(FQuery.lastError());
+            RaiseMysqlError(FQuery);
         return false;
     }
     QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }
@@ -150,7 +153,7 @@ private:
             FFloatsEnd = end;
             FFields = fields;
         } else if (!FQuery.exec(sql)) {
-            RaiseMysqlError(FQuery.lastError());
+            RaiseMysqlError(FQuery);
         }
     }
 
@@ -257,6 +260,22 @@ void TMysqlCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList
             options << (value.trimmed().isEmpty() ? k : k + QLatin1Char('=') + value.trimmed());
         }
     }
+    // The bound on connecting, and on the client's every wait for the
+    // server: a little longer than the server's own bound on a statement,
+    // so that the server's word for it normally comes first, and a server
+    // that stopped answering is still given up on. (Qt's driver offers no
+    // option for TCP keepalives.)
+    if (Timeout() > 0) {
+        auto add = [&](const QString& key, int seconds) {
+            for (const auto& param : params)
+                if (param.first.compare(key, Qt::CaseInsensitive) == 0)
+                    return;
+            options << key + QLatin1Char('=') + QString::number(seconds);
+        };
+        add(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT"), Timeout());
+        add(QStringLiteral("MYSQL_OPT_READ_TIMEOUT"), Timeout() + ReadTimeoutMargin);
+        add(QStringLiteral("MYSQL_OPT_WRITE_TIMEOUT"), Timeout() + ReadTimeoutMargin);
+    }
     if (!socket.isEmpty()) {
         if (socket.contains(QLatin1Char(';')))
             throw Exception(QStringLiteral("Alias '%1': the socket path %2 cannot be passed to the MySQL driver").arg(alias.Name, socket));
@@ -272,6 +291,32 @@ void TMysqlCatalog::Initialise(QSqlDatabase& db) const
                                   "WHERE CHARACTER_SET_NAME = @@character_set_results"))
         && query.next() && query.value(0).toInt() > 0)
         FBytesPerChar = query.value(0).toInt();
+}
+
+// MariaDB ends a statement past max_statement_time, MySQL a select past
+// max_execution_time; a wait for a table's metadata lock (another
+// session's LOCK TABLES, a running ALTER) ends at lock_wait_timeout.
+void TMysqlCatalog::ApplyTimeout(QSqlDatabase& db) const
+{
+    if (Timeout() <= 0)
+        return;
+    if (!TryCatalogStatement(db, QStringLiteral("SET SESSION max_statement_time = %1").arg(Timeout())))
+        TryCatalogStatement(db, QStringLiteral("SET SESSION max_execution_time = %1").arg(qint64(Timeout()) * 1000));
+    ExecCatalogStatement(db, QStringLiteral("SET SESSION lock_wait_timeout = %1").arg(Timeout()));
+}
+
+bool TMysqlCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
+{
+    enum {
+        LockWaitTimeout = 1205,      // ER_LOCK_WAIT_TIMEOUT
+        StatementTimeout = 1969,     // ER_STATEMENT_TIMEOUT (MariaDB)
+        QueryTimeout = 3024,         // ER_QUERY_TIMEOUT (MySQL)
+        ServerLost = 2013            // CR_SERVER_LOST: the read timeout ran out
+    };
+    switch (error.nativeErrorCode().toInt()) {
+    case LockWaitTimeout: case StatementTimeout: case QueryTimeout: case ServerLost: return true;
+    default: return false;
+    }
 }
 
 QString TMysqlCatalog::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const

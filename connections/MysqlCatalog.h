@@ -14,6 +14,8 @@ public:
     QString QtDriver() const override { return QStringLiteral("QMYSQL"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     void Initialise(QSqlDatabase& db) const override;
+    void ApplyTimeout(QSqlDatabase& db) const override;
+    bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

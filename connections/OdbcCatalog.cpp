@@ -10,6 +10,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <sql.h>
 #include <sqlext.h>
 
@@ -25,6 +26,34 @@ SQLHDBC ConnectionHandle(QSqlDatabase& db)
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>() || !handle.constData())
         throw Exception(QStringLiteral("The ODBC driver gives no connection handle"));
     return *static_cast<const SQLHANDLE*>(handle.constData());
+}
+
+// Whether a diagnostic record of the handle says the statement's bound ran
+// out: the timeout states of ODBC itself, and the server's own where the
+// driver bounds a statement by the server's setting (PostgreSQL's 57014 of
+// statement_timeout, MariaDB's 70100 of max_statement_time).
+bool TimedOutState(SQLSMALLINT type, SQLHANDLE handle)
+{
+    for (SQLSMALLINT record = 1; record <= 10; ++record) {
+        SQLWCHAR state[6] = {};
+        SQLINTEGER nativeError = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, record, state, &nativeError, nullptr, 0, &length)))
+            break;
+        const QString code = QString::fromUtf16(reinterpret_cast<const char16_t*>(state), 5);
+        if (code == QStringLiteral("HYT00") || code == QStringLiteral("HYT01") || code == QStringLiteral("57014")
+            || code == QStringLiteral("70100"))
+            return true;
+    }
+    return false;
+}
+
+// Bounds a statement handle by the connection's TIMEOUT; a driver that
+// cannot bound its statements says so in a warning, and runs them unbounded.
+void BoundStatement(SQLHSTMT handle, int seconds)
+{
+    if (seconds > 0)
+        SQLSetStmtAttrW(handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)), 0);
 }
 
 // The messages of a handle's diagnostic records, joined.
@@ -63,13 +92,15 @@ private:
 class TStatement
 {
 public:
-    explicit TStatement(QSqlDatabase& db)
+    explicit TStatement(QSqlDatabase& db) : FCatalog(AttachedCatalog(db.driver()))
     {
         const SQLHDBC connection = ConnectionHandle(db);
         if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &FHandle))) {
             FHandle = SQL_NULL_HSTMT;
             throw Exception(Diagnostics(SQL_HANDLE_DBC, connection), TErrorKind::Sql);
         }
+        if (FCatalog)
+            BoundStatement(FHandle, FCatalog->Timeout());
     }
     ~TStatement() { SQLFreeHandle(SQL_HANDLE_STMT, FHandle); }
     TStatement(const TStatement&) = delete;
@@ -79,8 +110,12 @@ public:
 
     void Check(SQLRETURN result) const
     {
-        if (!SQL_SUCCEEDED(result))
-            throw Exception(Diagnostics(SQL_HANDLE_STMT, FHandle), TErrorKind::Sql);
+        if (SQL_SUCCEEDED(result))
+            return;
+        const QString message = Diagnostics(SQL_HANDLE_STMT, FHandle);
+        if (FCatalog && FCatalog->Timeout() > 0 && TimedOutState(SQL_HANDLE_STMT, FHandle))
+            FCatalog->RaiseTimedOut(message);
+        throw Exception(message, TErrorKind::Sql);
     }
 
     bool Fetch() const
@@ -126,8 +161,21 @@ public:
     }
 
 private:
+    const TCatalog* FCatalog;
     SQLHSTMT FHandle = SQL_NULL_HSTMT;
 };
+
+// The statement handle behind a query of Qt's driver; null before the
+// driver has made one.
+SQLHSTMT StatementHandle(const QSqlQuery& query)
+{
+    if (!query.result())
+        return SQL_NULL_HSTMT;
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>() || !handle.constData())
+        return SQL_NULL_HSTMT;
+    return *static_cast<const SQLHANDLE*>(handle.constData());
+}
 
 // The pattern of every procedure name.
 const TArg AllNames(QStringLiteral("%"));
@@ -207,12 +255,46 @@ void TOdbcCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<
     }
     if (dsn.isEmpty())
         throw Exception(QStringLiteral("Alias '%1' gives no ODBC DSN (the data source name)").arg(alias.Name));
+    // The bound on logging in and on each request of the connection, where
+    // the alias does not set them itself.
+    if (Timeout() > 0)
+        for (const QString& attribute : {QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT"), QStringLiteral("SQL_ATTR_CONNECTION_TIMEOUT")}) {
+            bool given = false;
+            for (const auto& param : params)
+                given = given || param.first.compare(attribute, Qt::CaseInsensitive) == 0;
+            if (!given)
+                options << attribute + QLatin1Char('=') + QString::number(Timeout());
+        }
     // The driver takes a name holding "=" or ";" for a connection string.
     static const QRegularExpression plainName(QStringLiteral("^[^;={}\\[\\]]+$"));
     if (!plainName.match(dsn).hasMatch())
         throw Exception(QStringLiteral("Alias '%1': the data source name %2 cannot be passed to the ODBC driver").arg(alias.Name, dsn));
     db.setDatabaseName(dsn);
     db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+// Statement attributes set on the connection are, for the drivers that
+// keep the older ODBC behaviour, the default of every statement made
+// after; for the others, each statement gets its own (PreparedQuery).
+void TOdbcCatalog::ApplyTimeout(QSqlDatabase& db) const
+{
+    if (Timeout() > 0)
+        SQLSetConnectAttrW(ConnectionHandle(db), SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(SQLULEN(Timeout())), 0);
+}
+
+// Qt's driver offers no option for a statement's bound, so each statement
+// it prepares gets the bound on its handle, before it runs.
+void TOdbcCatalog::PreparedQuery(QSqlQuery& query) const
+{
+    if (const SQLHSTMT handle = StatementHandle(query))
+        BoundStatement(handle, Timeout());
+}
+
+bool TOdbcCatalog::IsTimeout(const QSqlError& /*error*/, const QSqlQuery* query) const
+{
+    const SQLHSTMT handle = query ? StatementHandle(*query) : SQL_NULL_HSTMT;
+    return handle && TimedOutState(SQL_HANDLE_STMT, handle);
 }
 
 // The data source's own quote character, as the driver reports it; a
@@ -255,7 +337,7 @@ void TOdbcCatalog::BeginReadOnly(QSqlDatabase& db) const
         return;
     SQLSetConnectAttrW(ConnectionHandle(db), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
     if (!db.transaction())
-        RaiseDriverError(QString(), db.driver()->lastError());
+        RaiseDriverError(QString(), db);
 }
 
 void TOdbcCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
@@ -341,7 +423,15 @@ QList<TFieldDef> TOdbcCatalog::FieldDefs(QSqlDatabase& db, const QString& table,
     // The catalog does not tell which columns the source numbers itself; a
     // result of the table does.
     QSqlQuery probe(db);
-    if (probe.exec(QStringLiteral("SELECT * FROM ") + Reference(db, name) + QStringLiteral(" WHERE 1 = 0"))) {
+    const bool prepared = probe.prepare(QStringLiteral("SELECT * FROM ") + Reference(db, name) + QStringLiteral(" WHERE 1 = 0"));
+    if (prepared)
+        PreparedQuery(probe);
+    const bool ran = prepared && probe.exec();
+    // Only a bound that ran out is told; any other failure leaves the
+    // definitions as the catalog gave them.
+    if (!ran && Timeout() > 0 && IsTimeout(probe.lastError(), &probe))
+        RaiseTimedOut(probe.lastError().databaseText());
+    if (ran) {
         const QSqlRecord record = probe.record();
         for (TFieldDef& def : defs) {
             const int index = record.indexOf(def.Name);

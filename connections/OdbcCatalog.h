@@ -12,6 +12,9 @@ class TOdbcCatalog : public TCatalog
 public:
     QString QtDriver() const override { return QStringLiteral("QODBC"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    void ApplyTimeout(QSqlDatabase& db) const override;
+    void PreparedQuery(QSqlQuery& query) const override;
+    bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

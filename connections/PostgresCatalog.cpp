@@ -173,18 +173,18 @@ QMetaType MetaTypeOf(Oid type)
 class TPostgresStatement final : public TRegisteredStatement
 {
 public:
-    TPostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text)
-        : TRegisteredStatement(std::move(registry)), FConnection(connection)
+    TPostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
+                       const TCatalog& catalog)
+        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog)
     {
         static int counter = 0;
         FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
         const QByteArray sql = NumberedParams(text, FParamCount);
         PGresult* result = PQprepare(connection, FName.constData(), sql.constData(), 0, nullptr);
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const QString message = ok ? QString() : ErrorOf(result);
-        PQclear(result);
         if (!ok)
-            throw Exception(message, TErrorKind::Sql);
+            Raise(result);
+        PQclear(result);
         Register();
     }
     ~TPostgresStatement() override
@@ -225,11 +225,8 @@ public:
         PGresult* result = PQexecPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
                                           nullptr, 0);
         const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString message = ErrorOf(result);
-            PQclear(result);
-            throw Exception(message, TErrorKind::Sql);
-        }
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+            Raise(result);
         FResult = result;
         FRows = PQntuples(result);
     }
@@ -324,12 +321,23 @@ private:
         const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
         return message.isEmpty() ? QStringLiteral("unknown driver error") : message;
     }
+    // Raises the failed result's error, and frees it.
+    [[noreturn]] void Raise(PGresult* result) const
+    {
+        const QString message = ErrorOf(result);
+        const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        PQclear(result);
+        if (canceled && FCatalog.Timeout() > 0)
+            FCatalog.RaiseTimedOut(message);
+        throw Exception(message, TErrorKind::Sql);
+    }
     bool Current(int column) const
     {
         return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
     }
 
     PGconn* FConnection;
+    const TCatalog& FCatalog;
     QByteArray FName;
     int FParamCount = 0;
     PGresult* FResult = nullptr;
@@ -354,7 +362,7 @@ std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, co
     PGconn* connection = Handle(db);
     if (!connection || !db.isOpen())
         return TCatalog::Prepare(db, text);
-    return std::make_unique<TPostgresStatement>(Statements(), connection, text);
+    return std::make_unique<TPostgresStatement>(Statements(), connection, text, *this);
 }
 
 void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
@@ -376,7 +384,39 @@ void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QL
             options << key + QLatin1Char('=') + value;
         }
     }
+    // Keepalives let a connection to a server that went away (its machine
+    // off, the network cut) fail within minutes rather than wait forever;
+    // libpq sends them over TCP only. The alias may tune or turn them off.
+    auto given = [&params](const char* key) {
+        for (const auto& param : params)
+            if (param.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!given("keepalives"))
+        options << QStringLiteral("keepalives=1");
+    if (!given("keepalives_idle"))
+        options << QStringLiteral("keepalives_idle=60");
+    if (!given("keepalives_interval"))
+        options << QStringLiteral("keepalives_interval=10");
+    if (!given("keepalives_count"))
+        options << QStringLiteral("keepalives_count=6");
+    if (Timeout() > 0 && !given("connect_timeout"))
+        options << QStringLiteral("connect_timeout=%1").arg(Timeout());
     db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+// The server ends a statement that runs past the bound, waits for a lock
+// included, and says so with SQLSTATE 57014.
+void TPostgresCatalog::ApplyTimeout(QSqlDatabase& db) const
+{
+    if (Timeout() > 0)
+        ExecCatalogStatement(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(Timeout()) * 1000));
+}
+
+bool TPostgresCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
+{
+    return IsCanceledState(error.nativeErrorCode().toLatin1());
 }
 
 // Repeatable read gives every statement of the run one snapshot, taken at

@@ -14,6 +14,10 @@ public:
     QString QtDriver() const override { return QStringLiteral("QPSQL"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
+    void ApplyTimeout(QSqlDatabase& db) const override;
+    bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
+    // SQLSTATE query_canceled, which statement_timeout gives.
+    static bool IsCanceledState(const QByteArray& state) { return state == "57014"; }
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

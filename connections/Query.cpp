@@ -103,7 +103,7 @@ void TQuery::OpenCursor(const TConnection& connection)
     {
         QSqlQuery declare(db);
         if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
-            RaiseDriverError(QString(), declare.lastError());
+            RaiseDriverError(QString(), declare);
     }
     FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
     FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
@@ -118,7 +118,7 @@ void TQuery::OpenCursor(const TConnection& connection)
 bool TQuery::FetchBatch()
 {
     if (!FBatch->exec(FCursorFetch))
-        RaiseDriverError(QString(), FBatch->lastError());
+        RaiseDriverError(QString(), *FBatch);
     FBatchFull = FBatch->size() >= CursorBatch;
     return FBatch->next();
 }

@@ -8,6 +8,7 @@
 #include "connections/Exception.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
 
@@ -177,10 +178,26 @@ TConnection TSession::Connection(const QString& databaseName)
     return connection;
 }
 
+// The alias file's TIMEOUT was checked as it was read; one that comes from
+// the database's own parameters (settings.reg) is checked here.
+int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    if (FTimeoutOverride)
+        return *FTimeoutOverride;
+    int seconds = 0;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
+            throw Exception(QStringLiteral("Database '%1': TIMEOUT must be a whole number of seconds from 0 to %2, not '%3'")
+                                .arg(alias.Name).arg(MaxTimeoutSeconds).arg(value),
+                            TErrorKind::CannotConnect, alias.Name);
+    return seconds;
+}
+
 TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
                                      const QString& connectionName, const QString& password)
 {
     std::unique_ptr<TCatalog> catalog = CreateCatalog(alias);
+    catalog->SetTimeout(alias.Name, TimeoutOf(alias, params));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
         try {
@@ -188,27 +205,43 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
                 throw Exception(QStringLiteral("Cannot connect to database '%1': the Qt driver %2 is not installed")
                                     .arg(alias.Name, catalog->QtDriver()),
                                 TErrorKind::CannotConnect, alias.Name);
-            QList<QPair<QString, QString>> withoutPassword;
+            // TIMEOUT is the layer's own; the catalog turns it into the
+            // driver's settings.
+            QList<QPair<QString, QString>> driverParams;
             for (const auto& param : params)
-                if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0)
-                    withoutPassword.append(param);
-            catalog->Configure(db, alias, withoutPassword);
+                if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0
+                    && param.first.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) != 0)
+                    driverParams.append(param);
+            catalog->Configure(db, alias, driverParams);
+            catalog->Attach(db);
             if (!password.isEmpty())
                 db.setPassword(password);
+            QElapsedTimer connecting;
+            connecting.start();
             if (!db.open()) {
+                // Not every driver gives a code for a connect that ran out of
+                // time, but every one gives up no sooner than its bound.
+                const int timeout = catalog->Timeout();
+                if (timeout > 0 && connecting.elapsed() >= qint64(timeout) * 1000)
+                    throw Exception(QStringLiteral("Cannot connect to database '%1': timed out after %2 s (%3)")
+                                        .arg(alias.Name).arg(timeout).arg(db.lastError().text().trimmed()),
+                                    TErrorKind::TimedOut, alias.Name);
                 // The drivers say no more than their text: a refusal that
                 // names the password is one a caller may answer with one.
                 const bool wantsPassword = db.lastError().text().contains(QStringLiteral("password"), Qt::CaseInsensitive);
                 RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError(),
                                  wantsPassword ? TErrorKind::LoginNeeded : TErrorKind::CannotConnect, alias.Name);
             }
+            // The bound covers the catalog's own first statements too (a
+            // SQLite header read waits on a lock like any other read).
+            catalog->ApplyTimeout(db);
             catalog->Initialise(db);
         } catch (const Exception& e) {
             const TErrorKind kind = e.IsConnectFailure() ? e.Kind() : catalog->FailureKind(db, e.Kind());
             const QString file = db.isOpen() ? catalog->FileName(db) : QString();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            if (e.IsConnectFailure())
+            if (e.IsConnectFailure() || e.Kind() == TErrorKind::TimedOut)
                 throw;
             QString where = QStringLiteral("Cannot connect to database '%1'").arg(alias.Name);
             if (!file.isEmpty())

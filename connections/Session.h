@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TCatalog;
@@ -72,6 +73,11 @@ public:
     void SetConfigFolder(const QString& folder) { FConfigFolder = folder; }
     QString AliasFileName() const;
 
+    // A bound in seconds for every database the session connects from now
+    // on, in place of each alias's TIMEOUT (0: none); nullopt gives each
+    // alias its own again.
+    void SetTimeoutOverride(std::optional<int> seconds) { FTimeoutOverride = seconds; }
+
     // Installed by the windows; without one a login prompt counts as cancelled.
     void SetLoginPrompt(TLoginPrompt prompt) { FLoginPrompt = std::move(prompt); }
     const TLoginPrompt& LoginPrompt() const { return FLoginPrompt; }
@@ -118,7 +124,11 @@ private:
     };
     QHash<QString, TReadTransactionState> FReadTransactions;
 
+    // The bound of a connection from its parameters, or the override.
+    int TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const;
+
     QString FConfigFolder;
+    std::optional<int> FTimeoutOverride;
     TLoginPrompt FLoginPrompt;
     QList<TDatabase*> FDatabases;
     QList<TAlias> FAliases;

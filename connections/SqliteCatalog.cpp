@@ -34,15 +34,25 @@ TErrorKind KindOfCode(int code, TErrorKind otherwise = TErrorKind::Sql)
     }
 }
 
-[[noreturn]] void RaiseSqliteError(sqlite3* db)
+// SQLite says busy once its busy timeout has run out on another
+// connection's lock: with a bound set, that is the bound running out.
+bool IsBusy(int code)
 {
-    throw Exception(QString::fromUtf8(sqlite3_errmsg(db)), KindOfCode(sqlite3_extended_errcode(db)));
+    return (code & 0xff) == SQLITE_BUSY;
+}
+
+[[noreturn]] void RaiseSqliteError(sqlite3* db, const TCatalog& catalog)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (catalog.Timeout() > 0 && IsBusy(sqlite3_errcode(db)))
+        catalog.RaiseTimedOut(message);
+    throw Exception(message, KindOfCode(sqlite3_extended_errcode(db)));
 }
 
 // Qt's driver gives SQLite's result code as the native error code.
-[[noreturn]] void RaiseQtError(const QSqlError& error)
+[[noreturn]] void RaiseQtError(const QSqlQuery& query)
 {
-    RaiseDriverError(QString(), error, KindOfCode(error.nativeErrorCode().toInt()));
+    RaiseDriverError(QString(), query, KindOfCode(query.lastError().nativeErrorCode().toInt()));
 }
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
@@ -50,13 +60,14 @@ TErrorKind KindOfCode(int code, TErrorKind otherwise = TErrorKind::Sql)
 class TSqliteStatement final : public TRegisteredStatement
 {
 public:
-    TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text)
-        : TRegisteredStatement(std::move(registry)), FDb(db)
+    TSqliteStatement(std::shared_ptr<TStatementRegistry> registry, sqlite3* db, const QString& text,
+                     const TCatalog& catalog)
+        : TRegisteredStatement(std::move(registry)), FDb(db), FCatalog(catalog)
     {
         const void* tail = nullptr;
         if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &FStmt, &tail) != SQLITE_OK) {
             sqlite3_finalize(FStmt);
-            RaiseSqliteError(db);
+            RaiseSqliteError(db, catalog);
         }
         if (!FStmt)
             throw Exception(QStringLiteral("No query"), TErrorKind::Sql);
@@ -86,7 +97,7 @@ public:
                                 .arg(sqlite3_bind_parameter_count(FStmt)).arg(values.size()), TErrorKind::Misuse);
         for (int i = 0; i < values.size(); ++i)
             if (Bind(i + 1, values[i]) != SQLITE_OK)
-                RaiseSqliteError(FDb);
+                RaiseSqliteError(FDb, FCatalog);
         Step(FirstRow);
     }
 
@@ -203,10 +214,11 @@ private:
         FState = Done;
         const int reset = sqlite3_reset(FStmt);
         if (result != SQLITE_DONE || reset != SQLITE_OK)
-            RaiseSqliteError(FDb);
+            RaiseSqliteError(FDb, FCatalog);
     }
 
     sqlite3* FDb;
+    const TCatalog& FCatalog;
     sqlite3_stmt* FStmt = nullptr;
     TState FState = Done;
 };
@@ -218,7 +230,7 @@ std::unique_ptr<TDriverStatement> TSqliteCatalog::Prepare(QSqlDatabase& db, cons
     sqlite3* handle = Handle(db);
     if (!handle || !db.isOpen())
         return TCatalog::Prepare(db, text);
-    return std::make_unique<TSqliteStatement>(Statements(), handle, text);
+    return std::make_unique<TSqliteStatement>(Statements(), handle, text, *this);
 }
 
 void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
@@ -238,15 +250,25 @@ void TSqliteCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QLis
     db.setDatabaseName(file);
 }
 
-void TSqliteCatalog::SetBusyTimeout(QSqlDatabase& db, int seconds)
+// A lock another connection holds is waited for as long as the bound, or
+// a few seconds without one, before SQLite says the database is busy.
+void TSqliteCatalog::ApplyTimeout(QSqlDatabase& db) const
 {
+    constexpr int DefaultBusySeconds = 5;
+    const int seconds = Timeout() > 0 ? Timeout() : DefaultBusySeconds;
     if (sqlite3* connection = Handle(db))
-        sqlite3_busy_timeout(connection, seconds > 0 ? seconds * 1000 : 0);
+        sqlite3_busy_timeout(connection, seconds * 1000);
+    else
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000));
+}
+
+bool TSqliteCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
+{
+    return IsBusy(error.nativeErrorCode().toInt());
 }
 
 void TSqliteCatalog::Initialise(QSqlDatabase& db) const
 {
-    SetBusyTimeout(db, DefaultBusyTimeout);
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
     // instead of failing.
@@ -256,7 +278,7 @@ void TSqliteCatalog::Initialise(QSqlDatabase& db) const
     // that is no database, or is damaged at its start, at the connect.
     QSqlQuery header(db);
     if (!header.exec(QStringLiteral("PRAGMA schema_version")))
-        RaiseQtError(header.lastError());
+        RaiseQtError(header);
 }
 
 QString TSqliteCatalog::FileName(QSqlDatabase& db) const
@@ -294,7 +316,7 @@ QStringList TSqliteCatalog::TableNames(QSqlDatabase& db) const
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name")))
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -308,10 +330,10 @@ QString TSqliteCatalog::TableReference(QSqlDatabase& db, const QString& table, c
     // damaged); running the empty statement would only say its parameter
     // count is wrong.
     if (!query.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     query.addBindValue(table);
     if (!query.exec())
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     if (!query.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
                         TErrorKind::General, databaseName);
@@ -325,10 +347,10 @@ TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const 
 {
     QSqlQuery kind(db);
     if (!kind.prepare(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view') AND name = ? COLLATE NOCASE")))
-        RaiseQtError(kind.lastError());
+        RaiseQtError(kind);
     kind.addBindValue(table);
     if (!kind.exec())
-        RaiseQtError(kind.lastError());
+        RaiseQtError(kind);
     if (!kind.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
                         TErrorKind::General, databaseName);
@@ -336,7 +358,7 @@ TRowKey TSqliteCatalog::BrowseKey(QSqlDatabase& db, const QString& table, const 
         return {};
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(db, kind.value(1).toString()) + QLatin1Char(')')))
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     QMap<int, QString> keyFields;
     QStringList columns;
     while (query.next()) {
@@ -359,7 +381,7 @@ QStringList TSqliteCatalog::PrimaryKeyFields(QSqlDatabase& db, const QString& ta
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + TableReference(db, table, databaseName) + QLatin1Char(')')))
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     QMap<int, QString> keyFields;
     while (query.next())
         if (query.value(5).toInt() > 0)
@@ -372,7 +394,7 @@ QList<TFieldDef> TSqliteCatalog::FieldDefs(QSqlDatabase& db, const QString& tabl
     const QString reference = TableReference(db, table, databaseName);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA table_info(") + reference + QLatin1Char(')')))
-        RaiseQtError(query.lastError());
+        RaiseQtError(query);
     QList<TFieldDef> defs;
     int keyColumns = 0;
     int integerKey = -1;

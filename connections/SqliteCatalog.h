@@ -13,10 +13,8 @@ public:
     QString FileName(QSqlDatabase& db) const override;
     TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
 
-    // How long a statement waits for a file another connection holds
-    // before it fails as locked; 0 fails at once.
-    static constexpr int DefaultBusyTimeout = 5;
-    static void SetBusyTimeout(QSqlDatabase& db, int seconds);
+    void ApplyTimeout(QSqlDatabase& db) const override;
+    bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

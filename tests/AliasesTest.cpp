@@ -32,6 +32,15 @@ TEST(Aliases, MalformedFilesNameFileLineAndAlias)
         {"[A]\nDRIVER=SQLITE\n = /srv/live.db\n", "line 3 (in alias 'A'): expected KEY=VALUE"},
         {"[A]\nPort=5432\nDRIVER=SQLITE\n PORT = 5433\n", "line 4 (in alias 'A'): key 'PORT' is given twice"},
         {"[A]\nDRIVER=SQLITE\n[B]\nDRIVER=SQLITE\ndriver=POSTGRESQL\n", "line 5 (in alias 'B'): key 'driver' is given twice"},
+        // A bound is a whole number of seconds from 0 to a day.
+        {"[A]\nDRIVER=SQLITE\ntimeout=-1\n", "line 3 (in alias 'A'): key 'timeout' must be a whole number of seconds from 0 to 86400, not '-1'"},
+        {"[A]\nDRIVER=SQLITE\n[B]\nTIMEOUT=2.5\n", "line 4 (in alias 'B'): key 'TIMEOUT'"},
+        {"[A]\nTIMEOUT=\n", "line 2 (in alias 'A'): key 'TIMEOUT'"},
+        {"[A]\nTIMEOUT=10s\n", "not '10s'"},
+        {"[A]\nTIMEOUT=1e3\n", "not '1e3'"},
+        {"[A]\nTIMEOUT=+5\n", "not '+5'"},
+        {"[A]\nTIMEOUT=86401\n", "not '86401'"},
+        {"[A]\nTIMEOUT=99999999999999999999\n", "not '99999999999999999999'"},
     };
     for (const Case& c : cases) {
         config.WriteAliases(QString::fromLatin1(c.Text));
@@ -39,6 +48,22 @@ TEST(Aliases, MalformedFilesNameFileLineAndAlias)
         EXPECT_TRUE(error.contains(Session.AliasFileName())) << error;
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.Expected))) << error;
     }
+}
+
+TEST(Aliases, TimeoutTakesWholeSecondsUpToADay)
+{
+    struct Case { const char* Text; int Seconds; };
+    const Case cases[] = {{"0", 0}, {"1", 1}, {" 30 ", 30}, {"0007", 7}, {"86400", 86400}};
+    for (const Case& c : cases) {
+        int seconds = -1;
+        EXPECT_TRUE(ParseTimeout(QString::fromLatin1(c.Text), seconds)) << c.Text;
+        EXPECT_EQ(seconds, c.Seconds) << c.Text;
+    }
+    TTempConfig config;
+    config.WriteAliases(QStringLiteral("[A]\nDRIVER=SQLITE\nTimeout = 15\n"));
+    const QList<TAlias> aliases = TAliasFile::Load(Session.AliasFileName());
+    ASSERT_EQ(aliases.size(), 1);
+    EXPECT_EQ(aliases[0].Value(QStringLiteral("TIMEOUT")), QStringLiteral("15"));
 }
 
 TEST(Aliases, UnknownDriversAndUnreachableServersFailOnConnectOnly)

@@ -76,6 +76,28 @@ TEST(CliCommandLine, RowsTakeNoKeyAndAScriptFile)
     }
 }
 
+// --timeout bounds every database of the run, 0 included (which lifts the
+// aliases' own bounds); without it each alias keeps its own.
+TEST(CliCommandLine, TimeoutTakesWholeSecondsForEveryCommandThatConnects)
+{
+    const struct
+    {
+        const char* Line;
+        std::optional<int> Timeout;
+    } cases[] = {
+        {"tables A B", std::nullopt},
+        {"tables A B --timeout 2", 2},
+        {"--timeout=0 tables-of A", 0},
+        {"rows A t B u --timeout 86400", 86400},
+        {"fields A t B u --timeout=15", 15},
+        {"procs A B --timeout 007", 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Line);
+        EXPECT_EQ(ParseCommandLine(Words(c.Line)).Timeout, c.Timeout);
+    }
+}
+
 TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
 {
     const struct
@@ -101,6 +123,14 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows only"},
         {"rows A t B u --sql s.sql --sql t.sql", "--sql is given twice"},
         {"rows A t B u --sql out --output out", "--sql and --output name the same file out"},
+        {"tables A B --timeout", "--timeout needs a value"},
+        {"tables A B --timeout=", "--timeout needs a non-empty value"},
+        {"tables A B --timeout -1", "--timeout takes a whole number of seconds from 0 to 86400, not '-1'"},
+        {"tables A B --timeout 1.5", "--timeout takes a whole number of seconds from 0 to 86400, not '1.5'"},
+        {"tables A B --timeout 2s", "--timeout takes a whole number of seconds from 0 to 86400, not '2s'"},
+        {"tables A B --timeout 86401", "--timeout takes a whole number of seconds from 0 to 86400, not '86401'"},
+        {"tables A B --timeout 1 --timeout 2", "--timeout is given twice"},
+        {"databases --timeout 5", "--timeout does not go with databases: it bounds the commands that connect to databases"},
         // The value is never repeated: it would be a password.
         {"tables A B --password s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
         {"tables A B --password=s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},

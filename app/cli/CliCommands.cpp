@@ -94,6 +94,9 @@ int RunCliCommand(const TCliCommand& command)
             throw Exception(QStringLiteral("The configuration folder %1 does not exist").arg(command.ConfigFolder));
         Session.SetConfigFolder(command.ConfigFolder);
     }
+    // The one bound of the run, over every alias's own TIMEOUT.
+    if (command.Timeout)
+        Session.SetTimeoutOverride(command.Timeout);
     const QString password = command.PasswordFile.isEmpty() ? QString() : ReadPasswordFile(command.PasswordFile);
     TCliDatabases databases(command.UserName, password,
                             isatty(STDIN_FILENO) ? TAskPassword(AskPasswordOnTerminal) : TAskPassword());

@@ -1,4 +1,5 @@
 #include "app/cli/CommandLine.h"
+#include "connections/Aliases.h"
 
 #include "connections/Exception.h"
 
@@ -61,6 +62,9 @@ void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const 
                    || option == QStringLiteral("--sql")) {
             fits = command.Verb == TCliVerb::Rows;
             why = QStringLiteral(": it applies to rows only");
+        } else if (option == QStringLiteral("--timeout")) {
+            fits = command.Verb != TCliVerb::Databases;
+            why = QStringLiteral(": it bounds the commands that connect to databases");
         } else if (option == QStringLiteral("--output")) {
             fits = IsComparison(command.Verb);
             why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs)");
@@ -124,7 +128,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
         static const QStringList flags{QStringLiteral("--no-check1"), QStringLiteral("--no-check2"),
                                        QStringLiteral("--generate-sql")};
         static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--sql"),
-                                        QStringLiteral("--config"),
+                                        QStringLiteral("--config"), QStringLiteral("--timeout"),
                                         QStringLiteral("--user"), QStringLiteral("--password-file")};
         if (flags.contains(option)) {
             if (equals >= 0)
@@ -152,6 +156,14 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 setOnce(command.SqlFile, option, value);
             } else if (option == QStringLiteral("--config")) {
                 setOnce(command.ConfigFolder, option, value);
+            } else if (option == QStringLiteral("--timeout")) {
+                QString text;
+                setOnce(text, option, value);
+                int seconds = 0;
+                if (!ParseTimeout(text, seconds))
+                    Fail(QStringLiteral("--timeout takes a whole number of seconds from 0 to %1, not '%2'")
+                             .arg(MaxTimeoutSeconds).arg(text));
+                command.Timeout = seconds;
             } else if (option == QStringLiteral("--user")) {
                 setOnce(command.UserName, option, value);
             } else {
@@ -234,6 +246,10 @@ Options:
                        Save does: CR LF after each line, replacing the file
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
+  --timeout SECONDS    bound connecting to each database, and each statement
+                       on it, to SECONDS (0: no bound), in place of the
+                       aliases' TIMEOUT; a database that runs out ends the
+                       run with an error
   --user NAME          the user name for the databases the command connects
   --password-file FILE their password: the first line of FILE. No option
                        takes a password itself, so none shows in the

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs };
 
@@ -29,6 +30,10 @@ struct TCliCommand
     QString ConfigFolder;
     QString UserName;
     QString PasswordFile;
+    // --timeout: the bound in seconds on connecting and on each statement,
+    // for every database of the run (0: none), in place of the aliases'
+    // TIMEOUT; nullopt leaves each alias its own.
+    std::optional<int> Timeout;
 };
 
 // Parses the arguments that follow the program's name; raises an Exception

@@ -1,0 +1,264 @@
+// The time bound a user sets (an alias's TIMEOUT, quorvane-cli --timeout):
+// quorvane-cli run from outside against a table another session holds
+// locked, on every driver, ends with exit status 2, a message naming the
+// database and saying it timed out, and nothing on standard output; with
+// the bound set and nothing in the way, it answers as it always does.
+#include "tests/DriverMatrix.h"
+#include "tests/DriverTestSupport.h"
+#include "tests/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// Longer than any bound the cases set, so that a run still going by then
+// hangs: it is killed and the case fails.
+constexpr int HangMilliseconds = 60000;
+
+struct TCliRun
+{
+    int Status = -1;
+    QByteArray Out;
+    QString Err;
+};
+
+TCliRun RunCli(const QStringList& arguments)
+{
+    TCliRun run;
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start();
+    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
+    if (!process.waitForFinished(HangMilliseconds)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')) << " still ran after "
+                      << HangMilliseconds / 1000 << " s";
+    }
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    run.Err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+const QStringList TableT{QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(10))"),
+                         QStringLiteral("INSERT INTO t VALUES (1, 'a')"),
+                         QStringLiteral("INSERT INTO t VALUES (2, 'b')")};
+
+// Another user of the database, on a connection of its own that stays open
+// as long as the object: it takes a lock that keeps every reader of t
+// waiting, and can freeze its server process meanwhile.
+class TLockHolder
+{
+public:
+    TLockHolder(TDriver driver, const QString& database) : FName(QStringLiteral("lock-") + QUuid::createUuid().toString())
+    {
+        QStringList statements;
+        QSqlDatabase db;
+        switch (driver) {
+        case TDriver::Sqlite:
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+            db.setDatabaseName(database);
+            statements << QStringLiteral("BEGIN EXCLUSIVE");
+            break;
+        case TDriver::Postgres: case TDriver::Odbc: {
+            const TPgServer& pg = TPgServer::Instance();
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
+            db.setHostName(pg.Socket);
+            db.setPort(pg.Port);
+            db.setUserName(pg.User);
+            // The data source is named after the database it reaches.
+            db.setDatabaseName(driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database);
+            statements << QStringLiteral("BEGIN") << QStringLiteral("LOCK TABLE t IN ACCESS EXCLUSIVE MODE");
+            break;
+        }
+        case TDriver::MariaDb: {
+            const TMariaDbServer& server = TMariaDbServer::Instance();
+            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), FName);
+            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + server.Socket);
+            db.setUserName(server.User);
+            db.setDatabaseName(database);
+            // Another session's write lock keeps even a plain SELECT waiting.
+            statements << QStringLiteral("LOCK TABLES t WRITE");
+            break;
+        }
+        }
+        EXPECT_TRUE(db.open()) << db.lastError().text();
+        QSqlQuery query(db);
+        for (const QString& statement : std::as_const(statements))
+            EXPECT_TRUE(query.exec(statement)) << statement << ": " << query.lastError().text();
+        if (driver == TDriver::Postgres && query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next())
+            FBackend = query.value(0).toLongLong();
+    }
+    ~TLockHolder()
+    {
+        if (FStopped)
+            ::kill(pid_t(FBackend), SIGCONT);
+        QSqlDatabase::removeDatabase(FName);
+    }
+    TLockHolder(const TLockHolder&) = delete;
+    TLockHolder& operator=(const TLockHolder&) = delete;
+
+    // Freezes the server process of the lock's session (SIGSTOP, until the
+    // object goes): a backend that no longer runs, holding its lock.
+    void FreezeBackend()
+    {
+        ASSERT_GT(FBackend, 0) << "the lock's backend process is not known";
+        ASSERT_EQ(::kill(pid_t(FBackend), SIGSTOP), 0) << "cannot stop the backend " << FBackend;
+        FStopped = true;
+    }
+
+private:
+    QString FName;
+    qint64 FBackend = 0;
+    bool FStopped = false;
+};
+
+void ExpectTimedOut(const TCliRun& run, const QString& database)
+{
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_TRUE(run.Out.isEmpty()) << run.Out.constData();
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("'%1'").arg(database))) << run.Err;
+    EXPECT_TRUE(run.Err.contains(QStringLiteral("timed out after"))) << run.Err;
+}
+
+// Live: t on the driver, with the lines (TIMEOUT) in its alias; Dev: the
+// same rows in a SQLite file. Gives what LockHolder needs to reach Live.
+QString AddLive(TTempConfig& config, TDriver driver, const QStringList& lines)
+{
+    QString database;
+    QStringList alias;
+    switch (driver) {
+    case TDriver::Sqlite:
+        database = config.Path(QStringLiteral("live.db"));
+        ExecSqlite(database, TableT);
+        alias << QStringLiteral("DRIVER=SQLITE") << QStringLiteral("DATABASE NAME=") + database;
+        break;
+    case TDriver::Odbc:
+        // The data source as the matrix makes it, under an alias of our own.
+        database = AddOdbcPostgres(config, QStringLiteral("LiveSource"), TableT);
+        alias << QStringLiteral("DRIVER=ODBC") << QStringLiteral("ODBC DSN=") + database
+              << QStringLiteral("USER NAME=") + TPgServer::Instance().User;
+        break;
+    case TDriver::Postgres:
+        return config.AddPostgres(QStringLiteral("Live"), TableT,
+                                  QStringList(lines) << QStringLiteral("USER NAME=") + TPgServer::Instance().User);
+    case TDriver::MariaDb:
+        return AddMysql(config, QStringLiteral("Live"), TableT,
+                        QStringList(lines) << QStringLiteral("USER NAME=") + TMariaDbServer::Instance().User);
+    }
+    config.AddAlias(QStringLiteral("Live"), alias + lines);
+    return database;
+}
+
+QStringList Rows(const QStringList& options = {})
+{
+    return QStringList{QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("t"), QStringLiteral("Dev"),
+                       QStringLiteral("t"), QStringLiteral("--key"), QStringLiteral("id<->id")}
+           + options;
+}
+
+class Timeout : public testing::TestWithParam<TDriver>
+{
+};
+
+// The bound from the alias and from the command line alike.
+TEST_P(Timeout, ALockedTableEndsTheRunWhenTheBoundRunsOut)
+{
+    REQUIRE_DRIVER(GetParam());
+    const struct
+    {
+        const char* Name;
+        QStringList AliasLines;
+        QStringList Options;
+    } cases[] = {
+        {"alias TIMEOUT", {QStringLiteral("TIMEOUT=1")}, {}},
+        {"--timeout over the alias's none", {}, {QStringLiteral("--timeout"), QStringLiteral("1")}},
+        {"--timeout over the alias's longer one", {QStringLiteral("TIMEOUT=3600")}, {QStringLiteral("--timeout=1")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempConfig config;
+        const QString database = AddLive(config, GetParam(), c.AliasLines);
+        config.AddSqlite(QStringLiteral("Dev"), TableT);
+        TLockHolder lock(GetParam(), database);
+        ExpectTimedOut(RunCli(Rows(c.Options)), QStringLiteral("Live"));
+    }
+}
+
+// With a bound that does not run out, the run gives what it gives without
+// one.
+TEST_P(Timeout, ABoundThatDoesNotRunOutChangesNothing)
+{
+    REQUIRE_DRIVER(GetParam());
+    TTempConfig config;
+    const QString database = AddLive(config, GetParam(), {QStringLiteral("TIMEOUT=30")});
+    config.AddSqlite(QStringLiteral("Dev"), TableT);
+    ExecOn(GetParam(), database, {QStringLiteral("UPDATE t SET name = 'x' WHERE id = 2")});
+    const TCliRun run = RunCli(Rows());
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    // Once from each side, as the comparison reports it without a bound.
+    EXPECT_EQ(QString::fromLocal8Bit(run.Out),
+              QStringLiteral("Field : name is different in id = 2 \nField : name is different in id = 2 \n")) << run.Err;
+    const TCliRun tables = RunCli({QStringLiteral("tables-of"), QStringLiteral("Live"), QStringLiteral("--timeout"),
+                                   QStringLiteral("30")});
+    EXPECT_EQ(tables.Status, 0) << tables.Err;
+    EXPECT_EQ(QString::fromLocal8Bit(tables.Out), QStringLiteral("t\n")) << tables.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Timeout, testing::ValuesIn(AllDrivers()), DriverName);
+
+// The lock's holder frozen in the middle of its transaction: the lock
+// stays, and only the bound ends the wait.
+TEST(TimeoutPostgres, ALockHeldByAFrozenBackendEndsTheRunWhenTheBoundRunsOut)
+{
+    REQUIRE_POSTGRES();
+    TTempConfig config;
+    const QString database = AddLive(config, TDriver::Postgres, {QStringLiteral("TIMEOUT=2")});
+    config.AddSqlite(QStringLiteral("Dev"), TableT);
+    TLockHolder lock(TDriver::Postgres, database);
+    lock.FreezeBackend();
+    ExpectTimedOut(RunCli(Rows()), QStringLiteral("Live"));
+}
+
+// A server that takes the connection but never answers: the bound ends
+// the connecting.
+TEST(TimeoutConnect, AServerThatNeverAnswersEndsTheConnectWhenTheBoundRunsOut)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    for (const char* driver : {"POSTGRESQL", "MYSQL"}) {
+        SCOPED_TRACE(driver);
+        TTempConfig config;
+        config.AddAlias(QStringLiteral("Silent"), {QStringLiteral("DRIVER=") + QLatin1String(driver),
+                                                   QStringLiteral("SERVER NAME=127.0.0.1"),
+                                                   QStringLiteral("PORT=%1").arg(port),
+                                                   QStringLiteral("DATABASE NAME=x"), QStringLiteral("TIMEOUT=1")});
+        const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Silent")});
+        ExpectTimedOut(run, QStringLiteral("Silent"));
+        EXPECT_TRUE(run.Err.startsWith(QStringLiteral("Cannot connect to database 'Silent': timed out after 1 s"))) << run.Err;
+    }
+    ::close(listener);
+}
+
+} // namespace
