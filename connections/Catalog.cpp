@@ -47,7 +47,10 @@ const TCatalog* AttachedCatalog(const QSqlDriver* driver)
 
 void TCatalog::RaiseTimedOut(const QString& detail) const
 {
-    QString message = QStringLiteral("Database '%1' timed out after %2 s").arg(FDatabaseName).arg(FTimeout);
+    QString message = QStringLiteral("Database '%1'").arg(FDatabaseName);
+    if (!FFileName.isEmpty())
+        message += QStringLiteral(" (file %1)").arg(FFileName);
+    message += QStringLiteral(" timed out after %1 s").arg(FTimeout);
     if (!detail.trimmed().isEmpty())
         message += QStringLiteral(": ") + detail.trimmed();
     throw Exception(message, TErrorKind::TimedOut, FDatabaseName);

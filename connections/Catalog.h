@@ -150,6 +150,9 @@ public:
         FTimeout = seconds;
     }
     int Timeout() const { return FTimeout; }
+    // The file the database is, told with a bound that ran out; set once
+    // Configure has named it.
+    void SetFileName(const QString& file) { FFileName = file; }
     // Puts the bound on the statements of the open connection; runs before
     // Initialise, so the catalog's own first statements are bounded too.
     virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
@@ -293,6 +296,7 @@ private:
 
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
     QString FDatabaseName;
+    QString FFileName;
     int FTimeout = 0;
 };
 

@@ -213,6 +213,7 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
                     && param.first.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) != 0)
                     driverParams.append(param);
             catalog->Configure(db, alias, driverParams);
+            catalog->SetFileName(catalog->FileName(db));
             catalog->Attach(db);
             if (!password.isEmpty())
                 db.setPassword(password);

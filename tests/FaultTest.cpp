@@ -7,6 +7,7 @@
 // come back with the one error box saying the same.
 #include "compare/ComparisonHost.h"
 #include "connections/DMGlobal.h"
+#include "tests/CliRun.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/HeadlessHost.h"
@@ -31,99 +32,8 @@
 
 namespace {
 
-// Long enough for any loaded machine, short of forever: a run still going
-// after it counts as a hang.
-constexpr int RunLimitMs = 120000;
-
 const QString Live = QStringLiteral("Live");
 const QString Dev = QStringLiteral("Dev");
-
-struct TCliRun
-{
-    int Status = -1;
-    bool Finished = false;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-// Where a run stands when its first progress step is drawn: the CLI draws
-// progress on a terminal only, so its standard error is a pseudo-terminal
-// whose output is stopped (XOFF) before the run. The CLI then blocks in the
-// write of its first progress line, with its key queries open; the fault
-// is made there, and output started again (XON).
-bool BlockedInFirstProgressWrite(qint64 pid)
-{
-    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
-    if (!syscall.open(QIODevice::ReadOnly))
-        return false;
-    // write(2) on file descriptor 2.
-    return syscall.readAll().startsWith("1 0x2 ");
-}
-
-// Runs quorvane-cli; with atFirstProgress, standard error is a terminal
-// and the fault comes while the run is blocked at its first progress step.
-TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirstProgress = {})
-{
-    TCliRun run;
-    int master = -1, slave = -1;
-    if (atFirstProgress) {
-        winsize size{};
-        size.ws_col = 200;
-        size.ws_row = 24;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
-            return run;
-        }
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-        const char stop = '\x13';
-        EXPECT_EQ(::write(master, &stop, 1), 1);
-    }
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (slave >= 0)
-        process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
-    process.start();
-    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
-    QByteArray terminal;
-    const auto drain = [&] {
-        char buffer[4096];
-        ssize_t n;
-        while (master >= 0 && (n = ::read(master, buffer, sizeof buffer)) > 0)
-            terminal.append(buffer, n);
-    };
-    QElapsedTimer timer;
-    timer.start();
-    bool faulted = !atFirstProgress;
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < RunLimitMs) {
-        process.waitForFinished(20);
-        if (!faulted && process.state() != QProcess::NotRunning && BlockedInFirstProgressWrite(process.processId())) {
-            atFirstProgress();
-            faulted = true;
-            const char start = '\x11';
-            EXPECT_EQ(::write(master, &start, 1), 1);
-        }
-        drain();
-    }
-    run.Finished = process.state() == QProcess::NotRunning;
-    if (!run.Finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    EXPECT_TRUE(faulted) << "the run ended before its first progress step";
-    drain();
-    if (master >= 0) {
-        ::close(slave);
-        ::close(master);
-    }
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    // The progress line is wiped with a carriage return; what follows is
-    // the message.
-    run.Err = process.readAllStandardError() + terminal;
-    return run;
-}
 
 // Overwrites the file from offset on with bytes that no SQLite page holds
 // (0xFF is no page type), keeping its size.
@@ -144,33 +54,6 @@ void ReplaceInPlace(const QString& file)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(QByteArray("these are notes, not a database\n").repeated(20));
 }
-
-// A connection of another process's kind that holds a SQLite file with an
-// exclusive lock while it lives.
-class TExclusiveLock
-{
-public:
-    explicit TExclusiveLock(const QString& file) : FName(QStringLiteral("fault-lock-%1").arg(quintptr(this)))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open()) << db.lastError().text();
-        QSqlQuery begin(db);
-        EXPECT_TRUE(begin.exec(QStringLiteral("BEGIN EXCLUSIVE"))) << begin.lastError().text();
-    }
-    ~TExclusiveLock()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(FName, false);
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(FName);
-    }
-
-private:
-    QString FName;
-};
 
 // A server of its own for a case that stops it: started by the fixture's
 // own script into a folder of the case, stopped by it at the latest when
@@ -325,11 +208,17 @@ struct TFaultCase
     // What the message must say besides the database's name ("" for
     // nothing more); the file's path where Live is a file.
     const char* Says;
+    // The run's --timeout in seconds; 0 for none.
+    int Timeout = 0;
 };
 
 std::shared_ptr<void> LockLive(TFaultWorld& world)
 {
-    return std::make_shared<TExclusiveLock>(world.LiveFile());
+    return std::make_shared<TLockHolder>(TDriver::Sqlite, world.LiveFile());
+}
+std::shared_ptr<void> LockLiveTable(TFaultWorld& world)
+{
+    return std::make_shared<TLockHolder>(TDriver::Postgres, world.LiveDatabase());
 }
 std::shared_ptr<void> DamageSchema(TFaultWorld& world)
 {
@@ -377,11 +266,13 @@ const TFaultCase FaultCases[] = {
     {"MariaDbStopped", TBackend::OwnMariaDb, TCommand::Fields, TWhen::BeforeRun, StopServer, "Cannot connect"},
     {"MariaDbStoppedMidRun", TBackend::OwnMariaDb, TCommand::Rows, TWhen::AtFirstProgress, StopServer,
      "connection to the server was lost"},
-    // A table held by another session's lock past the alias's TIMEOUT
-    // belongs here too, once an alias can set one.
+    // Another session's lock held past the run's bound.
+    {"SqliteLockedPastTimeout", TBackend::Sqlite, TCommand::Rows, TWhen::BeforeRun, LockLive, "timed out after 1 s", 1},
+    {"PostgresTableLockedPastTimeout", TBackend::Postgres, TCommand::Rows, TWhen::BeforeRun, LockLiveTable,
+     "timed out after 1 s", 1},
 };
 
-QStringList Arguments(TCommand command, const QString& folder)
+QStringList Arguments(TCommand command, const QString& folder, int timeout = 0)
 {
     QStringList arguments;
     switch (command) {
@@ -392,6 +283,8 @@ QStringList Arguments(TCommand command, const QString& folder)
                      QStringLiteral("id<->id")};
         break;
     }
+    if (timeout > 0)
+        arguments << QStringLiteral("--timeout") << QString::number(timeout);
     return arguments << QStringLiteral("--config") << folder;
 }
 
@@ -411,13 +304,13 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
     TCliRun run;
     if (c.When == TWhen::BeforeRun) {
         held = c.Fault(world);
-        run = RunCli(Arguments(c.Command, world.Folder()));
+        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout));
     } else {
-        run = RunCli(Arguments(c.Command, world.Folder()), [&] { held = c.Fault(world); });
+        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout), [&] { held = c.Fault(world); });
     }
     held.reset();
     ASSERT_TRUE(run.Finished) << "still running after " << RunLimitMs / 1000 << " s";
-    const QString err = QString::fromLocal8Bit(run.Err);
+    const QString& err = run.Err;
     EXPECT_EQ(run.Status, 2) << err;
     EXPECT_EQ(run.Out, QByteArray());
     // A stopped server holds both databases: either may be the first to

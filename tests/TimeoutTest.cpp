@@ -3,6 +3,7 @@
 // locked, on every driver, ends with exit status 2, a message naming the
 // database and saying it timed out, and nothing on standard output; with
 // the bound set and nothing in the way, it answers as it always does.
+#include "tests/CliRun.h"
 #include "tests/DriverMatrix.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/TestSupport.h"
@@ -21,110 +22,9 @@
 
 namespace {
 
-// Longer than any bound the cases set, so that a run still going by then
-// hangs: it is killed and the case fails.
-constexpr int HangMilliseconds = 60000;
-
-struct TCliRun
-{
-    int Status = -1;
-    QByteArray Out;
-    QString Err;
-};
-
-TCliRun RunCli(const QStringList& arguments)
-{
-    TCliRun run;
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.start();
-    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
-    if (!process.waitForFinished(HangMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')) << " still ran after "
-                      << HangMilliseconds / 1000 << " s";
-    }
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
 const QStringList TableT{QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(10))"),
                          QStringLiteral("INSERT INTO t VALUES (1, 'a')"),
                          QStringLiteral("INSERT INTO t VALUES (2, 'b')")};
-
-// Another user of the database, on a connection of its own that stays open
-// as long as the object: it takes a lock that keeps every reader of t
-// waiting, and can freeze its server process meanwhile.
-class TLockHolder
-{
-public:
-    TLockHolder(TDriver driver, const QString& database) : FName(QStringLiteral("lock-") + QUuid::createUuid().toString())
-    {
-        QStringList statements;
-        QSqlDatabase db;
-        switch (driver) {
-        case TDriver::Sqlite:
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-            db.setDatabaseName(database);
-            statements << QStringLiteral("BEGIN EXCLUSIVE");
-            break;
-        case TDriver::Postgres: case TDriver::Odbc: {
-            const TPgServer& pg = TPgServer::Instance();
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
-            db.setHostName(pg.Socket);
-            db.setPort(pg.Port);
-            db.setUserName(pg.User);
-            // The data source is named after the database it reaches.
-            db.setDatabaseName(driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database);
-            statements << QStringLiteral("BEGIN") << QStringLiteral("LOCK TABLE t IN ACCESS EXCLUSIVE MODE");
-            break;
-        }
-        case TDriver::MariaDb: {
-            const TMariaDbServer& server = TMariaDbServer::Instance();
-            db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), FName);
-            db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + server.Socket);
-            db.setUserName(server.User);
-            db.setDatabaseName(database);
-            // Another session's write lock keeps even a plain SELECT waiting.
-            statements << QStringLiteral("LOCK TABLES t WRITE");
-            break;
-        }
-        }
-        EXPECT_TRUE(db.open()) << db.lastError().text();
-        QSqlQuery query(db);
-        for (const QString& statement : std::as_const(statements))
-            EXPECT_TRUE(query.exec(statement)) << statement << ": " << query.lastError().text();
-        if (driver == TDriver::Postgres && query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next())
-            FBackend = query.value(0).toLongLong();
-    }
-    ~TLockHolder()
-    {
-        if (FStopped)
-            ::kill(pid_t(FBackend), SIGCONT);
-        QSqlDatabase::removeDatabase(FName);
-    }
-    TLockHolder(const TLockHolder&) = delete;
-    TLockHolder& operator=(const TLockHolder&) = delete;
-
-    // Freezes the server process of the lock's session (SIGSTOP, until the
-    // object goes): a backend that no longer runs, holding its lock.
-    void FreezeBackend()
-    {
-        ASSERT_GT(FBackend, 0) << "the lock's backend process is not known";
-        ASSERT_EQ(::kill(pid_t(FBackend), SIGSTOP), 0) << "cannot stop the backend " << FBackend;
-        FStopped = true;
-    }
-
-private:
-    QString FName;
-    qint64 FBackend = 0;
-    bool FStopped = false;
-};
 
 void ExpectTimedOut(const TCliRun& run, const QString& database)
 {

@@ -5,7 +5,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 quorvane_add_test(fault_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FaultTest.cpp
-  LIBS quorvane_uitestsupport Qt6::Test util
+  LIBS quorvane_uitestsupport quorvane_clitestsupport Qt6::Test
   FIXTURES postgres
   ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
 add_dependencies(fault_test quorvane-cli)

@@ -4,6 +4,7 @@
 # guard.
 quorvane_add_test(timeout_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/TimeoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  LIBS quorvane_clitestsupport
   FIXTURES ${driver_matrix_fixtures}
   ENVIRONMENT ${driver_matrix_env} QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
 add_dependencies(timeout_test quorvane-cli)

@@ -1,0 +1,151 @@
+#include "tests/CliRun.h"
+
+#include "tests/DriverTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+namespace {
+
+// Where a run stands when its first progress step is drawn: the CLI draws
+// progress on a terminal only, so its standard error is a pseudo-terminal
+// whose output is stopped (XOFF) before the run. The CLI then blocks in the
+// write of its first progress line, with its key queries open; the fault
+// is made there, and output started again (XON).
+bool BlockedInFirstProgressWrite(qint64 pid)
+{
+    QFile syscall(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    // write(2) on file descriptor 2.
+    return syscall.readAll().startsWith("1 0x2 ");
+}
+
+} // namespace
+
+TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirstProgress)
+{
+    TCliRun run;
+    int master = -1, slave = -1;
+    if (atFirstProgress) {
+        winsize size{};
+        size.ws_col = 200;
+        size.ws_row = 24;
+        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+            ADD_FAILURE() << "no pseudo-terminal";
+            return run;
+        }
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+        const char stop = '\x13';
+        EXPECT_EQ(::write(master, &stop, 1), 1);
+    }
+    QProcess process;
+    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (slave >= 0)
+        process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    process.start();
+    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
+    QByteArray terminal;
+    const auto drain = [&] {
+        char buffer[4096];
+        ssize_t n;
+        while (master >= 0 && (n = ::read(master, buffer, sizeof buffer)) > 0)
+            terminal.append(buffer, n);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    bool faulted = !atFirstProgress;
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < RunLimitMs) {
+        process.waitForFinished(20);
+        if (!faulted && process.state() != QProcess::NotRunning && BlockedInFirstProgressWrite(process.processId())) {
+            atFirstProgress();
+            faulted = true;
+            const char start = '\x11';
+            EXPECT_EQ(::write(master, &start, 1), 1);
+        }
+        drain();
+    }
+    run.Finished = process.state() == QProcess::NotRunning;
+    if (!run.Finished) {
+        process.kill();
+        process.waitForFinished();
+    }
+    EXPECT_TRUE(faulted) << "the run ended before its first progress step";
+    drain();
+    if (master >= 0) {
+        ::close(slave);
+        ::close(master);
+    }
+    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Out = process.readAllStandardOutput();
+    // The progress line is wiped with a carriage return; what follows is
+    // the message.
+    run.Err = QString::fromLocal8Bit(process.readAllStandardError() + terminal);
+    return run;
+}
+
+TLockHolder::TLockHolder(TDriver driver, const QString& database) : FName(QStringLiteral("lock-") + QUuid::createUuid().toString())
+{
+    QStringList statements;
+    QSqlDatabase db;
+    switch (driver) {
+    case TDriver::Sqlite:
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        db.setDatabaseName(database);
+        statements << QStringLiteral("BEGIN EXCLUSIVE");
+        break;
+    case TDriver::Postgres: case TDriver::Odbc: {
+        const TPgServer& pg = TPgServer::Instance();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), FName);
+        db.setHostName(pg.Socket);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        // The data source is named after the database it reaches.
+        db.setDatabaseName(driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database);
+        statements << QStringLiteral("BEGIN") << QStringLiteral("LOCK TABLE t IN ACCESS EXCLUSIVE MODE");
+        break;
+    }
+    case TDriver::MariaDb: {
+        const TMariaDbServer& server = TMariaDbServer::Instance();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), FName);
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + server.Socket);
+        db.setUserName(server.User);
+        db.setDatabaseName(database);
+        // Another session's write lock keeps even a plain SELECT waiting.
+        statements << QStringLiteral("LOCK TABLES t WRITE");
+        break;
+    }
+    }
+    EXPECT_TRUE(db.open()) << db.lastError().text();
+    QSqlQuery query(db);
+    for (const QString& statement : std::as_const(statements))
+        EXPECT_TRUE(query.exec(statement)) << statement << ": " << query.lastError().text();
+    if (driver == TDriver::Postgres && query.exec(QStringLiteral("SELECT pg_backend_pid()")) && query.next())
+        FBackend = query.value(0).toLongLong();
+}
+
+TLockHolder::~TLockHolder()
+{
+    if (FStopped)
+        ::kill(pid_t(FBackend), SIGCONT);
+    QSqlDatabase::removeDatabase(FName);
+}
+
+void TLockHolder::FreezeBackend()
+{
+    ASSERT_GT(FBackend, 0) << "the lock's backend process is not known";
+    ASSERT_EQ(::kill(pid_t(FBackend), SIGSTOP), 0) << "cannot stop the backend " << FBackend;
+    FStopped = true;
+}
