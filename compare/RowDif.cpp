@@ -140,6 +140,20 @@ QString KeyQueryText(const QString& databaseName, TTable& table, const QStringLi
     return QStringLiteral("Select ") + JoinKeyNames(items) + QStringLiteral(" from ") + tableSQL;
 }
 
+// The rows of a table. A merge reads every row, so this is what its key
+// query brings, and the database counts a table faster than the rows of
+// an ordered query.
+int TableRowCount(const QString& databaseName, const QString& tableSQL)
+{
+    TQuery count;
+    count.SetDatabaseName(databaseName);
+    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL);
+    count.Open();
+    const int rows = count.Fields(0)->AsInteger();
+    count.Close();
+    return rows;
+}
+
 } // namespace
 
 TRowCompareContext::TRowCompareContext()
@@ -235,6 +249,12 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
                         : QStringLiteral(" from ") + table)
                + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     };
+    // Counted before the key queries open, which may hold their
+    // connections until read to the end.
+    if (merge) {
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTable1->SQLName());
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTable2->SQLName());
+    }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.
     Context.FKeyQuery1->SetUniDirectional(true);
@@ -306,8 +326,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
                                          + QLatin1Char('.') + Context.FTable1->TableName());
         progress->SetLabelCaption(2, Context.FDatabase2 + QLatin1Char('.') + Context.FTable2->DatabaseName()
                                          + QLatin1Char('.') + Context.FTable2->TableName());
-        progress->SetBarRange(1, 0, Context.FKeyQuery1->RecordCount() - 1, 0);
-        progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
+        progress->SetBarRange(1, 0, (Context.FRowCount1 >= 0 ? Context.FRowCount1 : Context.FKeyQuery1->RecordCount()) - 1, 0);
+        progress->SetBarRange(2, 0, (Context.FRowCount2 >= 0 ? Context.FRowCount2 : Context.FKeyQuery2->RecordCount()) - 1, 0);
         progress->Show();
 
         TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};

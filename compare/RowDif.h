@@ -59,6 +59,10 @@ struct TRowCompareContext
     std::unique_ptr<TSyncScript> FSyncScript;
     // How the run walks its rows (RowStrategies.h).
     TRowStrategy FStrategy{};
+    // The rows of each side's table, counted before a merge opens its key
+    // queries; -1 where the key queries count their rows themselves.
+    int FRowCount1 = -1;
+    int FRowCount2 = -1;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

@@ -109,23 +109,70 @@ QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walk
 
 // ------------------------------------------------------------- the merge
 
-// The values of the current row's fields from first on.
-void ReadValues(TQuery& rows, int first, std::vector<TVariant>& values)
+// The values of one side's current row, as the driver holds them, read in
+// full only where two raw values do not already show them the same.
+struct TRowValues
 {
-    values.resize(size_t(qMax(rows.FieldCount() - first, 0)));
-    for (int n = first; n < rows.FieldCount(); ++n)
-        values[size_t(n - first)] = rows.Fields(n)->AsVariant();
+    TQuery& Rows;
+    int First;
+    // Which fields (from First) a reporting pass compares: only those are
+    // read, as a lookup and its re-read read only fields with a partner.
+    std::vector<bool> Needed;
+    std::vector<TRawValue> Raw;
+    std::vector<TVariant> Full;
+    std::vector<bool> HaveFull;
+
+    TRowValues(TQuery& rows, int first)
+        : Rows(rows), First(first), Needed(size_t(qMax(rows.FieldCount() - first, 0))), Raw(Needed.size()),
+          Full(Needed.size()), HaveFull(Needed.size())
+    {
+    }
+    TField& Field(size_t k) { return *Rows.Fields(First + int(k)); }
+    void Read()
+    {
+        for (size_t k = 0; k < Needed.size(); ++k)
+            if (Needed[k]) {
+                Field(k).ReadRaw(Raw[k]);
+                HaveFull[k] = false;
+            }
+    }
+    const TVariant& FullValue(size_t k)
+    {
+        if (!HaveFull[k]) {
+            TField& field = Field(k);
+            Full[k] = ReadFieldValue(field.DataType(), field.FieldName(), Raw[k]);
+            HaveFull[k] = true;
+        }
+        return Full[k];
+    }
+    // Raises what reading field k in full would raise.
+    void Check(size_t k)
+    {
+        TField& field = Field(k);
+        CheckFieldValue(field.DataType(), field.FieldName(), Raw[k]);
+    }
+};
+
+// Whether the walked field's value and the found one are the same: at once
+// where both are the same raw value of the same field type, else read in
+// full and compared as SameFieldValue compares them.
+bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t foundField)
+{
+    if (walked.Field(walkedField).DataType() == found.Field(foundField).DataType()
+        && SameRawValue(walked.Raw[walkedField], found.Raw[foundField]))
+        return true;
+    return SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
 }
 
-// DifferingFields over values read before; pairs index the walked query's
-// fields, the walked values start at its field first.
-QStringList DifferingValues(TQuery& found, int first, const std::vector<TVariant>& foundValues,
-                            const std::vector<TVariant>& walkedValues, const std::vector<int>& pairs)
+// The names of the found row's fields that differ from the walked row's;
+// pairs (from the found side's first field) index the walked query's
+// fields.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs)
 {
     QStringList names;
     for (size_t k = 0; k < pairs.size(); ++k)
-        if (pairs[k] >= 0 && !SameFieldValue(walkedValues[size_t(pairs[k] - first)], foundValues[k]))
-            names << found.Fields(first + int(k))->FieldName();
+        if (pairs[k] >= 0 && !SameValue(walked, size_t(pairs[k] - walked.First), found, k))
+            names << found.Field(k).FieldName();
     return names;
 }
 
@@ -138,6 +185,8 @@ struct TMergeSide
     const std::vector<TKeyCompare>& Compares;
     int Tag;
     TKey Key;
+    // The first key of a run of equal keys.
+    TKey RunKey;
     int Position = 0;
 
     bool AtEnd() const { return Rows.Eof(); }
@@ -253,14 +302,35 @@ void MergeRows(TRowWalk& walk)
     std::vector<TKeyCompare> compares;
     for (int i = 0; i < keyCount; ++i)
         compares.push_back(KeyOrdering(context.FDatabase1, context.FTableName1, walk.Names1[i]).Compare);
-    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount)};
+    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
     const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
     const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
+    TRowValues values1(side1.Rows, keyCount);
+    TRowValues values2(side2.Rows, keyCount);
+    // A field of side 2 that a field of side 1 stands for: where both hold
+    // the same raw value, the check of the one is the check of the other.
+    std::vector<int> partners2(values2.Needed.size(), -1);
+    for (size_t k = 0; k < pairs1.size(); ++k)
+        if (pairs1[k] >= 0) {
+            if (reports1) {
+                values1.Needed[size_t(pairs1[k] - keyCount)] = true;
+                values2.Needed[k] = true;
+            }
+            partners2[k] = pairs1[k] - keyCount;
+        }
+    for (size_t k = 0; k < pairs2.size(); ++k)
+        if (pairs2[k] >= 0) {
+            if (reports2) {
+                values1.Needed[k] = true;
+                values2.Needed[size_t(pairs2[k] - keyCount)] = true;
+            }
+            if (partners2[size_t(pairs2[k] - keyCount)] < 0)
+                partners2[size_t(pairs2[k] - keyCount)] = int(k);
+        }
     TQuery holder;
-    std::vector<TVariant> values1, values2;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
@@ -272,7 +342,7 @@ void MergeRows(TRowWalk& walk)
     };
     // Every row of a run reports the fields its first row found different.
     const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
-        const TKey first = side.Key;
+        side.RunKey.swap(side.Key);
         bool firstRow = true;
         do {
             // The first row's position was shown before it was compared.
@@ -285,7 +355,7 @@ void MergeRows(TRowWalk& walk)
                     ReportDifferentField(walk, pass, name, holder);
             }
             side.Advance();
-        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, first, compares) == 0);
+        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, side.RunKey, compares) == 0);
     };
 
     side1.ReadKey();
@@ -308,13 +378,25 @@ void MergeRows(TRowWalk& walk)
         } else {
             walk.Progress.SetBarPosition(1, side1.Position);
             walk.Progress.SetBarPosition(2, side2.Position);
-            // Each value is read once for both passes.
-            ReadValues(side1.Rows, keyCount, values1);
-            ReadValues(side2.Rows, keyCount, values2);
-            const QStringList differing1 =
-                reports1 ? DifferingValues(side2.Rows, keyCount, values2, values1, pairs1) : QStringList();
-            const QStringList differing2 =
-                reports2 ? DifferingValues(side1.Rows, keyCount, values1, values2, pairs2) : QStringList();
+            // Each value is read once for both passes; a value that cannot
+            // be read fails on side 1 before side 2, as when both rows were
+            // read in full first.
+            values1.Read();
+            values2.Read();
+            for (size_t k = 0; k < values1.Needed.size(); ++k)
+                if (values1.Needed[k])
+                    values1.Check(k);
+            for (size_t k = 0; k < values2.Needed.size(); ++k) {
+                if (!values2.Needed[k])
+                    continue;
+                const int partner = partners2[k];
+                if (partner < 0 || !values1.Needed[size_t(partner)]
+                    || values1.Field(size_t(partner)).DataType() != values2.Field(k).DataType()
+                    || !SameRawValue(values1.Raw[size_t(partner)], values2.Raw[k]))
+                    values2.Check(k);
+            }
+            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
+            const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }

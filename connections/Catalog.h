@@ -6,6 +6,7 @@
 #include "connections/Aliases.h"
 #include "connections/Exception.h"
 #include "connections/FieldTypes.h"
+#include "connections/FieldValues.h"
 #include "connections/SqlDialect.h"
 #include "connections/Variant.h"
 
@@ -40,6 +41,15 @@ public:
     // The current row's value as UTF-8 when the driver holds it as text in
     // that form, sparing a detour through UTF-16; false otherwise.
     virtual bool Utf8Text(int /*column*/, QByteArray& /*bytes*/) const { return false; }
+    // The current row's value as Utf8Text or else Value gives it; a driver
+    // that holds the row itself may point into it rather than copy.
+    virtual void RawValue(int column, TRawValue& raw) const
+    {
+        if (Utf8Text(column, raw.Buffer))
+            raw.SetUtf8(raw.Buffer);
+        else
+            raw.SetValue(Value(column));
+    }
     // The rows of the result when known without reading them, else -1.
     virtual int Size() const { return -1; }
     // Name (as the server spells it), type and size of each result column.

@@ -259,6 +259,16 @@ public:
         return true;
     }
 
+    // Text is read where libpq holds the result, which stays until the
+    // statement runs again or finishes.
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (Current(column) && !PQgetisnull(FResult, FRow, column) && IsTextType(PQftype(FResult, column)))
+            raw.SetUtf8(QByteArrayView(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column)));
+        else
+            raw.SetValue(Value(column));
+    }
+
     int Size() const override { return FResult ? FRows : -1; }
 
     QList<TFieldDef> Fields() const override

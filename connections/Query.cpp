@@ -301,6 +301,20 @@ bool TQuery::Utf8Text(int index, QByteArray& bytes) const
     return FStatement && FStatement->Utf8Text(index, bytes);
 }
 
+void TQuery::RawValue(int index, TRawValue& raw) const
+{
+    if (FEof || (!FBatch && !FStatement)) {
+        raw.SetNull();
+    } else if (FBatch) {
+        if (FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, raw.Buffer))
+            raw.SetUtf8(raw.Buffer);
+        else
+            raw.SetValue(FBatch->value(index));
+    } else {
+        FStatement->RawValue(index, raw);
+    }
+}
+
 QVariant TQuery::Value(int index) const
 {
     if (FEof)

@@ -67,6 +67,7 @@ private:
     friend class TField;
     QVariant Value(int index) const;
     bool Utf8Text(int index, QByteArray& bytes) const;
+    void RawValue(int index, TRawValue& raw) const;
     void Execute();
     // The parameters' values in the order of their marks.
     QList<QVariant> BoundValues(const TConnection& connection) const;

@@ -115,6 +115,34 @@ public:
         return true;
     }
 
+    // Text is read where SQLite holds it, which stays put until the next
+    // step.
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (FState != Row) {
+            raw.SetNull();
+            return;
+        }
+        switch (sqlite3_column_type(FStmt, column)) {
+        case SQLITE_TEXT:
+            raw.SetUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column)),
+                                       sqlite3_column_bytes(FStmt, column)));
+            return;
+        case SQLITE_INTEGER:
+            raw.SetInteger(sqlite3_column_int64(FStmt, column));
+            return;
+        case SQLITE_FLOAT:
+            raw.SetFloat(sqlite3_column_double(FStmt, column));
+            return;
+        case SQLITE_NULL:
+            raw.SetNull();
+            return;
+        default:
+            raw.SetValue(Value(column));
+            return;
+        }
+    }
+
     QList<TFieldDef> Fields() const override
     {
         QList<TFieldDef> fields;

@@ -231,6 +231,39 @@ TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
     EXPECT_EQ(Same(pairs, shown, false, false), QStringList{QStringLiteral("No Differences Found")});
 }
 
+// Values held in other forms that read as the same value (an integer and
+// a float, zero and minus zero, a decimal with trailing zeros, a date-time
+// written out further) are the same, whichever way the rows are walked;
+// and a value that cannot be read fails alike when both sides hold it.
+TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
+{
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, v INTEGER, f DOUBLE PRECISION, s TIMESTAMP, n NUMERIC(8,3)"),
+              {"1, 1, 0, '2024-01-31 10:00:00', 1.5", "2, 2, 2.5, '2024-01-31 10:00:00', 2",
+               "3, 3, 3, '2024-02-01 00:00:00', 3.25"},
+              QStringLiteral("id INTEGER, v DOUBLE PRECISION, f DOUBLE PRECISION, s TIMESTAMP, n NUMERIC(8,3)"),
+              {"1, 1.0, -0.0, '2024-01-31 10:00:00.000', 1.500", "2, 2.5, 2.5, '2024-01-31 10:00:00', 2.0",
+               "3, 3, 3.5, '2024-02-01', 3.250"});
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), (QStringList{
+        QStringLiteral("Field : v is different in id = 2 "),
+        QStringLiteral("Field : f is different in id = 3 "),
+        QStringLiteral("Field : v is different in id = 2 "),
+        QStringLiteral("Field : f is different in id = 3 "),
+    }));
+
+    // Only SQLite keeps text that is no date in a date field.
+    if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
+        return;
+    const QString columns = QStringLiteral("id INTEGER, d DATE, v INTEGER");
+    Databases(QStringLiteral("t"), columns, {"1, '2024-01-31', 1", "2, 'someday', 1"}, columns,
+              {"1, '2024-01-31', 1", "2, 'someday', 2"});
+    for (const TRowStrategy strategy : Strategies) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        EXPECT_EQ(ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); }),
+                  QStringLiteral("Cannot access field 'd' as type DateTime"));
+        EXPECT_TRUE(FHost.Shown.isEmpty());
+    }
+}
+
 // Empty tables and a failure part way: every way ends alike.
 TEST_P(RowStrategies, EmptyTablesAndAFailure)
 {
