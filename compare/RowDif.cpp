@@ -251,13 +251,18 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     };
     // Counted before the key queries open, which may hold their
     // connections until read to the end.
+    Context.FTableSQL1 = Context.FTable1->SQLName();
+    Context.FTableSQL2 = Context.FTable2->SQLName();
     if (merge) {
-        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTable1->SQLName());
-        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTable2->SQLName());
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2);
     }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.
     Context.FKeyQuery1->SetUniDirectional(true);
+    // A merge runs nothing else on either connection while it reads.
+    Context.FKeyQuery1->SetReadsAlone(merge);
+    Context.FKeyQuery2->SetReadsAlone(merge);
     if (Context.FGenerateSQL) {
         Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
                                        + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
@@ -266,10 +271,10 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
-        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTable1->SQLName(), order1));
+        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
-        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTable2->SQLName(), order2));
+        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2));
     }
     Context.FKeyQuery2->Open();
 
@@ -299,8 +304,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     Context.FLookupQuery2->Close();
     Context.FLookupQuery1->SetDatabaseName(Context.FKeyQuery1->DatabaseName());
     Context.FLookupQuery2->SetDatabaseName(Context.FKeyQuery2->DatabaseName());
-    const QString table1 = Context.FTable1->SQLName();
-    const QString table2 = Context.FTable2->SQLName();
+    // A merge's key queries may hold their connections by now.
+    const QString table1 = Context.FTableSQL1.isEmpty() ? Context.FTable1->SQLName() : Context.FTableSQL1;
+    const QString table2 = Context.FTableSQL2.isEmpty() ? Context.FTable2->SQLName() : Context.FTableSQL2;
     // Set once for the run: each found row is read again by the same text
     // with new values.
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);

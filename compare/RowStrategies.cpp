@@ -271,6 +271,9 @@ TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& n
         order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase2, names2[i]));
     }
+    context.FKeyCompares.clear();
+    for (const TKeyOrdering& ordering : orderings1)
+        context.FKeyCompares.push_back(ordering.Compare);
     LastStrategy = strategy;
     return strategy;
 }
@@ -299,9 +302,9 @@ void MergeRows(TRowWalk& walk)
 {
     TRowCompareContext& context = walk.Context;
     const int keyCount = int(walk.Names1.size());
-    std::vector<TKeyCompare> compares;
-    for (int i = 0; i < keyCount; ++i)
-        compares.push_back(KeyOrdering(context.FDatabase1, context.FTableName1, walk.Names1[i]).Compare);
+    // As the strategy found them: the key queries may hold their
+    // connections while they are read.
+    const std::vector<TKeyCompare>& compares = context.FKeyCompares;
     TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount), TKey(keyCount)};
     TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;

@@ -205,6 +205,12 @@ public:
     // otherwise.
     virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
 
+    // A statement without parameters whose rows come in batches that follow
+    // one another unasked, for a query that reads alone on its connection
+    // (RowsAlone) until it is read to the end or finished; none where the
+    // driver has no such reading.
+    virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
+
     // Whether a whole table can be read ordered, front to back, while
     // another is read the same way, with memory that stays flat.
     virtual bool StreamsOrderedRows() const { return false; }

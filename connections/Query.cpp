@@ -33,6 +33,13 @@ void TQuery::SetUniDirectional(bool value)
     FUniDirectional = value;
 }
 
+void TQuery::SetReadsAlone(bool value)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
+    FReadsAlone = value;
+}
+
 void TQuery::SetDatabaseName(const QString& name)
 {
     if (FActive)
@@ -174,6 +181,21 @@ void TQuery::Execute()
 {
     const TConnection connection = Connection();
     CloseCursor();
+    if (ReadsThroughCursor(connection) && FReadsAlone) {
+        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+        if (std::unique_ptr<TDriverStatement> stream = connection.Catalog->Stream(db, FDriverText)) {
+            // A stream is read once: the next opening streams afresh.
+            FStatement = std::move(stream);
+            FPreparedText.clear();
+            FFields.clear();
+            FStatement->Execute({});
+            ReadFields(connection);
+            FActive = true;
+            FRow = 0;
+            FEof = !FStatement->Next();
+            return;
+        }
+    }
     if (ReadsThroughCursor(connection)) {
         OpenCursor(connection);
         FEof = !FetchBatch();

@@ -45,6 +45,11 @@ public:
     // it returns.
     bool UniDirectional() const { return FUniDirectional; }
     void SetUniDirectional(bool value);
+    // Nothing else runs on the connection while such a query's rows are
+    // read, up to its last row or its closing: the driver may then send the
+    // next rows before they are asked for, where it can.
+    bool ReadsAlone() const { return FReadsAlone; }
+    void SetReadsAlone(bool value);
 
     void Open();
     void Close();
@@ -103,6 +108,7 @@ private:
     bool FNamesUnique = true;
     qsizetype FFindHint = 0;
     bool FUniDirectional = false;
+    bool FReadsAlone = false;
     // The open cursor: its current batch of rows, the statement that fetches
     // the next batch and the one that closes it, the connection it lives on.
     std::unique_ptr<QSqlQuery> FBatch;

@@ -264,6 +264,64 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
     }
 }
 
+// Two tables of one database, each larger than two of the batches a
+// server's rows come in, so that a server reads both over one connection:
+// the merge reads them whole, and a failure part way leaves the connection
+// fit for the next run.
+TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
+{
+    if (GetParam().One != GetParam().Two)
+        GTEST_SKIP() << "one database";
+    constexpr int Rows = 12000;
+    // Rows i % 1000 == missing are left out; value gives row i's v.
+    const auto table = [](const QString& name, const QString& type, int missing, const auto& value) {
+        QStringList statements{QStringLiteral("CREATE TABLE %1 (id INTEGER, v %2)").arg(name, type)};
+        QStringList rows;
+        for (int i = 1; i <= Rows; ++i) {
+            if (i % 1000 != missing)
+                rows << QStringLiteral("(%1, %2)").arg(i).arg(value(i));
+            if (rows.size() == 1000 || i == Rows) {
+                statements << QStringLiteral("INSERT INTO %1 VALUES ").arg(name) + rows.join(QStringLiteral(", "));
+                rows.clear();
+            }
+        }
+        return statements;
+    };
+    const auto changed = [](int i) { return i % 1000 == 3 ? i + 1 : i; };
+    const QString text = Text(GetParam().One);
+    QStringList statements = table(QStringLiteral("a"), QStringLiteral("INTEGER"), 1, [](int i) { return i; });
+    statements << table(QStringLiteral("b"), QStringLiteral("INTEGER"), 2, changed);
+    statements << table(QStringLiteral("c"), text, 2, [&](int i) {
+        return i == 11003 ? QStringLiteral("'x'") : QStringLiteral("'%1'").arg(changed(i));
+    });
+    ++FNumber;
+    Add(GetParam().One, One(), statements);
+
+    QStringList expected1, expected2;
+    for (int i = 1; i <= Rows; ++i) {
+        if (i % 1000 == 2)
+            expected1 << QStringLiteral("Row : id = %1  is not in System 2").arg(i);
+        if (i % 1000 == 1)
+            expected2 << QStringLiteral("Row : id = %1  is not in System 1").arg(i);
+        if (i % 1000 == 3) {
+            expected1 << QStringLiteral("Field : v is different in id = %1 ").arg(i);
+            expected2 << QStringLiteral("Field : v is different in id = %1 ").arg(i);
+        }
+    }
+    SetRowStrategyForTesting(TRowStrategy::Merge);
+    FHost.KeyPairs = {QStringLiteral("id<->id")};
+    const auto compare = [&](const QString& other) {
+        FHost.Shown.clear();
+        CompareRows(One(), QStringLiteral("a"), One(), other, true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+        return FHost.Shown.value(0);
+    };
+    EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
+    EXPECT_EQ(ErrorOf([&] { compare(QStringLiteral("c")); }), QStringLiteral("Invalid variant type conversion"));
+    EXPECT_TRUE(FHost.Shown.isEmpty());
+    EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
+}
+
 // Empty tables and a failure part way: every way ends alike.
 TEST_P(RowStrategies, EmptyTablesAndAFailure)
 {
