@@ -208,6 +208,8 @@ void TRawValue::SetValue(QVariant&& value)
         Kind = Null;
         return;
     case QMetaType::LongLong:
+    case QMetaType::Int:
+        // Read in full, an int gives what the same 64-bit integer gives.
         SetInteger(value.toLongLong());
         return;
     case QMetaType::Double:
