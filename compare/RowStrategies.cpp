@@ -79,16 +79,31 @@ TVariant NothingRead(TFieldType type)
 
 // The names of the fields in which the found row differs from the walked
 // one, in the found row's field order; without a walked row its fields
-// count as read from nothing.
+// count as read from nothing. Each walked value is read before its found
+// one; two that are the same raw value of one field type are the same once
+// the walked one is known to read.
 QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const std::vector<int>& pairs)
 {
     QStringList names;
+    TRawValue walkedRaw, foundRaw;
     for (size_t k = 0; k < pairs.size(); ++k) {
         if (pairs[k] < 0)
             continue;
         TField& foundField = *found.Fields(foundFirst + int(k));
-        const TVariant walkedValue = walked ? walked->Fields(pairs[k])->AsVariant() : TVariant();
-        if (!SameFieldValue(walkedValue, foundField.AsVariant()))
+        TVariant walkedValue;
+        if (walked) {
+            TField& walkedField = *walked->Fields(pairs[k]);
+            walkedField.ReadRaw(walkedRaw);
+            foundField.ReadRaw(foundRaw);
+            if (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw)) {
+                CheckFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+                continue;
+            }
+            walkedValue = ReadFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+        } else {
+            foundField.ReadRaw(foundRaw);
+        }
+        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundField.FieldName(), foundRaw)))
             names << foundField.FieldName();
     }
     return names;
