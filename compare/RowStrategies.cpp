@@ -447,6 +447,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const int count = pass.Keys.RecordCount();
     const int block = qMin(LookupBlockSize(pass.WalkedDatabase), LookupBlockSize(pass.SearchedDatabase));
     TQuery lookup, reRead, holder;
+    // The lookup and the re-read run side by side where they have a
+    // connection each.
+    const bool overlap = pass.Reports && Session.Connection(pass.SearchedDatabase).ConnectionName
+                                             != Session.Connection(pass.WalkedDatabase).ConnectionName;
     lookup.SetDatabaseName(pass.SearchedDatabase);
     reRead.SetDatabaseName(pass.WalkedDatabase);
     bool textsSet = false;
@@ -472,9 +476,22 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                 lookup.Params()[j * keyCount + i].AssignValue(value);
                 reRead.Params()[j * keyCount + i].AssignValue(value);
             }
-        lookup.Open();
-        if (pass.Reports)
-            reRead.Open();
+        if (overlap) {
+            // Both databases work at once; an error of the lookup comes
+            // first, as when it ran first.
+            lookup.Send();
+            try {
+                reRead.Open();
+            } catch (...) {
+                lookup.Open();
+                throw;
+            }
+            lookup.Open();
+        } else {
+            lookup.Open();
+            if (pass.Reports)
+                reRead.Open();
+        }
         if (pass.Reports && pairs.empty())
             pairs = PairFields(lookup, 1, reRead, 1);
         for (int j = 1; j <= rows; ++j) {

@@ -33,6 +33,12 @@ public:
     // Runs with the values in the order of the text's "?" marks; raises the
     // database's error.
     virtual void Execute(const QList<QVariant>& values) = 0;
+    // Execute in two steps, so that the database runs the statement while
+    // the program does other work: Send hands it over, Receive waits for
+    // its result (and raises its error). Nothing else may run on the
+    // connection in between. By default Send runs it whole.
+    virtual void Send(const QList<QVariant>& values) { Execute(values); }
+    virtual void Receive() {}
     // Moves to the next row, the first one after Execute; false past the
     // last.
     virtual bool Next() = 0;

@@ -259,6 +259,12 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
+        Send(values);
+        Receive();
+    }
+
+    void Send(const QList<QVariant>& values) override
+    {
         CheckOpen();
         if (values.size() != FParamCount)
             throw Exception(QStringLiteral("Parameter count mismatch"), TErrorKind::Sql);
@@ -273,16 +279,30 @@ public:
                 texts[i] = ParamText(values[i]);
                 pointers[i] = texts[i].constData();
             }
-        PGresult* result = PQexecPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
-                                          nullptr, 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const QString message = ErrorOf(result);
-            PQclear(result);
-            throw Exception(message, TErrorKind::Sql);
+        if (!PQsendQueryPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
+                                 nullptr, 0))
+            throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+    }
+
+    void Receive() override
+    {
+        // The last result is the statement's; an error among them is raised.
+        PGresult* last = nullptr;
+        QString message;
+        while (PGresult* result = PQgetResult(FConnection)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && message.isEmpty())
+                message = ErrorOf(result);
+            PQclear(last);
+            last = result;
         }
-        FResult = result;
-        FRows = PQntuples(result);
+        if (!message.isEmpty() || !last) {
+            PQclear(last);
+            throw Exception(message.isEmpty() ? QString::fromUtf8(PQerrorMessage(FConnection)).trimmed() : message,
+                            TErrorKind::Sql);
+        }
+        FResult = last;
+        FRows = PQntuples(last);
     }
 
     bool Next() override
@@ -440,7 +460,7 @@ private:
     {
         for (TPostgresStream* stream : OpenStreams().value(connection))
             if (stream->FInFlight && !stream->FPending)
-                stream->FPending = stream->Receive();
+                stream->FPending = stream->ReceiveBatch();
     }
 
     void SendFetch()
@@ -453,7 +473,7 @@ private:
         FInFlight = true;
     }
     // The result of the batch on its way; raises the server's error.
-    PGresult* Receive()
+    PGresult* ReceiveBatch()
     {
         PGresult* batch = nullptr;
         QString message;
@@ -485,7 +505,7 @@ private:
         if (!batch) {
             if (!FInFlight)
                 SendFetch();
-            batch = Receive();
+            batch = ReceiveBatch();
         }
         PQclear(FResult);
         FResult = batch;

@@ -23,6 +23,7 @@ TQuery::TQuery() = default;
 
 TQuery::~TQuery()
 {
+    ForgetSent();
     CloseCursor();
 }
 
@@ -204,8 +205,18 @@ void TQuery::Execute()
         FRow = 0;
         return;
     }
-    // A statement is prepared once per text and connection, then run again
-    // with new values: lookups repeat the same text once per row.
+    PrepareStatement(connection);
+    FStatement->Execute(BoundValues(connection));
+    ReadFields(connection);
+    FActive = true;
+    FRow = 0;
+    FEof = !FStatement->Next();
+}
+
+// A statement is prepared once per text and connection, then run again
+// with new values: lookups repeat the same text once per row.
+void TQuery::PrepareStatement(const TConnection& connection)
+{
     if (!FStatement || !FStatement->Valid() || FPreparedText != FDriverText
         || FPreparedConnection != connection.ConnectionName) {
         FStatement.reset();
@@ -216,23 +227,58 @@ void TQuery::Execute()
         FPreparedText = FDriverText;
         FPreparedConnection = connection.ConnectionName;
     }
-    FStatement->Execute(BoundValues(connection));
-    ReadFields(connection);
-    FActive = true;
-    FRow = 0;
-    FEof = !FStatement->Next();
+}
+
+void TQuery::Send()
+{
+    if (FActive || FSent)
+        return;
+    const TConnection connection = Connection();
+    if (ReadsThroughCursor(connection)) {
+        Open();
+        return;
+    }
+    CloseCursor();
+    FRecordCount = -1;
+    PrepareStatement(connection);
+    FStatement->Send(BoundValues(connection));
+    FSent = true;
+}
+
+// Waits for a statement sent and not yet received; its error, if any, is
+// of no use to one who only closes.
+void TQuery::ForgetSent() noexcept
+{
+    if (!FSent)
+        return;
+    FSent = false;
+    try {
+        FStatement->Receive();
+    } catch (const std::exception&) {
+        // Closing needs no result.
+    }
 }
 
 void TQuery::Open()
 {
     if (FActive)
         return;
+    if (FSent) {
+        FSent = false;
+        FStatement->Receive();
+        ReadFields(Connection());
+        FActive = true;
+        FRow = 0;
+        FEof = !FStatement->Next();
+        return;
+    }
     FRecordCount = -1;
     Execute();
 }
 
 void TQuery::Close()
 {
+    ForgetSent();
     if (FStatement)
         FStatement->Finish();
     CloseCursor();

@@ -52,6 +52,10 @@ public:
     void SetReadsAlone(bool value);
 
     void Open();
+    // Hands the query to its database without waiting for it, where the
+    // driver can; Open then waits for it. Nothing else may run on the
+    // query's connection in between.
+    void Send();
     void Close();
     bool Active() const { return FActive; }
     void First();
@@ -74,6 +78,8 @@ private:
     bool Utf8Text(int index, QByteArray& bytes) const;
     void RawValue(int index, TRawValue& raw) const;
     void Execute();
+    void PrepareStatement(const TConnection& connection);
+    void ForgetSent() noexcept;
     // The parameters' values in the order of their marks.
     QList<QVariant> BoundValues(const TConnection& connection) const;
     TConnection Connection();
@@ -118,6 +124,8 @@ private:
     const TCatalog* FCursorCatalog = nullptr;
     bool FBatchFull = false;
     bool FActive = false;
+    // Sent by Send and not yet received.
+    bool FSent = false;
     bool FEof = true;
     int FRow = -1;
     int FRecordCount = -1;
