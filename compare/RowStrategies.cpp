@@ -132,10 +132,10 @@ struct TRowValues
     int First;
     // Which fields (from First) a reporting pass compares: only those are
     // read, as a lookup and its re-read read only fields with a partner.
-    std::vector<bool> Needed;
+    std::vector<char> Needed;
     std::vector<TRawValue> Raw;
     std::vector<TVariant> Full;
-    std::vector<bool> HaveFull;
+    std::vector<char> HaveFull;
 
     TRowValues(TQuery& rows, int first)
         : Rows(rows), First(first), Needed(size_t(qMax(rows.FieldCount() - first, 0))), Raw(Needed.size()),
@@ -179,15 +179,42 @@ bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t
     return SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
 }
 
+// Side 2's fields held alike by their partners on side 1 in the current
+// rows, the partner of field k of side 2 being partners[k] of side 1.
+struct THeldAlike
+{
+    const std::vector<int>& Partners;
+    std::vector<char> Alike;
+
+    explicit THeldAlike(const std::vector<int>& partners) : Partners(partners), Alike(partners.size()) {}
+    void Decide(TRowValues& values1, TRowValues& values2)
+    {
+        for (size_t k = 0; k < Partners.size(); ++k) {
+            const int partner = Partners[k];
+            Alike[k] = partner >= 0 && values1.Needed[size_t(partner)] && values2.Needed[k]
+                       && values1.Field(size_t(partner)).DataType() == values2.Field(k).DataType()
+                       && SameRawValue(values1.Raw[size_t(partner)], values2.Raw[k]);
+        }
+    }
+    // Whether field one of side 1 and field two of side 2 are held alike.
+    bool Of(size_t one, size_t two) const { return Alike[two] && Partners[two] == int(one); }
+};
+
 // The names of the found row's fields that differ from the walked row's;
 // pairs (from the found side's first field) index the walked query's
-// fields.
-QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs)
+// fields, and foundIsTwo tells which side the found row is on.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                            const THeldAlike& held, bool foundIsTwo)
 {
     QStringList names;
-    for (size_t k = 0; k < pairs.size(); ++k)
-        if (pairs[k] >= 0 && !SameValue(walked, size_t(pairs[k] - walked.First), found, k))
-            names << found.Field(k).FieldName();
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (pairs[k] < 0)
+            continue;
+        const size_t w = size_t(pairs[k] - walked.First);
+        if ((foundIsTwo ? held.Of(w, k) : held.Of(k, w)) || SameValue(walked, w, found, k))
+            continue;
+        names << found.Field(k).FieldName();
+    }
     return names;
 }
 
@@ -348,6 +375,7 @@ void MergeRows(TRowWalk& walk)
             if (partners2[size_t(pairs2[k] - keyCount)] < 0)
                 partners2[size_t(pairs2[k] - keyCount)] = int(k);
         }
+    THeldAlike held(partners2);
     TQuery holder;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
@@ -404,17 +432,14 @@ void MergeRows(TRowWalk& walk)
             for (size_t k = 0; k < values1.Needed.size(); ++k)
                 if (values1.Needed[k])
                     values1.Check(k);
-            for (size_t k = 0; k < values2.Needed.size(); ++k) {
-                if (!values2.Needed[k])
-                    continue;
-                const int partner = partners2[k];
-                if (partner < 0 || !values1.Needed[size_t(partner)]
-                    || values1.Field(size_t(partner)).DataType() != values2.Field(k).DataType()
-                    || !SameRawValue(values1.Raw[size_t(partner)], values2.Raw[k]))
+            held.Decide(values1, values2);
+            for (size_t k = 0; k < values2.Needed.size(); ++k)
+                if (values2.Needed[k] && !held.Alike[k])
                     values2.Check(k);
-            }
-            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
-            const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
+            const QStringList differing1 =
+                reports1 ? DifferingValues(values2, values1, pairs1, held, true) : QStringList();
+            const QStringList differing2 =
+                reports2 ? DifferingValues(values1, values2, pairs2, held, false) : QStringList();
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }

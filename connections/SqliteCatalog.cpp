@@ -123,16 +123,20 @@ public:
             raw.SetNull();
             return;
         }
-        switch (sqlite3_column_type(FStmt, column)) {
+        // One call for the column's value, read without a call per part; the
+        // value is unprotected, which only matters to a connection shared
+        // between threads, and no connection of the program is.
+        sqlite3_value* value = sqlite3_column_value(FStmt, column);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_TEXT:
-            raw.SetUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(FStmt, column)),
-                                       sqlite3_column_bytes(FStmt, column)));
+            raw.SetUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                       sqlite3_value_bytes(value)));
             return;
         case SQLITE_INTEGER:
-            raw.SetInteger(sqlite3_column_int64(FStmt, column));
+            raw.SetInteger(sqlite3_value_int64(value));
             return;
         case SQLITE_FLOAT:
-            raw.SetFloat(sqlite3_column_double(FStmt, column));
+            raw.SetFloat(sqlite3_value_double(value));
             return;
         case SQLITE_NULL:
             raw.SetNull();
