@@ -250,6 +250,17 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
         QStringLiteral("Field : f is different in id = 3 "),
     }));
 
+    // A single float against a double of the same written value: each
+    // engine decides as its lookups read them (a server reads the single
+    // float as the float it is), whichever way the rows are walked. MariaDB
+    // is never merged on its own: its whole-row read loses the single
+    // float's exact reading.
+    if (GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb)
+        return;
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r FLOAT4"), {"1, 0.1", "2, 0.5"},
+              QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5"});
+    Same({QStringLiteral("id<->id")});
+
     // Only SQLite keeps text that is no date in a date field.
     if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
         return;
