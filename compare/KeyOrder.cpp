@@ -20,7 +20,34 @@ bool ClientCanOrder(TKeyCompare compare, TFieldType type)
 
 void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value)
 {
-    const TVariant variant = field.AsVariant();
+    // An integer or a text the driver holds as such reads as it stands, as
+    // its full reading would give it; anything else is read in full.
+    TRawValue raw;
+    field.ReadRaw(raw);
+    const TFieldType type = field.DataType();
+    const bool integerType = ClientCanOrder(TKeyCompare::Integer, type);
+    const bool textType = ClientCanOrder(TKeyCompare::Bytes, type);
+    if (raw.Kind == TRawValue::Null && (integerType || textType)) {
+        value.Null = true;
+        return;
+    }
+    if (compare == TKeyCompare::Integer && integerType) {
+        const int id = raw.Kind == TRawValue::Variant ? raw.Value.metaType().id() : QMetaType::UnknownType;
+        if (raw.Kind == TRawValue::Integer || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
+            || id == QMetaType::UShort) {
+            value.Null = false;
+            value.Integer = raw.Kind == TRawValue::Integer ? raw.IntegerValue : raw.Value.toLongLong();
+            return;
+        }
+    }
+    if ((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType && raw.Kind == TRawValue::Utf8) {
+        value.Null = false;
+        value.Bytes.resize(raw.Text.size());
+        if (!raw.Text.isEmpty())
+            std::memcpy(value.Bytes.data(), raw.Text.data(), size_t(raw.Text.size()));
+        return;
+    }
+    const TVariant variant = ReadFieldValue(type, field.FieldName(), raw);
     value.Null = variant.IsNull();
     if (value.Null)
         return;

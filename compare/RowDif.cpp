@@ -140,6 +140,20 @@ QString KeyQueryText(const QString& databaseName, TTable& table, const QStringLi
     return QStringLiteral("Select ") + JoinKeyNames(items) + QStringLiteral(" from ") + tableSQL;
 }
 
+// The rows of a table. A merge reads every row, so this is what its key
+// query brings, and the database counts a table faster than the rows of
+// an ordered query.
+int TableRowCount(const QString& databaseName, const QString& tableSQL)
+{
+    TQuery count;
+    count.SetDatabaseName(databaseName);
+    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL);
+    count.Open();
+    const int rows = count.Fields(0)->AsInteger();
+    count.Close();
+    return rows;
+}
+
 } // namespace
 
 TRowCompareContext::TRowCompareContext()
@@ -235,9 +249,20 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
                         : QStringLiteral(" from ") + table)
                + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     };
+    // Counted before the key queries open, which may hold their
+    // connections until read to the end.
+    Context.FTableSQL1 = Context.FTable1->SQLName();
+    Context.FTableSQL2 = Context.FTable2->SQLName();
+    if (merge) {
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2);
+    }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.
     Context.FKeyQuery1->SetUniDirectional(true);
+    // A merge runs nothing else on either connection while it reads.
+    Context.FKeyQuery1->SetReadsAlone(merge);
+    Context.FKeyQuery2->SetReadsAlone(merge);
     if (Context.FGenerateSQL) {
         Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
                                        + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
@@ -246,10 +271,10 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
-        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTable1->SQLName(), order1));
+        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
-        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTable2->SQLName(), order2));
+        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2));
     }
     Context.FKeyQuery2->Open();
 
@@ -279,8 +304,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     Context.FLookupQuery2->Close();
     Context.FLookupQuery1->SetDatabaseName(Context.FKeyQuery1->DatabaseName());
     Context.FLookupQuery2->SetDatabaseName(Context.FKeyQuery2->DatabaseName());
-    const QString table1 = Context.FTable1->SQLName();
-    const QString table2 = Context.FTable2->SQLName();
+    // A merge's key queries may hold their connections by now.
+    const QString table1 = Context.FTableSQL1.isEmpty() ? Context.FTable1->SQLName() : Context.FTableSQL1;
+    const QString table2 = Context.FTableSQL2.isEmpty() ? Context.FTable2->SQLName() : Context.FTableSQL2;
     // Set once for the run: each found row is read again by the same text
     // with new values.
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);
@@ -306,8 +332,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
                                          + QLatin1Char('.') + Context.FTable1->TableName());
         progress->SetLabelCaption(2, Context.FDatabase2 + QLatin1Char('.') + Context.FTable2->DatabaseName()
                                          + QLatin1Char('.') + Context.FTable2->TableName());
-        progress->SetBarRange(1, 0, Context.FKeyQuery1->RecordCount() - 1, 0);
-        progress->SetBarRange(2, 0, Context.FKeyQuery2->RecordCount() - 1, 0);
+        progress->SetBarRange(1, 0, (Context.FRowCount1 >= 0 ? Context.FRowCount1 : Context.FKeyQuery1->RecordCount()) - 1, 0);
+        progress->SetBarRange(2, 0, (Context.FRowCount2 >= 0 ? Context.FRowCount2 : Context.FKeyQuery2->RecordCount()) - 1, 0);
         progress->Show();
 
         TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};

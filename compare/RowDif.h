@@ -11,6 +11,7 @@
 // name reaches the SQL quoted; values travel as parameters (:k1, :k2, ...).
 #pragma once
 
+#include "connections/Catalog.h"
 #include "connections/DataAccess.h"
 
 enum class TRowStrategy;
@@ -18,6 +19,7 @@ enum class TRowStrategy;
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class TProgress;
 class TSyncScript;
@@ -59,6 +61,16 @@ struct TRowCompareContext
     std::unique_ptr<TSyncScript> FSyncScript;
     // How the run walks its rows (RowStrategies.h).
     TRowStrategy FStrategy{};
+    // The rows of each side's table, counted before a merge opens its key
+    // queries; -1 where the key queries count their rows themselves.
+    int FRowCount1 = -1;
+    int FRowCount2 = -1;
+    // Each table's name as SQL text, read before the key queries open.
+    QString FTableSQL1;
+    QString FTableSQL2;
+    // How each key pair compares on the client, as the strategy was chosen:
+    // the order a merge walks in.
+    std::vector<TKeyCompare> FKeyCompares;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

@@ -79,16 +79,31 @@ TVariant NothingRead(TFieldType type)
 
 // The names of the fields in which the found row differs from the walked
 // one, in the found row's field order; without a walked row its fields
-// count as read from nothing.
+// count as read from nothing. Each walked value is read before its found
+// one; two that are the same raw value of one field type are the same once
+// the walked one is known to read.
 QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const std::vector<int>& pairs)
 {
     QStringList names;
+    TRawValue walkedRaw, foundRaw;
     for (size_t k = 0; k < pairs.size(); ++k) {
         if (pairs[k] < 0)
             continue;
         TField& foundField = *found.Fields(foundFirst + int(k));
-        const TVariant walkedValue = walked ? walked->Fields(pairs[k])->AsVariant() : TVariant();
-        if (!SameFieldValue(walkedValue, foundField.AsVariant()))
+        TVariant walkedValue;
+        if (walked) {
+            TField& walkedField = *walked->Fields(pairs[k]);
+            walkedField.ReadRaw(walkedRaw);
+            foundField.ReadRaw(foundRaw);
+            if (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw)) {
+                CheckFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+                continue;
+            }
+            walkedValue = ReadFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+        } else {
+            foundField.ReadRaw(foundRaw);
+        }
+        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundField.FieldName(), foundRaw)))
             names << foundField.FieldName();
     }
     return names;
@@ -109,23 +124,97 @@ QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walk
 
 // ------------------------------------------------------------- the merge
 
-// The values of the current row's fields from first on.
-void ReadValues(TQuery& rows, int first, std::vector<TVariant>& values)
+// The values of one side's current row, as the driver holds them, read in
+// full only where two raw values do not already show them the same.
+struct TRowValues
 {
-    values.resize(size_t(qMax(rows.FieldCount() - first, 0)));
-    for (int n = first; n < rows.FieldCount(); ++n)
-        values[size_t(n - first)] = rows.Fields(n)->AsVariant();
+    TQuery& Rows;
+    int First;
+    // Which fields (from First) a reporting pass compares: only those are
+    // read, as a lookup and its re-read read only fields with a partner.
+    std::vector<char> Needed;
+    std::vector<TRawValue> Raw;
+    std::vector<TVariant> Full;
+    std::vector<char> HaveFull;
+
+    TRowValues(TQuery& rows, int first)
+        : Rows(rows), First(first), Needed(size_t(qMax(rows.FieldCount() - first, 0))), Raw(Needed.size()),
+          Full(Needed.size()), HaveFull(Needed.size())
+    {
+    }
+    TField& Field(size_t k) { return *Rows.Fields(First + int(k)); }
+    void Read()
+    {
+        for (size_t k = 0; k < Needed.size(); ++k)
+            if (Needed[k]) {
+                Field(k).ReadRaw(Raw[k]);
+                HaveFull[k] = false;
+            }
+    }
+    const TVariant& FullValue(size_t k)
+    {
+        if (!HaveFull[k]) {
+            TField& field = Field(k);
+            Full[k] = ReadFieldValue(field.DataType(), field.FieldName(), Raw[k]);
+            HaveFull[k] = true;
+        }
+        return Full[k];
+    }
+    // Raises what reading field k in full would raise.
+    void Check(size_t k)
+    {
+        TField& field = Field(k);
+        CheckFieldValue(field.DataType(), field.FieldName(), Raw[k]);
+    }
+};
+
+// Whether the walked field's value and the found one are the same: at once
+// where both are the same raw value of the same field type, else read in
+// full and compared as SameFieldValue compares them.
+bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t foundField)
+{
+    if (walked.Field(walkedField).DataType() == found.Field(foundField).DataType()
+        && SameRawValue(walked.Raw[walkedField], found.Raw[foundField]))
+        return true;
+    return SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
 }
 
-// DifferingFields over values read before; pairs index the walked query's
-// fields, the walked values start at its field first.
-QStringList DifferingValues(TQuery& found, int first, const std::vector<TVariant>& foundValues,
-                            const std::vector<TVariant>& walkedValues, const std::vector<int>& pairs)
+// Side 2's fields held alike by their partners on side 1 in the current
+// rows, the partner of field k of side 2 being partners[k] of side 1.
+struct THeldAlike
+{
+    const std::vector<int>& Partners;
+    std::vector<char> Alike;
+
+    explicit THeldAlike(const std::vector<int>& partners) : Partners(partners), Alike(partners.size()) {}
+    void Decide(TRowValues& values1, TRowValues& values2)
+    {
+        for (size_t k = 0; k < Partners.size(); ++k) {
+            const int partner = Partners[k];
+            Alike[k] = partner >= 0 && values1.Needed[size_t(partner)] && values2.Needed[k]
+                       && values1.Field(size_t(partner)).DataType() == values2.Field(k).DataType()
+                       && SameRawValue(values1.Raw[size_t(partner)], values2.Raw[k]);
+        }
+    }
+    // Whether field one of side 1 and field two of side 2 are held alike.
+    bool Of(size_t one, size_t two) const { return Alike[two] && Partners[two] == int(one); }
+};
+
+// The names of the found row's fields that differ from the walked row's;
+// pairs (from the found side's first field) index the walked query's
+// fields, and foundIsTwo tells which side the found row is on.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                            const THeldAlike& held, bool foundIsTwo)
 {
     QStringList names;
-    for (size_t k = 0; k < pairs.size(); ++k)
-        if (pairs[k] >= 0 && !SameFieldValue(walkedValues[size_t(pairs[k] - first)], foundValues[k]))
-            names << found.Fields(first + int(k))->FieldName();
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (pairs[k] < 0)
+            continue;
+        const size_t w = size_t(pairs[k] - walked.First);
+        if ((foundIsTwo ? held.Of(w, k) : held.Of(k, w)) || SameValue(walked, w, found, k))
+            continue;
+        names << found.Field(k).FieldName();
+    }
     return names;
 }
 
@@ -138,6 +227,8 @@ struct TMergeSide
     const std::vector<TKeyCompare>& Compares;
     int Tag;
     TKey Key;
+    // The first key of a run of equal keys.
+    TKey RunKey;
     int Position = 0;
 
     bool AtEnd() const { return Rows.Eof(); }
@@ -222,6 +313,9 @@ TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& n
         order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase2, names2[i]));
     }
+    context.FKeyCompares.clear();
+    for (const TKeyOrdering& ordering : orderings1)
+        context.FKeyCompares.push_back(ordering.Compare);
     LastStrategy = strategy;
     return strategy;
 }
@@ -250,17 +344,39 @@ void MergeRows(TRowWalk& walk)
 {
     TRowCompareContext& context = walk.Context;
     const int keyCount = int(walk.Names1.size());
-    std::vector<TKeyCompare> compares;
-    for (int i = 0; i < keyCount; ++i)
-        compares.push_back(KeyOrdering(context.FDatabase1, context.FTableName1, walk.Names1[i]).Compare);
-    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount)};
+    // As the strategy found them: the key queries may hold their
+    // connections while they are read.
+    const std::vector<TKeyCompare>& compares = context.FKeyCompares;
+    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
     const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
     const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
+    TRowValues values1(side1.Rows, keyCount);
+    TRowValues values2(side2.Rows, keyCount);
+    // A field of side 2 that a field of side 1 stands for: where both hold
+    // the same raw value, the check of the one is the check of the other.
+    std::vector<int> partners2(values2.Needed.size(), -1);
+    for (size_t k = 0; k < pairs1.size(); ++k)
+        if (pairs1[k] >= 0) {
+            if (reports1) {
+                values1.Needed[size_t(pairs1[k] - keyCount)] = true;
+                values2.Needed[k] = true;
+            }
+            partners2[k] = pairs1[k] - keyCount;
+        }
+    for (size_t k = 0; k < pairs2.size(); ++k)
+        if (pairs2[k] >= 0) {
+            if (reports2) {
+                values1.Needed[k] = true;
+                values2.Needed[size_t(pairs2[k] - keyCount)] = true;
+            }
+            if (partners2[size_t(pairs2[k] - keyCount)] < 0)
+                partners2[size_t(pairs2[k] - keyCount)] = int(k);
+        }
+    THeldAlike held(partners2);
     TQuery holder;
-    std::vector<TVariant> values1, values2;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
@@ -272,7 +388,7 @@ void MergeRows(TRowWalk& walk)
     };
     // Every row of a run reports the fields its first row found different.
     const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
-        const TKey first = side.Key;
+        side.RunKey.swap(side.Key);
         bool firstRow = true;
         do {
             // The first row's position was shown before it was compared.
@@ -285,7 +401,7 @@ void MergeRows(TRowWalk& walk)
                     ReportDifferentField(walk, pass, name, holder);
             }
             side.Advance();
-        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, first, compares) == 0);
+        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, side.RunKey, compares) == 0);
     };
 
     side1.ReadKey();
@@ -308,13 +424,22 @@ void MergeRows(TRowWalk& walk)
         } else {
             walk.Progress.SetBarPosition(1, side1.Position);
             walk.Progress.SetBarPosition(2, side2.Position);
-            // Each value is read once for both passes.
-            ReadValues(side1.Rows, keyCount, values1);
-            ReadValues(side2.Rows, keyCount, values2);
+            // Each value is read once for both passes; a value that cannot
+            // be read fails on side 1 before side 2, as when both rows were
+            // read in full first.
+            values1.Read();
+            values2.Read();
+            for (size_t k = 0; k < values1.Needed.size(); ++k)
+                if (values1.Needed[k])
+                    values1.Check(k);
+            held.Decide(values1, values2);
+            for (size_t k = 0; k < values2.Needed.size(); ++k)
+                if (values2.Needed[k] && !held.Alike[k])
+                    values2.Check(k);
             const QStringList differing1 =
-                reports1 ? DifferingValues(side2.Rows, keyCount, values2, values1, pairs1) : QStringList();
+                reports1 ? DifferingValues(values2, values1, pairs1, held, true) : QStringList();
             const QStringList differing2 =
-                reports2 ? DifferingValues(side1.Rows, keyCount, values1, values2, pairs2) : QStringList();
+                reports2 ? DifferingValues(values1, values2, pairs2, held, false) : QStringList();
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }
@@ -347,6 +472,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const int count = pass.Keys.RecordCount();
     const int block = qMin(LookupBlockSize(pass.WalkedDatabase), LookupBlockSize(pass.SearchedDatabase));
     TQuery lookup, reRead, holder;
+    // The lookup and the re-read run side by side where they have a
+    // connection each.
+    const bool overlap = pass.Reports && Session.Connection(pass.SearchedDatabase).ConnectionName
+                                             != Session.Connection(pass.WalkedDatabase).ConnectionName;
     lookup.SetDatabaseName(pass.SearchedDatabase);
     reRead.SetDatabaseName(pass.WalkedDatabase);
     bool textsSet = false;
@@ -372,9 +501,22 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                 lookup.Params()[j * keyCount + i].AssignValue(value);
                 reRead.Params()[j * keyCount + i].AssignValue(value);
             }
-        lookup.Open();
-        if (pass.Reports)
-            reRead.Open();
+        if (overlap) {
+            // Both databases work at once; an error of the lookup comes
+            // first, as when it ran first.
+            lookup.Send();
+            try {
+                reRead.Open();
+            } catch (...) {
+                lookup.Open();
+                throw;
+            }
+            lookup.Open();
+        } else {
+            lookup.Open();
+            if (pass.Reports)
+                reRead.Open();
+        }
         if (pass.Reports && pairs.empty())
             pairs = PairFields(lookup, 1, reRead, 1);
         for (int j = 1; j <= rows; ++j) {

@@ -6,6 +6,7 @@
 #include "connections/Aliases.h"
 #include "connections/Exception.h"
 #include "connections/FieldTypes.h"
+#include "connections/FieldValues.h"
 #include "connections/SqlDialect.h"
 #include "connections/Variant.h"
 
@@ -32,6 +33,12 @@ public:
     // Runs with the values in the order of the text's "?" marks; raises the
     // database's error.
     virtual void Execute(const QList<QVariant>& values) = 0;
+    // Execute in two steps, so that the database runs the statement while
+    // the program does other work: Send hands it over, Receive waits for
+    // its result (and raises its error). Nothing else may run on the
+    // connection in between. By default Send runs it whole.
+    virtual void Send(const QList<QVariant>& values) { Execute(values); }
+    virtual void Receive() {}
     // Moves to the next row, the first one after Execute; false past the
     // last.
     virtual bool Next() = 0;
@@ -40,6 +47,15 @@ public:
     // The current row's value as UTF-8 when the driver holds it as text in
     // that form, sparing a detour through UTF-16; false otherwise.
     virtual bool Utf8Text(int /*column*/, QByteArray& /*bytes*/) const { return false; }
+    // The current row's value as Utf8Text or else Value gives it; a driver
+    // that holds the row itself may point into it rather than copy.
+    virtual void RawValue(int column, TRawValue& raw) const
+    {
+        if (Utf8Text(column, raw.Buffer))
+            raw.SetUtf8(raw.Buffer);
+        else
+            raw.SetValue(Value(column));
+    }
     // The rows of the result when known without reading them, else -1.
     virtual int Size() const { return -1; }
     // Name (as the server spells it), type and size of each result column.
@@ -230,6 +246,12 @@ public:
     // it (microseconds, offsets, eras, a numeric's last digits); false
     // otherwise.
     virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
+
+    // A statement without parameters whose rows come in batches that follow
+    // one another unasked, for a query that reads alone on its connection
+    // (RowsAlone) until it is read to the end or finished; none where the
+    // driver has no such reading.
+    virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
 
     // Whether a whole table can be read ordered, front to back, while
     // another is read the same way, with memory that stays flat.

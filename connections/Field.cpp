@@ -281,8 +281,12 @@ double TField::Days(const QDate& date, const QTime& time) const
 // two rows per key. Text the driver holds as UTF-8 is taken as it stands.
 TVariant TField::AsVariant() const
 {
-    QByteArray bytes;
-    if (FQuery->Utf8Text(FIndex, bytes))
-        return ReadFieldValue(FDataType, FFieldName, &bytes, QVariant());
-    return ReadFieldValue(FDataType, FFieldName, nullptr, FQuery->Value(FIndex));
+    TRawValue raw;
+    FQuery->RawValue(FIndex, raw);
+    return ReadFieldValue(FDataType, FFieldName, raw);
+}
+
+void TField::ReadRaw(TRawValue& raw) const
+{
+    FQuery->RawValue(FIndex, raw);
 }

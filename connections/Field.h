@@ -3,6 +3,7 @@
 #pragma once
 
 #include "connections/FieldTypes.h"
+#include "connections/FieldValues.h"
 #include "connections/Variant.h"
 
 #include <QString>
@@ -32,6 +33,8 @@ public:
     double AsDateTime() const;  // days since 30 December 1899
     // The value in full (ReadFieldValue).
     TVariant AsVariant() const;
+    // The value as the driver holds it, good until the query moves on.
+    void ReadRaw(TRawValue& raw) const;
 
 private:
     [[noreturn]] void CannotAccess(const char* typeName) const;

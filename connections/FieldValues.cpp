@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -197,5 +198,125 @@ TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteAr
         return TVariant::Boolean(BooleanOf(fieldName, utf8, value));
     default:
         return TVariant::Text(TextOf(utf8, value));
+    }
+}
+
+void TRawValue::SetValue(QVariant&& value)
+{
+    switch (value.isNull() ? QMetaType::UnknownType : value.metaType().id()) {
+    case QMetaType::UnknownType:
+        Kind = Null;
+        return;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        // Read in full, an int gives what the same 64-bit integer gives.
+        SetInteger(value.toLongLong());
+        return;
+    case QMetaType::Double:
+        SetFloat(value.toDouble());
+        return;
+    default:
+        Kind = Variant;
+        Value = std::move(value);
+        return;
+    }
+}
+
+QVariant TRawValue::DriverValue() const
+{
+    switch (Kind) {
+    case Integer: return QVariant(qlonglong(IntegerValue));
+    case Float: return QVariant(FloatValue);
+    case Variant: return Value;
+    default: return QVariant();
+    }
+}
+
+TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw)
+{
+    if (raw.Kind != TRawValue::Utf8)
+        return ReadFieldValue(type, fieldName, nullptr, raw.DriverValue());
+    // Text kept in the buffer is shared rather than copied.
+    if (raw.Text.data() == raw.Buffer.constData() && raw.Text.size() == raw.Buffer.size())
+        return ReadFieldValue(type, fieldName, &raw.Buffer, QVariant());
+    const QByteArray bytes = raw.Text.toByteArray();
+    return ReadFieldValue(type, fieldName, &bytes, QVariant());
+}
+
+void CheckFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw)
+{
+    if (raw.Kind == TRawValue::Null)
+        return;
+    const bool utf8 = raw.Kind == TRawValue::Utf8;
+    const bool number = raw.Kind == TRawValue::Integer || raw.Kind == TRawValue::Float
+                        || (raw.Kind == TRawValue::Variant && IsNumber(raw.Value));
+    const int id = raw.Kind == TRawValue::Variant ? raw.Value.metaType().id() : QMetaType::UnknownType;
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
+        if (number && raw.Kind != TRawValue::Float && id != QMetaType::Float)
+            return;
+        break;
+    case ftFloat: case ftCurrency:
+        if (number)
+            return;
+        break;
+    case ftBCD:
+        return;
+    case ftDate: case ftTime: case ftDateTime: {
+        if (id == QMetaType::QDate || id == QMetaType::QTime)
+            return;
+        TTimeStamp stamp;
+        if (utf8 && ReadTimeStamp(raw.Text, stamp))
+            return;
+        break;
+    }
+    case ftBoolean:
+        if (!utf8 && id != QMetaType::QString)
+            return;
+        break;
+    default:
+        return;
+    }
+    (void)ReadFieldValue(type, fieldName, raw);
+}
+
+bool SameRawValue(const TRawValue& raw1, const TRawValue& raw2)
+{
+    if (raw1.Kind != raw2.Kind)
+        return false;
+    switch (raw1.Kind) {
+    case TRawValue::Null:
+        return true;
+    case TRawValue::Integer:
+        return raw1.IntegerValue == raw2.IntegerValue;
+    case TRawValue::Float:
+        // Every bit: 0.0 and -0.0 are two raw values, NaN one.
+        return std::memcmp(&raw1.FloatValue, &raw2.FloatValue, sizeof(double)) == 0;
+    case TRawValue::Utf8:
+        return raw1.Text.size() == raw2.Text.size()
+               && (raw1.Text.isEmpty() || std::memcmp(raw1.Text.data(), raw2.Text.data(), size_t(raw1.Text.size())) == 0);
+    case TRawValue::Variant:
+        break;
+    }
+    const QVariant& value1 = raw1.Value;
+    const QVariant& value2 = raw2.Value;
+    if (value1.metaType() != value2.metaType())
+        return false;
+    switch (value1.metaType().id()) {
+    case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Float:
+        return std::memcmp(value1.constData(), value2.constData(), size_t(value1.metaType().sizeOf())) == 0;
+    case QMetaType::QString:
+        return value1.toString() == value2.toString();
+    case QMetaType::QByteArray:
+        return value1.toByteArray() == value2.toByteArray();
+    case QMetaType::QDate:
+        return value1.toDate() == value2.toDate();
+    case QMetaType::QTime:
+        return value1.toTime() == value2.toTime();
+    default:
+        // A date-time equals another of the same moment in another zone,
+        // which reads as another value.
+        return false;
     }
 }

@@ -18,8 +18,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QHash>
 #include <cmath>
 #include <libpq-fe.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +169,103 @@ QMetaType MetaTypeOf(Oid type)
     }
 }
 
+// A value of a result as Qt's driver gives it, but for dates and times
+// without a time zone, which stay the ISO text the server sends, read as
+// written.
+QVariant ResultValue(const PGresult* result, int row, int column)
+{
+    const Oid type = PQftype(result, column);
+    if (PQgetisnull(result, row, column))
+        return QVariant(MetaTypeOf(type));
+    const char* text = PQgetvalue(result, row, column);
+    switch (type) {
+    case pgBool:
+        return QVariant(text[0] == 't');
+    case pgInt8:
+        return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
+    case pgInt2: case pgInt4: case pgOid:
+        return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
+    case pgFloat4:
+        // A real is read as the single float it is, widened exactly, as
+        // every engine's single floats are.
+        if (const double number = NumberText(text); !std::isfinite(number))
+            return QVariant(number);
+        return QVariant(double(QByteArray::fromRawData(text, qstrlen(text)).toFloat()));
+    case pgFloat8: case pgNumeric:
+        return QVariant(NumberText(text));
+    case pgBytea: {
+        size_t length = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
+        const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant(value);
+    }
+    case pgTimestamptz: {
+        // With a time zone: the moment in the user's local time, as Qt's
+        // driver gives it.
+        QString stamp = QString::fromLatin1(text);
+        const QChar sign = stamp.size() >= 3 ? stamp[stamp.size() - 3] : QChar();
+        if (sign == u'+' || sign == u'-')
+            stamp += QStringLiteral(":00");
+        return QVariant(QDateTime::fromString(stamp, Qt::ISODateWithMs).toLocalTime());
+    }
+    default:
+        return QVariant(QString::fromUtf8(text, PQgetlength(result, row, column)));
+    }
+}
+
+// The value as UTF-8 text, for the types whose text the layer reads itself.
+bool ResultUtf8Text(const PGresult* result, int row, int column, QByteArray& bytes)
+{
+    if (PQgetisnull(result, row, column) || !IsTextType(PQftype(result, column)))
+        return false;
+    bytes = QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return true;
+}
+
+// The same value read where libpq holds the result, which stays until the
+// result is cleared.
+void ResultRawValue(const PGresult* result, int row, int column, TRawValue& raw)
+{
+    if (PQgetisnull(result, row, column))
+        raw.SetNull();
+    else if (IsTextType(PQftype(result, column)))
+        raw.SetUtf8(QByteArrayView(PQgetvalue(result, row, column), PQgetlength(result, row, column)));
+    else
+        raw.SetValue(ResultValue(result, row, column));
+}
+
+QList<TFieldDef> ResultFields(const PGresult* result)
+{
+    QList<TFieldDef> fields;
+    const int count = result ? PQnfields(result) : 0;
+    for (int i = 0; i < count; ++i) {
+        const int oid = int(PQftype(result, i));
+        TFieldDef def = TPostgresCatalog::MapType(TPostgresCatalog::TypeName(oid), PQfmod(result, i), false);
+        def.Name = QString::fromUtf8(PQfname(result, i));
+        fields << def;
+    }
+    return fields;
+}
+
+QString ErrorOf(const PGresult* result)
+{
+    const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+    return message.isEmpty() ? QStringLiteral("unknown driver error") : message;
+}
+
+// Raises a failed result's error, and frees it: a statement cancelled by the
+// bound as the bound running out.
+[[noreturn]] void RaisePgResult(PGresult* result, const TCatalog& catalog)
+{
+    const QString message = ErrorOf(result);
+    const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    PQclear(result);
+    if (canceled && catalog.Timeout() > 0)
+        catalog.RaiseTimedOut(message);
+    throw Exception(message, TErrorKind::Sql);
+}
+
 // A statement prepared by the protocol on the driver's connection. Values
 // read back as Qt's driver gives them, but for dates and times without a
 // time zone, which stay the ISO text the server sends, read as written.
@@ -183,7 +282,7 @@ public:
         PGresult* result = PQprepare(connection, FName.constData(), sql.constData(), 0, nullptr);
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
         if (!ok)
-            Raise(result);
+            RaisePgResult(result, FCatalog);
         PQclear(result);
         Register();
     }
@@ -207,6 +306,12 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
+        Send(values);
+        Receive();
+    }
+
+    void Send(const QList<QVariant>& values) override
+    {
         CheckOpen();
         if (values.size() != FParamCount)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
@@ -222,13 +327,33 @@ public:
                 texts[i] = ParamText(values[i]);
                 pointers[i] = texts[i].constData();
             }
-        PGresult* result = PQexecPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
-                                          nullptr, 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
-            Raise(result);
-        FResult = result;
-        FRows = PQntuples(result);
+        if (!PQsendQueryPrepared(FConnection, FName.constData(), int(values.size()), pointers.data(), nullptr,
+                                 nullptr, 0))
+            throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+    }
+
+    void Receive() override
+    {
+        // The last result is the statement's; an error among them is raised.
+        PGresult* last = nullptr;
+        PGresult* failed = nullptr;
+        while (PGresult* result = PQgetResult(FConnection)) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failed) {
+                failed = result;
+                continue;
+            }
+            PQclear(last);
+            last = result;
+        }
+        if (failed) {
+            PQclear(last);
+            RaisePgResult(failed, FCatalog);
+        }
+        if (!last)
+            throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+        FResult = last;
+        FRows = PQntuples(last);
     }
 
     bool Next() override
@@ -240,72 +365,25 @@ public:
 
     QVariant Value(int column) const override
     {
-        if (!Current(column))
-            return QVariant();
-        const Oid type = PQftype(FResult, column);
-        if (PQgetisnull(FResult, FRow, column))
-            return QVariant(MetaTypeOf(type));
-        const char* text = PQgetvalue(FResult, FRow, column);
-        switch (type) {
-        case pgBool:
-            return QVariant(text[0] == 't');
-        case pgInt8:
-            return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toLongLong());
-        case pgInt2: case pgInt4: case pgOid:
-            return QVariant(QByteArray::fromRawData(text, qstrlen(text)).toInt());
-        case pgFloat4:
-            // A real is read as the single float it is, widened exactly, as
-            // every engine's single floats are.
-            if (const double number = NumberText(text); !std::isfinite(number))
-                return QVariant(number);
-            return QVariant(double(QByteArray::fromRawData(text, qstrlen(text)).toFloat()));
-        case pgFloat8: case pgNumeric:
-            return QVariant(NumberText(text));
-        case pgBytea: {
-            size_t length = 0;
-            unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &length);
-            const QByteArray value(reinterpret_cast<const char*>(bytes), qsizetype(length));
-            PQfreemem(bytes);
-            return QVariant(value);
-        }
-        case pgTimestamptz: {
-            // With a time zone: the moment in the user's local time, as Qt's
-            // driver gives it.
-            QString stamp = QString::fromLatin1(text);
-            const QChar sign = stamp.size() >= 3 ? stamp[stamp.size() - 3] : QChar();
-            if (sign == u'+' || sign == u'-')
-                stamp += QStringLiteral(":00");
-            return QVariant(QDateTime::fromString(stamp, Qt::ISODateWithMs).toLocalTime());
-        }
-        default:
-            return QVariant(QString::fromUtf8(text, PQgetlength(FResult, FRow, column)));
-        }
+        return Current(column) ? ResultValue(FResult, FRow, column) : QVariant();
     }
 
     bool Utf8Text(int column, QByteArray& bytes) const override
     {
-        if (!Current(column) || PQgetisnull(FResult, FRow, column))
-            return false;
-        if (!IsTextType(PQftype(FResult, column)))
-            return false;
-        bytes = QByteArray(PQgetvalue(FResult, FRow, column), PQgetlength(FResult, FRow, column));
-        return true;
+        return Current(column) && ResultUtf8Text(FResult, FRow, column, bytes);
+    }
+
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (Current(column))
+            ResultRawValue(FResult, FRow, column, raw);
+        else
+            raw.SetNull();
     }
 
     int Size() const override { return FResult ? FRows : -1; }
 
-    QList<TFieldDef> Fields() const override
-    {
-        QList<TFieldDef> fields;
-        const int count = FResult ? PQnfields(FResult) : 0;
-        for (int i = 0; i < count; ++i) {
-            const int oid = int(PQftype(FResult, i));
-            TFieldDef def = TPostgresCatalog::MapType(TPostgresCatalog::TypeName(oid), PQfmod(FResult, i), false);
-            def.Name = QString::fromUtf8(PQfname(FResult, i));
-            fields << def;
-        }
-        return fields;
-    }
+    QList<TFieldDef> Fields() const override { return ResultFields(FResult); }
 
     void Finish() override
     {
@@ -316,21 +394,6 @@ public:
     }
 
 private:
-    static QString ErrorOf(const PGresult* result)
-    {
-        const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-        return message.isEmpty() ? QStringLiteral("unknown driver error") : message;
-    }
-    // Raises the failed result's error, and frees it.
-    [[noreturn]] void Raise(PGresult* result) const
-    {
-        const QString message = ErrorOf(result);
-        const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
-        PQclear(result);
-        if (canceled && FCatalog.Timeout() > 0)
-            FCatalog.RaiseTimedOut(message);
-        throw Exception(message, TErrorKind::Sql);
-    }
     bool Current(int column) const
     {
         return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
@@ -345,6 +408,216 @@ private:
     int FRow = -1;
 };
 
+
+// Rows a stream asks for at a time: the server works on the next batch
+// while this one is read, and two batches stay small.
+constexpr int StreamBatch = 5000;
+
+class TPostgresStream;
+
+// The streams open on each connection: one alone may keep a batch coming
+// while its rows are read; with two, each asks for its batches in turn.
+QHash<PGconn*, QList<TPostgresStream*>>& OpenStreams()
+{
+    static QHash<PGconn*, QList<TPostgresStream*>> streams;
+    return streams;
+}
+
+// A query's rows read through a cursor of its own in batches, each value as
+// a statement reads it. While its rows are read the next batch is already
+// on its way, so nothing else may run on the connection until it is read
+// to the end or finished.
+class TPostgresStream final : public TRegisteredStatement
+{
+public:
+    TPostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
+                    const TCatalog& catalog)
+        : TRegisteredStatement(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog)
+    {
+        Register();
+    }
+    ~TPostgresStream() override { Close(); }
+
+    void ReleaseDriver() override
+    {
+        Close();
+        FConnection = nullptr;
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        CheckOpen();
+        if (!values.isEmpty())
+            throw Exception(QStringLiteral("The statement has no parameter marks but %1 values").arg(values.size()),
+                            TErrorKind::Misuse);
+        Close();
+        SettleStreams(FConnection);
+        static int counter = 0;
+        FCursor = QByteArrayLiteral("quorvane_stream_") + QByteArray::number(++counter);
+        PGresult* declared =
+            PQexec(FConnection, (QByteArrayLiteral("DECLARE ") + FCursor + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + FSelect).constData());
+        if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+            FCursor.clear();
+            RaisePgResult(declared, FCatalog);
+        }
+        PQclear(declared);
+        OpenStreams()[FConnection].append(this);
+        TakeBatch();
+        FRow = -1;
+    }
+
+    bool Next() override
+    {
+        if (!FResult)
+            return false;
+        if (FRow + 1 < FRows) {
+            ++FRow;
+            return true;
+        }
+        FRow = FRows;
+        if (!FMore)
+            return false;
+        TakeBatch();
+        FRow = 0;
+        return FRows > 0;
+    }
+
+    QVariant Value(int column) const override
+    {
+        return Current(column) ? ResultValue(FResult, FRow, column) : QVariant();
+    }
+    bool Utf8Text(int column, QByteArray& bytes) const override
+    {
+        return Current(column) && ResultUtf8Text(FResult, FRow, column, bytes);
+    }
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (Current(column))
+            ResultRawValue(FResult, FRow, column, raw);
+        else
+            raw.SetNull();
+    }
+    QList<TFieldDef> Fields() const override { return ResultFields(FResult); }
+    void Finish() override { Close(); }
+
+private:
+    bool Current(int column) const
+    {
+        return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
+    }
+
+    // Lets every stream of the connection take in the batch on its way, so
+    // that the connection is free for another command.
+    static void SettleStreams(PGconn* connection)
+    {
+        for (TPostgresStream* stream : OpenStreams().value(connection))
+            if (stream->FInFlight && !stream->FPending)
+                stream->FPending = stream->ReceiveBatch();
+    }
+
+    void SendFetch()
+    {
+        SettleStreams(FConnection);
+        const QByteArray fetch = QByteArrayLiteral("FETCH FORWARD ") + QByteArray::number(StreamBatch)
+                                 + QByteArrayLiteral(" FROM ") + FCursor;
+        if (!PQsendQuery(FConnection, fetch.constData()))
+            throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+        FInFlight = true;
+    }
+    // The result of the batch on its way; raises the server's error.
+    PGresult* ReceiveBatch()
+    {
+        PGresult* batch = nullptr;
+        PGresult* failed = nullptr;
+        while (PGresult* result = PQgetResult(FConnection)) {
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && !batch) {
+                batch = result;
+                continue;
+            }
+            if (!failed && PQresultStatus(result) != PGRES_TUPLES_OK) {
+                failed = result;
+                continue;
+            }
+            PQclear(result);
+        }
+        FInFlight = false;
+        if (failed) {
+            PQclear(batch);
+            RaisePgResult(failed, FCatalog);
+        }
+        // Another statement run on the connection takes the batch away.
+        if (!batch)
+            throw Exception(QStringLiteral("A statement ran on a connection whose rows were being read"),
+                            TErrorKind::Misuse);
+        return batch;
+    }
+    // Takes the next batch as the current one, and asks for the one after
+    // it where the stream is alone on its connection.
+    void TakeBatch()
+    {
+        PGresult* batch = std::exchange(FPending, nullptr);
+        if (!batch) {
+            if (!FInFlight)
+                SendFetch();
+            batch = ReceiveBatch();
+        }
+        PQclear(FResult);
+        FResult = batch;
+        FRows = PQntuples(batch);
+        FMore = FRows == StreamBatch;
+        if (FMore && OpenStreams().value(FConnection).size() == 1)
+            SendFetch();
+    }
+    // Waits for a batch still on its way and closes the cursor; never
+    // raises, since it also ends streams that failed.
+    void Close() noexcept
+    {
+        if (FConnection && FInFlight)
+            while (PGresult* result = PQgetResult(FConnection))
+                PQclear(result);
+        FInFlight = false;
+        PQclear(FPending);
+        FPending = nullptr;
+        PQclear(FResult);
+        FResult = nullptr;
+        FRows = 0;
+        FRow = -1;
+        FMore = false;
+        if (FCursor.isEmpty())
+            return;
+        if (FConnection) {
+            // The cursor ends with its transaction anyway; closing it now
+            // only frees the server sooner.
+            // Another stream's batch on its way would be thrown away by the
+            // statement.
+            try {
+                SettleStreams(FConnection);
+            } catch (const std::exception&) {
+                // That stream raises its error when it reads on.
+            }
+            if (PQtransactionStatus(FConnection) == PQTRANS_INTRANS)
+                PQclear(PQexec(FConnection, (QByteArrayLiteral("CLOSE ") + FCursor).constData()));
+            QList<TPostgresStream*>& streams = OpenStreams()[FConnection];
+            streams.removeOne(this);
+            if (streams.isEmpty())
+                OpenStreams().remove(FConnection);
+        }
+        FCursor.clear();
+    }
+
+    PGconn* FConnection;
+    QByteArray FSelect;
+    const TCatalog& FCatalog;
+    QByteArray FCursor;
+    PGresult* FResult = nullptr;
+    // A batch taken in early to free the connection.
+    PGresult* FPending = nullptr;
+    int FRows = 0;
+    int FRow = -1;
+    bool FMore = false;
+    bool FInFlight = false;
+};
+
 } // namespace
 
 // A server that stopped, or a backend ended by another session, leaves the
@@ -355,6 +628,14 @@ TErrorKind TPostgresCatalog::FailureKind(QSqlDatabase& db, TErrorKind raised) co
         return raised;
     PGconn* connection = Handle(db);
     return connection && PQstatus(connection) == CONNECTION_BAD ? TErrorKind::ConnectionLost : raised;
+}
+
+std::unique_ptr<TDriverStatement> TPostgresCatalog::Stream(QSqlDatabase& db, const QString& text) const
+{
+    PGconn* connection = Handle(db);
+    if (!connection || !db.isOpen())
+        return nullptr;
+    return std::make_unique<TPostgresStream>(Statements(), connection, text, *this);
 }
 
 std::unique_ptr<TDriverStatement> TPostgresCatalog::Prepare(QSqlDatabase& db, const QString& text) const

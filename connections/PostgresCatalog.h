@@ -36,6 +36,7 @@ public:
     QString BlockAddress(qint64 block) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& db, const QString& text) const override;
     QString DeclareCursorSQL(const QString& cursor, const QString& select) const override;
     QString FetchCursorSQL(const QString& cursor, int rows) const override;
     QString CloseCursorSQL(const QString& cursor) const override;

@@ -23,6 +23,7 @@ TQuery::TQuery() = default;
 
 TQuery::~TQuery()
 {
+    ForgetSent();
     CloseCursor();
 }
 
@@ -31,6 +32,13 @@ void TQuery::SetUniDirectional(bool value)
     if (FActive)
         throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
     FUniDirectional = value;
+}
+
+void TQuery::SetReadsAlone(bool value)
+{
+    if (FActive)
+        throw Exception(QStringLiteral("Cannot perform this operation on an open dataset"), TErrorKind::Misuse);
+    FReadsAlone = value;
 }
 
 void TQuery::SetDatabaseName(const QString& name)
@@ -184,6 +192,21 @@ void TQuery::Execute()
 void TQuery::ExecuteOn(const TConnection& connection)
 {
     CloseCursor();
+    if (ReadsThroughCursor(connection) && FReadsAlone) {
+        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+        if (std::unique_ptr<TDriverStatement> stream = connection.Catalog->Stream(db, FDriverText)) {
+            // A stream is read once: the next opening streams afresh.
+            FStatement = std::move(stream);
+            FPreparedText.clear();
+            FFields.clear();
+            FStatement->Execute({});
+            ReadFields(connection);
+            FActive = true;
+            FRow = 0;
+            FEof = !FStatement->Next();
+            return;
+        }
+    }
     if (ReadsThroughCursor(connection)) {
         OpenCursor(connection);
         FEof = !FetchBatch();
@@ -192,8 +215,18 @@ void TQuery::ExecuteOn(const TConnection& connection)
         FRow = 0;
         return;
     }
-    // A statement is prepared once per text and connection, then run again
-    // with new values: lookups repeat the same text once per row.
+    PrepareStatement(connection);
+    FStatement->Execute(BoundValues(connection));
+    ReadFields(connection);
+    FActive = true;
+    FRow = 0;
+    FEof = !FStatement->Next();
+}
+
+// A statement is prepared once per text and connection, then run again
+// with new values: lookups repeat the same text once per row.
+void TQuery::PrepareStatement(const TConnection& connection)
+{
     if (!FStatement || !FStatement->Valid() || FPreparedText != FDriverText
         || FPreparedConnection != connection.ConnectionName) {
         FStatement.reset();
@@ -204,23 +237,63 @@ void TQuery::ExecuteOn(const TConnection& connection)
         FPreparedText = FDriverText;
         FPreparedConnection = connection.ConnectionName;
     }
-    FStatement->Execute(BoundValues(connection));
-    ReadFields(connection);
-    FActive = true;
-    FRow = 0;
-    FEof = !FStatement->Next();
+}
+
+void TQuery::Send()
+{
+    if (FActive || FSent)
+        return;
+    const TConnection connection = Connection();
+    if (ReadsThroughCursor(connection)) {
+        Open();
+        return;
+    }
+    CloseCursor();
+    FRecordCount = -1;
+    OnDatabase(connection, [&] {
+        PrepareStatement(connection);
+        FStatement->Send(BoundValues(connection));
+    });
+    FSent = true;
+}
+
+// Waits for a statement sent and not yet received; its error, if any, is
+// of no use to one who only closes.
+void TQuery::ForgetSent() noexcept
+{
+    if (!FSent)
+        return;
+    FSent = false;
+    try {
+        FStatement->Receive();
+    } catch (const std::exception&) {
+        // Closing needs no result.
+    }
 }
 
 void TQuery::Open()
 {
     if (FActive)
         return;
+    if (FSent) {
+        FSent = false;
+        const TConnection connection = Connection();
+        OnDatabase(connection, [&] {
+            FStatement->Receive();
+            ReadFields(connection);
+            FActive = true;
+            FRow = 0;
+            FEof = !FStatement->Next();
+        });
+        return;
+    }
     FRecordCount = -1;
     Execute();
 }
 
 void TQuery::Close()
 {
+    ForgetSent();
     if (FStatement)
         FStatement->Finish();
     CloseCursor();
@@ -315,6 +388,20 @@ bool TQuery::Utf8Text(int index, QByteArray& bytes) const
     if (FBatch)
         return FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, bytes);
     return FStatement && FStatement->Utf8Text(index, bytes);
+}
+
+void TQuery::RawValue(int index, TRawValue& raw) const
+{
+    if (FEof || (!FBatch && !FStatement)) {
+        raw.SetNull();
+    } else if (FBatch) {
+        if (FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, raw.Buffer))
+            raw.SetUtf8(raw.Buffer);
+        else
+            raw.SetValue(FBatch->value(index));
+    } else {
+        FStatement->RawValue(index, raw);
+    }
 }
 
 QVariant TQuery::Value(int index) const

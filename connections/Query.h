@@ -45,8 +45,17 @@ public:
     // it returns.
     bool UniDirectional() const { return FUniDirectional; }
     void SetUniDirectional(bool value);
+    // Nothing else runs on the connection while such a query's rows are
+    // read, up to its last row or its closing: the driver may then send the
+    // next rows before they are asked for, where it can.
+    bool ReadsAlone() const { return FReadsAlone; }
+    void SetReadsAlone(bool value);
 
     void Open();
+    // Hands the query to its database without waiting for it, where the
+    // driver can; Open then waits for it. Nothing else may run on the
+    // query's connection in between.
+    void Send();
     void Close();
     bool Active() const { return FActive; }
     void First();
@@ -67,10 +76,13 @@ private:
     friend class TField;
     QVariant Value(int index) const;
     bool Utf8Text(int index, QByteArray& bytes) const;
+    void RawValue(int index, TRawValue& raw) const;
     void Execute();
     void ExecuteOn(const TConnection& connection);
     // A failure of the query's database, raised again naming it.
     [[noreturn]] void RaiseOnOwnDatabase(const Exception& error);
+    void PrepareStatement(const TConnection& connection);
+    void ForgetSent() noexcept;
     // The parameters' values in the order of their marks.
     QList<QVariant> BoundValues(const TConnection& connection) const;
     TConnection Connection();
@@ -105,6 +117,7 @@ private:
     bool FNamesUnique = true;
     qsizetype FFindHint = 0;
     bool FUniDirectional = false;
+    bool FReadsAlone = false;
     // The open cursor: its current batch of rows, the statement that fetches
     // the next batch and the one that closes it, the connection it lives on.
     std::unique_ptr<QSqlQuery> FBatch;
@@ -114,6 +127,8 @@ private:
     const TCatalog* FCursorCatalog = nullptr;
     bool FBatchFull = false;
     bool FActive = false;
+    // Sent by Send and not yet received.
+    bool FSent = false;
     bool FEof = true;
     int FRow = -1;
     int FRecordCount = -1;

@@ -144,6 +144,38 @@ public:
         return true;
     }
 
+    // Text is read where SQLite holds it, which stays put until the next
+    // step.
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (FState != Row) {
+            raw.SetNull();
+            return;
+        }
+        // One call for the column's value, read without a call per part; the
+        // value is unprotected, which only matters to a connection shared
+        // between threads, and no connection of the program is.
+        sqlite3_value* value = sqlite3_column_value(FStmt, column);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_TEXT:
+            raw.SetUtf8(QByteArrayView(reinterpret_cast<const char*>(sqlite3_value_text(value)),
+                                       sqlite3_value_bytes(value)));
+            return;
+        case SQLITE_INTEGER:
+            raw.SetInteger(sqlite3_value_int64(value));
+            return;
+        case SQLITE_FLOAT:
+            raw.SetFloat(sqlite3_value_double(value));
+            return;
+        case SQLITE_NULL:
+            raw.SetNull();
+            return;
+        default:
+            raw.SetValue(Value(column));
+            return;
+        }
+    }
+
     QList<TFieldDef> Fields() const override
     {
         QList<TFieldDef> fields;

@@ -1,6 +1,7 @@
 #include "connections/Variant.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
 
 #include <cmath>
 
@@ -86,7 +87,7 @@ bool ReadClock(QByteArrayView text, qsizetype& at, TTimeStamp& value)
 
 // Splits "[-]digits[.digits][e[+-]digits]" into its sign, its digits and
 // the place of the point among them; false for anything else.
-bool SplitDecimal(QByteArrayView text, bool& negative, QByteArray& digits, qsizetype& point)
+bool SplitDecimal(QByteArrayView text, bool& negative, QVarLengthArray<char, 64>& digits, qsizetype& point)
 {
     qsizetype i = 0;
     negative = false;
@@ -98,7 +99,7 @@ bool SplitDecimal(QByteArrayView text, bool& negative, QByteArray& digits, qsize
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
-            digits += c;
+            digits.append(c);
             any = true;
         } else if (c == '.' && point < 0) {
             point = digits.size();
@@ -297,34 +298,40 @@ bool ReadTimeStamp(QByteArrayView text, TTimeStamp& value)
 
 bool NormalDecimal(QByteArrayView text, QByteArray& normal)
 {
+    // Values are compared by this form one by one, so it is written out
+    // at once: the digits are read by place, places before or after them
+    // being zeros.
     bool negative = false;
-    QByteArray digits;
+    QVarLengthArray<char, 64> digits;
     qsizetype point = 0;
     if (!SplitDecimal(text.trimmed(), negative, digits, point))
         return false;
-    // Shift the digits so the point falls inside them.
-    if (point < 0) {
-        digits.prepend(QByteArray(-point, '0'));
-        point = 0;
-    } else if (point > digits.size()) {
-        digits.append(QByteArray(point - digits.size(), '0'));
+    const qsizetype count = digits.size();
+    const auto digit = [&](qsizetype place) { return place >= 0 && place < count ? digits[place] : '0'; };
+    // The whole part runs from first to the point, the fraction from the
+    // point to last.
+    qsizetype first = 0;
+    while (first < point && digit(first) == '0')
+        ++first;
+    qsizetype last = count;
+    while (last > point && digit(last - 1) == '0')
+        --last;
+    const bool wholeZero = first >= point;
+    const bool fraction = last > point;
+    const bool sign = negative && !(wholeZero && !fraction);
+    normal.resize(qsizetype(sign) + (wholeZero ? 1 : point - first) + (fraction ? 1 + last - point : 0));
+    char* out = normal.data();
+    if (sign)
+        *out++ = '-';
+    if (wholeZero)
+        *out++ = '0';
+    for (qsizetype place = first; place < point; ++place)
+        *out++ = digit(place);
+    if (fraction) {
+        *out++ = '.';
+        for (qsizetype place = point; place < last; ++place)
+            *out++ = digit(place);
     }
-    QByteArray whole = digits.left(point);
-    QByteArray fraction = digits.mid(point);
-    qsizetype lead = 0;
-    while (lead < whole.size() && whole[lead] == '0')
-        ++lead;
-    whole.remove(0, lead);
-    while (!fraction.isEmpty() && fraction.endsWith('0'))
-        fraction.chop(1);
-    if (whole.isEmpty())
-        whole = "0";
-    normal.clear();
-    if (negative && !(whole == "0" && fraction.isEmpty()))
-        normal += '-';
-    normal += whole;
-    if (!fraction.isEmpty())
-        normal += '.' + fraction;
     return true;
 }
 

@@ -74,6 +74,7 @@ TEST(ExactValueRules, DecimalsKeepEveryDigit)
         {"1234567890123.4567", "1234567890123.4567"}, {"001.500", "1.5"}, {"-0.000", "0"}, {"+12", "12"},
         {"1e3", "1000"}, {"1.5E-3", "0.0015"}, {".5", "0.5"}, {"-100.", "-100"},
         {"12345678901234567890.123456789", "12345678901234567890.123456789"},
+        {"0", "0"}, {"-5e-3", "-0.005"}, {"1.5e1", "15"}, {"00.00100e2", "0.1"}, {"-0e5", "0"}, {"120e-1", "12"},
     };
     for (const Case& c : cases) {
         QByteArray normal;
@@ -90,6 +91,73 @@ TEST(ExactValueRules, DecimalsKeepEveryDigit)
                             {"-0.5", "0", -1}, {"1234567890123.4568", "1234567890123.4567", 1}, {"7", "7", 0}};
     for (const Order& o : orders)
         EXPECT_EQ(CompareDecimals(o.First, o.Second), o.Result) << o.First << " " << o.Second;
+}
+
+// Two values a driver holds alike read as one value in every field type,
+// or fail alike, and the quick check of a value fails exactly where its
+// reading does; forms that only look alike are told apart.
+TEST(ExactValueRules, RawValuesHeldAlikeReadAlike)
+{
+    const auto text = [](const char* bytes) {
+        TRawValue raw;
+        raw.Buffer = QByteArray(bytes);
+        raw.SetUtf8(raw.Buffer);
+        return raw;
+    };
+    const auto value = [](QVariant driverValue) {
+        TRawValue raw;
+        raw.SetValue(std::move(driverValue));
+        return raw;
+    };
+    const auto integer = [](qint64 number) {
+        TRawValue raw;
+        raw.SetInteger(number);
+        return raw;
+    };
+    const auto real = [](double number) {
+        TRawValue raw;
+        raw.SetFloat(number);
+        return raw;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QDateTime moment(QDate(2024, 1, 31), QTime(10, 0), Qt::UTC);
+    struct Case { const char* Name; TRawValue One; TRawValue Two; bool Alike; };
+    const Case cases[] = {
+        {"the same text", text("2024-01-31 10:00:00"), text("2024-01-31 10:00:00"), true},
+        {"text that is no value of most types", text("someday"), text("someday"), true},
+        {"text and a driver's string", text("12"), value(QStringLiteral("12")), false},
+        {"an int and a 64-bit integer", value(7), integer(7), true},
+        {"zero and minus zero", real(0.0), real(-0.0), false},
+        {"NaN", real(nan), value(nan), true},
+        {"nulls of two types", value(QVariant(QMetaType::fromType<QString>())), TRawValue(), true},
+        {"Booleans", value(true), value(true), true},
+        {"a Boolean and a one", value(true), integer(1), false},
+        {"date-times", value(moment), value(moment), false},
+        {"bytes", value(QByteArray("\x00\x01", 2)), value(QByteArray("\x00\x01", 2)), true},
+    };
+    // A value's reading, or the message it fails with.
+    const auto read = [](TFieldType type, const TRawValue& raw, TVariant& result) {
+        return ErrorOf([&] { result = ReadFieldValue(type, QStringLiteral("f"), raw); });
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(SameRawValue(c.One, c.Two), c.Alike);
+        EXPECT_EQ(SameRawValue(c.Two, c.One), c.Alike);
+        for (int t = 0; t < FieldTypeCount; ++t) {
+            const TFieldType type = TFieldType(t);
+            SCOPED_TRACE(FieldTypeIdentifier(type).toStdString());
+            TVariant one, two;
+            const QString error = read(type, c.One, one);
+            EXPECT_EQ(ErrorOf([&] { CheckFieldValue(type, QStringLiteral("f"), c.One); }), error);
+            if (!c.Alike)
+                continue;
+            EXPECT_EQ(read(type, c.Two, two), error);
+            if (error.isEmpty()) {
+                EXPECT_EQ(one.Kind(), two.Kind());
+                EXPECT_TRUE(SameFieldValue(one, two));
+            }
+        }
+    }
 }
 
 // The pairs that went wrong before: each row a pair of values and whether

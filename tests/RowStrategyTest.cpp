@@ -231,6 +231,108 @@ TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
     EXPECT_EQ(Same(pairs, shown, false, false), QStringList{QStringLiteral("No Differences Found")});
 }
 
+// Values held in other forms that read as the same value (an integer and
+// a float, zero and minus zero, a decimal with trailing zeros, a date-time
+// written out further) are the same, whichever way the rows are walked;
+// and a value that cannot be read fails alike when both sides hold it.
+TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
+{
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, v INTEGER, f DOUBLE PRECISION, s TIMESTAMP, n NUMERIC(8,3)"),
+              {"1, 1, 0, '2024-01-31 10:00:00', 1.5", "2, 2, 2.5, '2024-01-31 10:00:00', 2",
+               "3, 3, 3, '2024-02-01 00:00:00', 3.25"},
+              QStringLiteral("id INTEGER, v DOUBLE PRECISION, f DOUBLE PRECISION, s TIMESTAMP, n NUMERIC(8,3)"),
+              {"1, 1.0, -0.0, '2024-01-31 10:00:00.000', 1.500", "2, 2.5, 2.5, '2024-01-31 10:00:00', 2.0",
+               "3, 3, 3.5, '2024-02-01', 3.250"});
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), (QStringList{
+        QStringLiteral("Field : v is different in id = 2 "),
+        QStringLiteral("Field : f is different in id = 3 "),
+        QStringLiteral("Field : v is different in id = 2 "),
+        QStringLiteral("Field : f is different in id = 3 "),
+    }));
+
+    // A single float against a double of the same written value: each
+    // engine decides as its lookups read them (a server reads the single
+    // float as the float it is), whichever way the rows are walked. MariaDB
+    // is never merged on its own: its whole-row read loses the single
+    // float's exact reading.
+    if (GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb)
+        return;
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r FLOAT4"), {"1, 0.1", "2, 0.5"},
+              QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5"});
+    Same({QStringLiteral("id<->id")});
+
+    // Only SQLite keeps text that is no date in a date field.
+    if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
+        return;
+    const QString columns = QStringLiteral("id INTEGER, d DATE, v INTEGER");
+    Databases(QStringLiteral("t"), columns, {"1, '2024-01-31', 1", "2, 'someday', 1"}, columns,
+              {"1, '2024-01-31', 1", "2, 'someday', 2"});
+    for (const TRowStrategy strategy : Strategies) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        EXPECT_EQ(ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); }),
+                  QStringLiteral("Cannot access field 'd' as type DateTime"));
+        EXPECT_TRUE(FHost.Shown.isEmpty());
+    }
+}
+
+// Two tables of one database, each larger than two of the batches a
+// server's rows come in, so that a server reads both over one connection:
+// the merge reads them whole, and a failure part way leaves the connection
+// fit for the next run.
+TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
+{
+    if (GetParam().One != GetParam().Two)
+        GTEST_SKIP() << "one database";
+    constexpr int Rows = 12000;
+    // Rows i % 1000 == missing are left out; value gives row i's v.
+    const auto table = [](const QString& name, const QString& type, int missing, const auto& value) {
+        QStringList statements{QStringLiteral("CREATE TABLE %1 (id INTEGER, v %2)").arg(name, type)};
+        QStringList rows;
+        for (int i = 1; i <= Rows; ++i) {
+            if (i % 1000 != missing)
+                rows << QStringLiteral("(%1, %2)").arg(i).arg(value(i));
+            if (rows.size() == 1000 || i == Rows) {
+                statements << QStringLiteral("INSERT INTO %1 VALUES ").arg(name) + rows.join(QStringLiteral(", "));
+                rows.clear();
+            }
+        }
+        return statements;
+    };
+    const auto changed = [](int i) { return i % 1000 == 3 ? i + 1 : i; };
+    const QString text = Text(GetParam().One);
+    QStringList statements = table(QStringLiteral("a"), QStringLiteral("INTEGER"), 1, [](int i) { return i; });
+    statements << table(QStringLiteral("b"), QStringLiteral("INTEGER"), 2, changed);
+    statements << table(QStringLiteral("c"), text, 2, [&](int i) {
+        return i == 11003 ? QStringLiteral("'x'") : QStringLiteral("'%1'").arg(changed(i));
+    });
+    ++FNumber;
+    Add(GetParam().One, One(), statements);
+
+    QStringList expected1, expected2;
+    for (int i = 1; i <= Rows; ++i) {
+        if (i % 1000 == 2)
+            expected1 << QStringLiteral("Row : id = %1  is not in System 2").arg(i);
+        if (i % 1000 == 1)
+            expected2 << QStringLiteral("Row : id = %1  is not in System 1").arg(i);
+        if (i % 1000 == 3) {
+            expected1 << QStringLiteral("Field : v is different in id = %1 ").arg(i);
+            expected2 << QStringLiteral("Field : v is different in id = %1 ").arg(i);
+        }
+    }
+    SetRowStrategyForTesting(TRowStrategy::Merge);
+    FHost.KeyPairs = {QStringLiteral("id<->id")};
+    const auto compare = [&](const QString& other) {
+        FHost.Shown.clear();
+        CompareRows(One(), QStringLiteral("a"), One(), other, true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+        return FHost.Shown.value(0);
+    };
+    EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
+    EXPECT_EQ(ErrorOf([&] { compare(QStringLiteral("c")); }), QStringLiteral("Invalid variant type conversion"));
+    EXPECT_TRUE(FHost.Shown.isEmpty());
+    EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
+}
+
 // Empty tables and a failure part way: every way ends alike.
 TEST_P(RowStrategies, EmptyTablesAndAFailure)
 {
