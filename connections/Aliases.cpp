@@ -55,7 +55,11 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
             for (const TAlias& other : std::as_const(aliases))
                 if (other.Name.compare(name, Qt::CaseInsensitive) == 0)
                     throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' is defined twice").arg(fileName).arg(lineNumber).arg(name));
-            aliases.append(TAlias{name, fileName, lineNumber, 0, {}});
+            TAlias alias;
+            alias.Name = name;
+            alias.FileName = fileName;
+            alias.Line = lineNumber;
+            aliases.append(alias);
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -83,4 +87,11 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
         alias.Params.append({key, value});
     }
     return aliases;
+}
+
+QString TAlias::Source(const QString& key) const
+{
+    if (!ParamsOrigin.isEmpty() && OriginKeys.contains(key.trimmed(), Qt::CaseInsensitive))
+        return ParamsOrigin;
+    return QStringLiteral("Alias '%1'").arg(Name);
 }

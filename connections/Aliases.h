@@ -21,8 +21,17 @@ struct TAlias
     int DriverLine = 0;
     QList<QPair<QString, QString>> Params;  // in file order, DRIVER included
 
+    // Where the database's own parameters come from (its settings) and
+    // the keys they set over the alias file's: a value refused under one
+    // of those keys is theirs, not the alias file's.
+    QString ParamsOrigin;
+    QStringList OriginKeys;
+
     QString Value(const QString& key) const;
     bool Has(const QString& key) const;
+    // Where key's value came from, for a message refusing it: "Alias 'X'"
+    // or the origin of the database's own parameters.
+    QString Source(const QString& key) const;
     QString Driver() const { return Value(QStringLiteral("DRIVER")).trimmed().toUpper(); }
 };
 

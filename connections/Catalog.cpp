@@ -309,7 +309,7 @@ bool TCatalog::ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QStri
         bool ok = false;
         const int port = value.toInt(&ok);
         if (!ok || port <= 0 || port > 65535)
-            throw Exception(QStringLiteral("Alias '%1': PORT %2 is not a port number").arg(alias.Name, value));
+            throw Exception(alias.Source(key) + QStringLiteral(": PORT %1 is not a port number").arg(value));
         db.setPort(port);
     } else if (key == QStringLiteral("USER NAME")) {
         db.setUserName(value);

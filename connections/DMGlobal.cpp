@@ -88,6 +88,9 @@ void TDMStandardHarrowfen::LoadSettings()
         const bool opened = registry.OpenKey(KeyFor(FCurrentDatabase), false);
         const QStringList names = opened ? registry.GetValueNames() : QStringList();
         FCurrentDatabase->Params().clear();
+        const QString origin =
+            QStringLiteral("Settings file %1, database '%2'").arg(FSettingsFile, FCurrentDatabase->DatabaseName());
+        FCurrentDatabase->SetParamsOrigin(origin);
         bool connect = false;
         try {
             for (const QString& name : names) {
@@ -99,9 +102,7 @@ void TDMStandardHarrowfen::LoadSettings()
         } catch (const Exception& error) {
             // A value of the wrong type is the settings file's fault, and
             // belongs to one database.
-            const QString databaseName = FCurrentDatabase->DatabaseName();
-            throw Exception(QStringLiteral("Settings file %1, database '%2': %3").arg(FSettingsFile, databaseName, error.Message()),
-                            error.Kind(), databaseName);
+            throw Exception(origin + QStringLiteral(": ") + error.Message(), error.Kind(), FCurrentDatabase->DatabaseName());
         }
         if (!connect)
             FToConnect.reset(i);

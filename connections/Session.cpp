@@ -187,8 +187,8 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
     int seconds = 0;
     for (const auto& [key, value] : params)
         if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
-            throw Exception(QStringLiteral("Database '%1': TIMEOUT must be a whole number of seconds from 0 to %2, not '%3'")
-                                .arg(alias.Name).arg(MaxTimeoutSeconds).arg(value),
+            throw Exception(alias.Source(key) + QStringLiteral(": TIMEOUT must be a whole number of seconds from 0 to %1, not '%2'")
+                                .arg(MaxTimeoutSeconds).arg(value),
                             TErrorKind::CannotConnect, alias.Name);
     return seconds;
 }
@@ -343,10 +343,13 @@ void TDatabase::SetConnected(bool connected)
         FConnection = TConnection();
         return;
     }
-    const TAlias alias = Session.FindAlias(FDatabaseName);
+    TAlias alias = Session.FindAlias(FDatabaseName);
     QList<QPair<QString, QString>> params = alias.Params;
-    for (const auto& [key, value] : ParseParamLines(FParams))
+    for (const auto& [key, value] : ParseParamLines(FParams)) {
         Overlay(params, key, value);
+        alias.OriginKeys << key.trimmed();
+    }
+    alias.ParamsOrigin = FParamsOrigin;
     QString password;
     for (const auto& [key, value] : params)
         if (key.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) == 0)

@@ -157,6 +157,9 @@ public:
     void SetLoginPrompt(bool prompt) { FLoginPrompt = prompt; }
     QStringList& Params() { return FParams; }
     const QStringList& Params() const { return FParams; }
+    // Where Params come from, told when one of their values is refused
+    // (e.g. "Settings file F, database 'X'"); empty: the alias's name.
+    void SetParamsOrigin(const QString& origin) { FParamsOrigin = origin; }
 
     bool Connected() const;
     void SetConnected(bool connected);
@@ -168,5 +171,6 @@ private:
     int FTag = 0;
     bool FLoginPrompt = true;
     QStringList FParams;
+    QString FParamsOrigin;
     TConnection FConnection;
 };

@@ -174,6 +174,43 @@ TEST_F(ConnectionManager, BadStoredValueStopsLoadingAtThatDatabase)
     EXPECT_TRUE(manager.IsToConnect(2));
 }
 
+// A value refused at connecting is blamed on the file it came from: the
+// settings file for the database's own parameters, the alias file for the
+// alias's.
+TEST_F(ConnectionManager, ARefusedValueNamesTheFileItCameFrom)
+{
+    FConfig.AddAlias(QStringLiteral("Remote"), {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=x"),
+                                                QStringLiteral("PORT=7")});
+    FConfig.AddAlias(QStringLiteral("Faulty"), {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=x"),
+                                                QStringLiteral("PORT=abc")});
+    const struct
+    {
+        QString Alias;
+        QString Settings;
+        QString Says;
+    } cases[] = {
+        {QStringLiteral("Remote"), QStringLiteral("\"PORT\"=\"abc\""),
+         QStringLiteral("Settings file %1, database 'Remote': PORT abc is not a port number").arg(SettingsFile())},
+        {QStringLiteral("Remote"), QStringLiteral("\"P\u00e4RT;x\"=\"1\""),
+         QStringLiteral("Settings file %1, database 'Remote': the parameter P\u00e4RT;x=1 cannot be passed to the PostgreSQL driver")
+             .arg(SettingsFile())},
+        {QStringLiteral("Remote"), QStringLiteral("\"TIMEOUT\"=\"soon\""),
+         QStringLiteral("Settings file %1, database 'Remote': TIMEOUT must be a whole number of seconds").arg(SettingsFile())},
+        // The alias's own value, beside a harmless one of the settings.
+        {QStringLiteral("Faulty"), QStringLiteral("\"USER NAME\"=\"me\""), QStringLiteral("Alias 'Faulty': PORT abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Settings.toStdString());
+        WriteSettings(QStringLiteral("[\\Software\\Harrowfen\\Quorvane\\%1]\n").arg(c.Alias) + c.Settings
+                      + QStringLiteral("\n\"Connect\"=dword:00000001\n"));
+        TDMStandardHarrowfen manager;
+        for (int i = 0; i < manager.DatabaseCount(); ++i)
+            manager.SetToConnect(manager.Database(quint8(i))->DatabaseName() == c.Alias, quint8(i));
+        const QString error = ErrorOf([&] { manager.ConnectDatabases(FSink); });
+        EXPECT_TRUE(error.contains(c.Says)) << error;
+    }
+}
+
 TEST_F(ConnectionManager, AnEmptySessionTouchesNoDatabase)
 {
     FConfig.WriteAliases(QString());
