@@ -266,15 +266,50 @@ QString ErrorOf(const PGresult* result)
     throw Exception(message, TErrorKind::Sql);
 }
 
+// Rows of a result the server sent, read in place: the current row's
+// values as a statement reads them.
+class TPostgresRows : public TRegisteredStatement
+{
+public:
+    using TRegisteredStatement::TRegisteredStatement;
+
+    QVariant Value(int column) const override
+    {
+        return Current(column) ? ResultValue(FResult, FRow, column) : QVariant();
+    }
+    bool Utf8Text(int column, QByteArray& bytes) const override
+    {
+        return Current(column) && ResultUtf8Text(FResult, FRow, column, bytes);
+    }
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (Current(column))
+            ResultRawValue(FResult, FRow, column, raw);
+        else
+            raw.SetNull();
+    }
+    QList<TFieldDef> Fields() const override { return ResultFields(FResult); }
+
+protected:
+    bool Current(int column) const
+    {
+        return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
+    }
+
+    PGresult* FResult = nullptr;
+    int FRows = 0;
+    int FRow = -1;
+};
+
 // A statement prepared by the protocol on the driver's connection. Values
 // read back as Qt's driver gives them, but for dates and times without a
 // time zone, which stay the ISO text the server sends, read as written.
-class TPostgresStatement final : public TRegisteredStatement
+class TPostgresStatement final : public TPostgresRows
 {
 public:
     TPostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
                        const TCatalog& catalog)
-        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog)
+        : TPostgresRows(std::move(registry)), FConnection(connection), FCatalog(catalog)
     {
         static int counter = 0;
         FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
@@ -363,27 +398,8 @@ public:
         return FRow < FRows;
     }
 
-    QVariant Value(int column) const override
-    {
-        return Current(column) ? ResultValue(FResult, FRow, column) : QVariant();
-    }
-
-    bool Utf8Text(int column, QByteArray& bytes) const override
-    {
-        return Current(column) && ResultUtf8Text(FResult, FRow, column, bytes);
-    }
-
-    void RawValue(int column, TRawValue& raw) const override
-    {
-        if (Current(column))
-            ResultRawValue(FResult, FRow, column, raw);
-        else
-            raw.SetNull();
-    }
 
     int Size() const override { return FResult ? FRows : -1; }
-
-    QList<TFieldDef> Fields() const override { return ResultFields(FResult); }
 
     void Finish() override
     {
@@ -394,18 +410,10 @@ public:
     }
 
 private:
-    bool Current(int column) const
-    {
-        return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
-    }
-
     PGconn* FConnection;
     const TCatalog& FCatalog;
     QByteArray FName;
     int FParamCount = 0;
-    PGresult* FResult = nullptr;
-    int FRows = 0;
-    int FRow = -1;
 };
 
 
@@ -427,12 +435,12 @@ QHash<PGconn*, QList<TPostgresStream*>>& OpenStreams()
 // a statement reads it. While its rows are read the next batch is already
 // on its way, so nothing else may run on the connection until it is read
 // to the end or finished.
-class TPostgresStream final : public TRegisteredStatement
+class TPostgresStream final : public TPostgresRows
 {
 public:
     TPostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
                     const TCatalog& catalog)
-        : TRegisteredStatement(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog)
+        : TPostgresRows(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog)
     {
         Register();
     }
@@ -482,29 +490,9 @@ public:
         return FRows > 0;
     }
 
-    QVariant Value(int column) const override
-    {
-        return Current(column) ? ResultValue(FResult, FRow, column) : QVariant();
-    }
-    bool Utf8Text(int column, QByteArray& bytes) const override
-    {
-        return Current(column) && ResultUtf8Text(FResult, FRow, column, bytes);
-    }
-    void RawValue(int column, TRawValue& raw) const override
-    {
-        if (Current(column))
-            ResultRawValue(FResult, FRow, column, raw);
-        else
-            raw.SetNull();
-    }
-    QList<TFieldDef> Fields() const override { return ResultFields(FResult); }
     void Finish() override { Close(); }
 
 private:
-    bool Current(int column) const
-    {
-        return FResult && FRow >= 0 && FRow < FRows && column >= 0 && column < PQnfields(FResult);
-    }
 
     // Lets every stream of the connection take in the batch on its way, so
     // that the connection is free for another command.
@@ -609,11 +597,8 @@ private:
     QByteArray FSelect;
     const TCatalog& FCatalog;
     QByteArray FCursor;
-    PGresult* FResult = nullptr;
     // A batch taken in early to free the connection.
     PGresult* FPending = nullptr;
-    int FRows = 0;
-    int FRow = -1;
     bool FMore = false;
     bool FInFlight = false;
 };
