@@ -297,7 +297,11 @@ QString TCatalog::DateTimeText(const TTimeStamp& value, TFieldType type) const
 
 void RaiseDriverError(const QString& context, const QSqlError& error, TErrorKind kind, const QString& databaseName)
 {
-    QString text = error.text().trimmed();
+    // The engine's own words where there are some; Qt's ("Unable to fetch
+    // row") only say which of its calls failed.
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.driverText().trimmed();
     if (text.isEmpty())
         text = QStringLiteral("unknown driver error");
     throw Exception(context.isEmpty() ? text : context + QStringLiteral(": ") + text, kind, databaseName);

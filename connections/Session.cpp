@@ -249,9 +249,16 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
                 where += QStringLiteral(" (file %1)").arg(file);
             // A file that is locked or damaged says so; anything else is a
             // failure to connect.
-            const bool told = kind == TErrorKind::Locked || kind == TErrorKind::Damaged || kind == TErrorKind::TimedOut;
-            throw Exception(where + QStringLiteral(": ") + e.Message(), told ? kind : TErrorKind::CannotConnect,
-                            alias.Name);
+            switch (kind) {
+            case TErrorKind::Locked:
+                throw Exception(where + QStringLiteral(": it is locked by another connection (%1)").arg(e.Message()), kind,
+                                alias.Name);
+            case TErrorKind::Damaged:
+                throw Exception(where + QStringLiteral(": it is damaged or not a database (%1)").arg(e.Message()), kind,
+                                alias.Name);
+            default:
+                throw Exception(where + QStringLiteral(": ") + e.Message(), TErrorKind::CannotConnect, alias.Name);
+            }
         }
     }
     FCatalogs.push_back(std::move(catalog));

@@ -78,6 +78,14 @@ HBA
     sleep 0.1
   done
   [ -S "$root/.s.PGSQL.$port" ] || { cat "$root/server.log" >&2; exit 1; }
+  # The socket is there before the server takes connections ("the database
+  # system is starting up"), longer so on a busy machine.
+  isready=$(find_bin pg_isready)
+  for _ in $(seq 1 300); do
+    "$isready" -q -h "$root" -p "$port" -U quorvane && break
+    sleep 0.1
+  done
+  "$isready" -q -h "$root" -p "$port" -U quorvane || { cat "$root/server.log" >&2; exit 1; }
   pid=$(head -n 1 "$root/data/postmaster.pid")
   printf 'socket=%s\nport=%s\nuser=quorvane\npid=%s\nroot=%s\n' "$root" "$port" "$pid" "$root" >"$state/info"
   echo "PostgreSQL test cluster on $root, port $port, pid $pid"
