@@ -9,6 +9,7 @@
 #include "connections/SqlText.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QLocale>
 #include <QSqlDriver>
@@ -19,8 +20,12 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QHash>
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <utility>
 #include <vector>
 
@@ -266,6 +271,58 @@ QString ErrorOf(const PGresult* result)
     throw Exception(message, TErrorKind::Sql);
 }
 
+// How long past its bound a statement may go unanswered before the server
+// counts as gone: the server's own word on a statement it cancelled comes
+// first.
+constexpr int AnswerMarginSeconds = 5;
+
+// Waits for the answer to what was sent on the connection, with a bound no
+// longer than the catalog's and its margin: a server that stopped answering
+// (its process frozen, its machine gone) would keep libpq waiting for ever,
+// since the server is what enforces statement_timeout. Past it the
+// connection is shut, so that every later use of it fails at once.
+void AwaitAnswer(PGconn* connection, const TCatalog& catalog)
+{
+    if (catalog.Timeout() <= 0)
+        return;
+    QDeadlineTimer deadline(qint64(catalog.Timeout() + AnswerMarginSeconds) * 1000);
+    while (PQisBusy(connection)) {
+        pollfd socket{PQsocket(connection), POLLIN, 0};
+        const int ready = ::poll(&socket, 1, int(std::min<qint64>(deadline.remainingTime(), 60000)));
+        if (ready == 0 && deadline.hasExpired()) {
+            ::shutdown(PQsocket(connection), SHUT_RDWR);
+            catalog.RaiseTimedOut(QStringLiteral("the server did not answer"));
+        }
+        // A failure to read is libpq's to tell, by the result it gives.
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && !PQconsumeInput(connection)))
+            return;
+    }
+}
+
+// The last result of what was sent; the first error among them is raised.
+PGresult* AwaitResult(PGconn* connection, const TCatalog& catalog)
+{
+    AwaitAnswer(connection, catalog);
+    PGresult* last = nullptr;
+    PGresult* failed = nullptr;
+    while (PGresult* result = PQgetResult(connection)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failed) {
+            failed = result;
+            continue;
+        }
+        PQclear(last);
+        last = result;
+    }
+    if (failed) {
+        PQclear(last);
+        RaisePgResult(failed, catalog);
+    }
+    if (!last)
+        throw Exception(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), TErrorKind::Sql);
+    return last;
+}
+
 // Rows of a result the server sent, read in place: the current row's
 // values as a statement reads them.
 class TPostgresRows : public TRegisteredStatement
@@ -314,11 +371,9 @@ public:
         static int counter = 0;
         FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
         const QByteArray sql = NumberedParams(text, FParamCount);
-        PGresult* result = PQprepare(connection, FName.constData(), sql.constData(), 0, nullptr);
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        if (!ok)
-            RaisePgResult(result, FCatalog);
-        PQclear(result);
+        if (!PQsendPrepare(connection, FName.constData(), sql.constData(), 0, nullptr))
+            throw Exception(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), TErrorKind::Sql);
+        PQclear(AwaitResult(connection, FCatalog));
         Register();
     }
     ~TPostgresStatement() override
@@ -370,23 +425,7 @@ public:
     void Receive() override
     {
         // The last result is the statement's; an error among them is raised.
-        PGresult* last = nullptr;
-        PGresult* failed = nullptr;
-        while (PGresult* result = PQgetResult(FConnection)) {
-            const ExecStatusType status = PQresultStatus(result);
-            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && !failed) {
-                failed = result;
-                continue;
-            }
-            PQclear(last);
-            last = result;
-        }
-        if (failed) {
-            PQclear(last);
-            RaisePgResult(failed, FCatalog);
-        }
-        if (!last)
-            throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+        PGresult* last = AwaitResult(FConnection, FCatalog);
         FResult = last;
         FRows = PQntuples(last);
     }
@@ -462,13 +501,15 @@ public:
         SettleStreams(FConnection);
         static int counter = 0;
         FCursor = QByteArrayLiteral("quorvane_stream_") + QByteArray::number(++counter);
-        PGresult* declared =
-            PQexec(FConnection, (QByteArrayLiteral("DECLARE ") + FCursor + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + FSelect).constData());
-        if (PQresultStatus(declared) != PGRES_COMMAND_OK) {
+        const QByteArray declare = QByteArrayLiteral("DECLARE ") + FCursor + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + FSelect;
+        try {
+            if (!PQsendQuery(FConnection, declare.constData()))
+                throw Exception(QString::fromUtf8(PQerrorMessage(FConnection)).trimmed(), TErrorKind::Sql);
+            PQclear(AwaitResult(FConnection, FCatalog));
+        } catch (...) {
             FCursor.clear();
-            RaisePgResult(declared, FCatalog);
+            throw;
         }
-        PQclear(declared);
         OpenStreams()[FConnection].append(this);
         TakeBatch();
         FRow = -1;
@@ -515,6 +556,7 @@ private:
     // The result of the batch on its way; raises the server's error.
     PGresult* ReceiveBatch()
     {
+        AwaitAnswer(FConnection, FCatalog);
         PGresult* batch = nullptr;
         PGresult* failed = nullptr;
         while (PGresult* result = PQgetResult(FConnection)) {

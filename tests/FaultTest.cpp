@@ -24,11 +24,13 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <pty.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -220,6 +222,35 @@ std::shared_ptr<void> LockLiveTable(TFaultWorld& world)
 {
     return std::make_shared<TLockHolder>(TDriver::Postgres, world.LiveDatabase());
 }
+// Freezes (SIGSTOP) every server process of Live's database: a server
+// that no longer answers, its connections still open. They run again
+// (SIGCONT) when what it returns goes.
+std::shared_ptr<void> FreezeLive(TFaultWorld& world)
+{
+    const TPgServer& pg = TPgServer::Instance();
+    const QString name = QStringLiteral("fault-freeze");
+    std::vector<pid_t> frozen;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        db.setHostName(pg.Socket);
+        db.setPort(pg.Port);
+        db.setUserName(pg.User);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        EXPECT_TRUE(db.open()) << db.lastError().text();
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = '%1'").arg(world.LiveDatabase())))
+            << query.lastError().text();
+        while (query.next())
+            if (const pid_t pid = pid_t(query.value(0).toLongLong()); ::kill(pid, SIGSTOP) == 0)
+                frozen.push_back(pid);
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_FALSE(frozen.empty());
+    return std::shared_ptr<void>(nullptr, [frozen](void*) {
+        for (const pid_t pid : frozen)
+            ::kill(pid, SIGCONT);
+    });
+}
 std::shared_ptr<void> DamageSchema(TFaultWorld& world)
 {
     // The first page past the file's header holds the schema.
@@ -269,6 +300,10 @@ const TFaultCase FaultCases[] = {
     // Another session's lock held past the run's bound.
     {"SqliteLockedPastTimeout", TBackend::Sqlite, TCommand::Rows, TWhen::BeforeRun, LockLive, "timed out after 1 s", 1},
     {"PostgresTableLockedPastTimeout", TBackend::Postgres, TCommand::Rows, TWhen::BeforeRun, LockLiveTable,
+     "timed out after 1 s", 1},
+    // A server that stops answering mid-run: only the client's own wait
+    // can end it.
+    {"PostgresBackendFrozenMidRun", TBackend::Postgres, TCommand::Rows, TWhen::AtFirstProgress, FreezeLive,
      "timed out after 1 s", 1},
 };
 
