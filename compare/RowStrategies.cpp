@@ -294,7 +294,10 @@ TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& n
         orderings2.push_back(ordering2);
     }
     TRowStrategy strategy = ForcedStrategy;
-    const bool streams = StreamsOrderedRows(context.FDatabase1) && StreamsOrderedRows(context.FDatabase2);
+    const bool streams = StreamsOrderedRows(context.FDatabase1, context.FDatabase2);
+    // Two tables of one connection that reads one table at a time cannot be
+    // merged, even when told to.
+    const bool sideBySide = StreamsSideBySide(context.FDatabase1, context.FDatabase2);
     // A fixed-length text key is looked up one at a time: a block's typed
     // values do not yet find such a key as a lookup of its own does.
     bool fixedText = false;
@@ -302,7 +305,10 @@ TRowStrategy ChooseRowStrategy(TRowCompareContext& context, const QStringList& n
         fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
     const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
     if (strategy == TRowStrategy::Automatic)
-        strategy = exact && streams ? TRowStrategy::Merge : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
+        strategy = exact && streams && sideBySide ? TRowStrategy::Merge
+                                                  : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
+    if (strategy == TRowStrategy::Merge && !sideBySide)
+        strategy = batches ? TRowStrategy::Batch : TRowStrategy::PerRow;
     if (strategy == TRowStrategy::Batch && !batches)
         strategy = TRowStrategy::PerRow;
     // The merge reads in the order it compares in; the others in the

@@ -249,13 +249,15 @@ public:
 
     // A statement without parameters whose rows come in batches that follow
     // one another unasked, for a query that reads alone on its connection
-    // (RowsAlone) until it is read to the end or finished; none where the
+    // (ReadsAlone) until it is read to the end or finished; none where the
     // driver has no such reading.
     virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
 
     // Whether a whole table can be read ordered, front to back, while
     // another is read the same way, with memory that stays flat.
     virtual bool StreamsOrderedRows() const { return false; }
+    // Whether two such reads may be open at once on one connection.
+    virtual bool StreamsTwoAtOnce() const { return true; }
     // How a field of a table (the name as the table spells it) compares and
     // sorts; by default as only the database knows.
     virtual TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,

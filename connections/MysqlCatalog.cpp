@@ -5,6 +5,7 @@
 #include "connections/MysqlCatalog.h"
 
 #include "connections/Exception.h"
+#include "connections/MysqlStream.h"
 #include "connections/SqlText.h"
 
 #include <QLocale>
@@ -464,17 +465,31 @@ TFieldDef TMysqlCatalog::MapColumn(const QString& dataType, const QString& colum
 TFieldDef TMysqlCatalog::ResultField(const QSqlQuery& query, int column) const
 {
     const QSqlField field = query.record().field(column);
-    const qint64 length = qMax<qint64>(field.length(), 0);
-    const bool binary = field.metaType().id() == QMetaType::QByteArray;
+    TMysqlColumn described;
+    described.Name = field.name();
+    described.Table = field.tableName();
+    described.Type = field.typeID();
+    described.Length = qMax<qint64>(field.length(), 0);
+    described.Decimals = field.precision();
+    described.Binary = field.metaType().id() == QMetaType::QByteArray;
+    described.Unsigned = field.metaType().id() == QMetaType::UInt;
+    described.AutoValue = field.isAutoValue();
+    return ColumnField(query.driver(), described);
+}
+
+TFieldDef TMysqlCatalog::ColumnField(const QSqlDriver* driver, const TMysqlColumn& column) const
+{
+    const qint64 length = column.Length;
+    const bool binary = column.Binary;
     // The driver takes text of a binary collation (utf8mb4_bin) for bytes;
     // a column of a table says what it is.
-    if (binary && !field.tableName().isEmpty()) {
-        switch (field.typeID()) {
+    if (binary && !column.Table.isEmpty()) {
+        switch (column.Type) {
         case mtString: case mtVarchar: case mtVarString: case mtTinyBlob: case mtMediumBlob: case mtLongBlob:
         case mtBlob: {
-            TFieldDef def = ColumnType(query, field.tableName(), field.name());
+            TFieldDef def = ColumnType(driver, column.Table, column.Name);
             if (def.DataType != ftUnknown) {
-                def.Name = field.name();
+                def.Name = column.Name;
                 return def;
             }
             break;
@@ -484,40 +499,40 @@ TFieldDef TMysqlCatalog::ResultField(const QSqlQuery& query, int column) const
         }
     }
     const quint16 chars = SizeOf(binary ? length : length / qMax(FBytesPerChar, 1));
-    TFieldDef def{field.name(), ftUnknown, 0};
-    switch (field.typeID()) {
+    TFieldDef def{column.Name, ftUnknown, 0};
+    switch (column.Type) {
     case mtTiny: def.DataType = length == 1 ? ftBoolean : ftSmallint; break;
     case mtShort: def.DataType = ftSmallint; break;
     case mtInt24: def.DataType = ftInteger; break;
-    case mtLong: def.DataType = field.metaType().id() == QMetaType::UInt ? ftLargeint : ftInteger; break;
+    case mtLong: def.DataType = column.Unsigned ? ftLargeint : ftInteger; break;
     case mtLongLong: def.DataType = ftLargeint; break;
     case mtDecimal: case mtNewDecimal:
-        def = {field.name(), ftBCD, SizeOf(qMax(field.precision(), 0))};
+        def = {column.Name, ftBCD, SizeOf(qMax(column.Decimals, 0))};
         break;
     case mtFloat: case mtDouble: def.DataType = ftFloat; break;
     case mtDate: case mtNewDate: def.DataType = ftDate; break;
     case mtTime: case mtTime2: def.DataType = ftTime; break;
     case mtDateTime: case mtDateTime2: case mtTimestamp: case mtTimestamp2: def.DataType = ftDateTime; break;
-    case mtString: def = {field.name(), binary ? ftBytes : ftFixedChar, chars}; break;
-    case mtVarchar: case mtVarString: def = {field.name(), binary ? ftVarBytes : ftString, chars}; break;
-    case mtEnum: case mtSet: def = {field.name(), ftString, chars}; break;
+    case mtString: def = {column.Name, binary ? ftBytes : ftFixedChar, chars}; break;
+    case mtVarchar: case mtVarString: def = {column.Name, binary ? ftVarBytes : ftString, chars}; break;
+    case mtEnum: case mtSet: def = {column.Name, ftString, chars}; break;
     case mtTinyBlob: case mtMediumBlob: case mtLongBlob: case mtBlob: case mtJson:
         def.DataType = binary ? ftBlob : ftMemo;
         break;
     default: break;
     }
-    if (field.isAutoValue() && (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftLargeint))
-        def = {field.name(), ftAutoInc, 0};
+    if (column.AutoValue && (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftLargeint))
+        def = {column.Name, ftAutoInc, 0};
     return def;
 }
 
-TFieldDef TMysqlCatalog::ColumnType(const QSqlQuery& query, const QString& table, const QString& column) const
+TFieldDef TMysqlCatalog::ColumnType(const QSqlDriver* driver, const QString& table, const QString& column) const
 {
     const QString key = table + QLatin1Char('\n') + column;
     if (const auto known = FColumnTypes.constFind(key); known != FColumnTypes.constEnd())
         return *known;
     // On the query's own connection, whose result is read whole already.
-    QSqlQuery lookup(query.driver()->createResult());
+    QSqlQuery lookup(driver->createResult());
     TFieldDef def;
     if (lookup.prepare(QStringLiteral(
             "SELECT DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA "
@@ -591,27 +606,35 @@ TKeyOrdering TMysqlCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, 
                                         const QString& databaseName) const
 {
     TKeyOrdering ordering = TCatalog::KeyOrdering(db, table, field, databaseName);
-    if (ordering.Compare != TKeyCompare::Database)
-        return ordering;
     QString name = TableReference(db, table, databaseName);
     name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(
-        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME FROM information_schema.COLUMNS "
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"), {name, field});
     while (query.next()) {
         if (query.value(0).toString() != name || query.value(1).toString() != field)
             continue;
         const QString type = query.value(2).toString().toLower();
         const QString collation = query.value(3).toString().toLower();
-        if (type != QStringLiteral("varchar") && type != QStringLiteral("char"))
-            break;
+        // An unsigned BIGINT may hold values past the client's signed
+        // integers, which would sort otherwise than on the server.
+        if (ordering.Compare == TKeyCompare::Integer && type == QStringLiteral("bigint")
+            && query.value(4).toString().contains(QStringLiteral("unsigned"), Qt::CaseInsensitive))
+            ordering.Compare = TKeyCompare::Database;
         // CHAR drops its trailing blanks when read, so only VARCHAR keeps
         // what the comparison sees.
-        if (type == QStringLiteral("varchar") && collation.endsWith(QStringLiteral("_nopad_bin")))
-            ordering.Compare = TKeyCompare::Bytes;
-        else if (type == QStringLiteral("varchar") && collation.endsWith(QStringLiteral("_bin")))
-            ordering.Compare = TKeyCompare::PadBytes;
+        if (ordering.Compare == TKeyCompare::Database && type == QStringLiteral("varchar")) {
+            if (collation.endsWith(QStringLiteral("_nopad_bin")))
+                ordering.Compare = TKeyCompare::Bytes;
+            else if (collation.endsWith(QStringLiteral("_bin")))
+                ordering.Compare = TKeyCompare::PadBytes;
+        }
         break;
     }
     return ordering;
+}
+
+std::unique_ptr<TDriverStatement> TMysqlCatalog::Stream(QSqlDatabase& db, const QString& text) const
+{
+    return MakeMysqlStream(Statements(), db, text, *this);
 }

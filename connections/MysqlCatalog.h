@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QMetaType>
 
+class QSqlDriver;
+
 class TMysqlCatalog : public TCatalog
 {
 public:
@@ -32,11 +34,13 @@ public:
     // Without an offset, which the server's date-times do not take, and
     // before year 1 with a minus sign, which it refuses.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
-    // Not streamed: Qt's driver reads a whole result before its first row
-    // (hundreds of megabytes for a big table), and a whole-row read loses
-    // what the layer's exact reading of FLOAT and fractional date-time
-    // columns and of binary-collated text keys gives a lookup.
-    bool StreamsOrderedRows() const override { return false; }
+    // Tables are read ordered through the client library, row by row as
+    // the server sends them: Qt's driver would read a whole result before
+    // its first row. Such a read holds its connection until read to the
+    // end, so only one is open on a connection at a time.
+    std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& db, const QString& text) const override;
+    bool StreamsOrderedRows() const override { return true; }
+    bool StreamsTwoAtOnce() const override { return false; }
     // Text under a binary collation compares as its bytes, those of a PAD
     // SPACE collation (the plain "_bin" ones) as if padded with blanks.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
@@ -51,6 +55,25 @@ public:
     // CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE and EXTRA ("auto_increment").
     static TFieldDef MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
                                const QString& extra);
+    // A result column as the client library describes it: its type number
+    // (enum_field_types), its table (where it is a table's column), its
+    // display length (in bytes for text), its scale, and whether it holds
+    // bytes (binary character set), an unsigned number, or one the server
+    // numbers.
+    struct TMysqlColumn
+    {
+        QString Name;
+        QString Table;
+        int Type = 0;
+        qint64 Length = 0;
+        int Decimals = 0;
+        bool Binary = false;
+        bool Unsigned = false;
+        bool AutoValue = false;
+    };
+    // The field type and size of such a column; a column of a table that
+    // the client takes for bytes is looked up on the driver's connection.
+    TFieldDef ColumnField(const QSqlDriver* driver, const TMysqlColumn& column) const;
     // A value as an SQL literal that means the same under any SQL mode and
     // character set of the connection.
     static QString Literal(const QVariant& value);
@@ -84,7 +107,7 @@ private:
     // The type of table columns that the driver reports as binary but may
     // be text of a binary collation, by "table\ncolumn" on the connection.
     mutable QHash<QString, TFieldDef> FColumnTypes;
-    TFieldDef ColumnType(const QSqlQuery& query, const QString& table, const QString& column) const;
+    TFieldDef ColumnType(const QSqlDriver* driver, const QString& table, const QString& column) const;
 };
 
 Q_DECLARE_METATYPE(TMysqlCatalog::TExactNumber)

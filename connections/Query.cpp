@@ -192,7 +192,7 @@ void TQuery::Execute()
 void TQuery::ExecuteOn(const TConnection& connection)
 {
     CloseCursor();
-    if (ReadsThroughCursor(connection) && FReadsAlone) {
+    if (FReadsAlone && FUniDirectional && FParamOrder.isEmpty() && Session.InReadTransaction(connection.ConnectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
         if (std::unique_ptr<TDriverStatement> stream = connection.Catalog->Stream(db, FDriverText)) {
             // A stream is read once: the next opening streams afresh.

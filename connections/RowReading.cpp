@@ -13,9 +13,17 @@ QSqlDatabase DatabaseOf(const TConnection& connection)
 
 } // namespace
 
-bool StreamsOrderedRows(const QString& databaseName)
+bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseName2)
 {
-    return Session.Connection(databaseName).Catalog->StreamsOrderedRows();
+    return Session.Connection(databaseName1).Catalog->StreamsOrderedRows()
+           && Session.Connection(databaseName2).Catalog->StreamsOrderedRows();
+}
+
+bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2)
+{
+    const TConnection connection1 = Session.Connection(databaseName1);
+    return connection1.ConnectionName != Session.Connection(databaseName2).ConnectionName
+           || connection1.Catalog->StreamsTwoAtOnce();
 }
 
 TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, const QString& field)

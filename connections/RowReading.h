@@ -8,9 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-// Whether the database reads whole tables ordered, front to back, several
-// at once, with memory that stays flat.
-bool StreamsOrderedRows(const QString& databaseName);
+// Whether each database reads whole tables ordered, front to back, with
+// memory that stays flat.
+bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseName2);
+// Whether a table of each database can be read that way side by side: not
+// where both are one connection that reads one table at a time.
+bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2);
 
 // How a field of a table compares and sorts, with the ORDER BY term that
 // sorts it that way.

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools
   libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-mysql libqt6sql6-odbc
-  libsqlite3-dev sqlite3 sqlite3-tools libpq-dev
+  libsqlite3-dev sqlite3 sqlite3-tools libpq-dev libmariadb-dev
   libgtest-dev libgmock-dev
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc

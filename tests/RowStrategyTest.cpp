@@ -252,14 +252,11 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
 
     // A single float against a double of the same written value: each
     // engine decides as its lookups read them (a server reads the single
-    // float as the float it is), whichever way the rows are walked. MariaDB
-    // is never merged on its own: its whole-row read loses the single
-    // float's exact reading.
-    if (GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb)
-        return;
-    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r FLOAT4"), {"1, 0.1", "2, 0.5"},
-              QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5"});
-    Same({QStringLiteral("id<->id")});
+    // float as the float it is), whichever way the rows are walked.
+    const QString single = GetParam().One == TEngine::Mariadb ? QStringLiteral("FLOAT") : QStringLiteral("FLOAT4");
+    Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r ") + single, {"1, 0.1", "2, 0.5", "3, 1.0000001"},
+              QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5", "3, 1"});
+    EXPECT_TRUE(Same({QStringLiteral("id<->id")}).contains(QStringLiteral("Field : r is different in id = 3 ")));
 
     // Only SQLite keeps text that is no date in a date field.
     if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
@@ -283,6 +280,21 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
 {
     if (GetParam().One != GetParam().Two)
         GTEST_SKIP() << "one database";
+    if (GetParam().One == TEngine::Mariadb) {
+        // Its connection reads one table at a time: told to merge two tables
+        // of one database, the run looks their keys up instead.
+        ++FNumber;
+        const QString columns = QStringLiteral("id INTEGER, v INTEGER");
+        Add(GetParam().One, One(), Table(GetParam().One, QStringLiteral("a"), columns, {"1, 1", "2, 2"})
+                                       + Table(GetParam().One, QStringLiteral("b"), columns, {"1, 1", "2, 3"}));
+        SetRowStrategyForTesting(TRowStrategy::Merge);
+        FHost.KeyPairs = {QStringLiteral("id<->id")};
+        CompareRows(One(), QStringLiteral("a"), One(), QStringLiteral("b"), true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::PerRow);
+        EXPECT_EQ(FHost.Shown.value(0), (QStringList{QStringLiteral("Field : v is different in id = 2 "),
+                                                     QStringLiteral("Field : v is different in id = 2 ")}));
+        return;
+    }
     constexpr int Rows = 12000;
     // Rows i % 1000 == missing are left out; value gives row i's v.
     const auto table = [](const QString& name, const QString& type, int missing, const auto& value) {
@@ -321,10 +333,12 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
     }
     SetRowStrategyForTesting(TRowStrategy::Merge);
     FHost.KeyPairs = {QStringLiteral("id<->id")};
+    // MariaDB's connection reads one table at a time.
+    const TRowStrategy taken = GetParam().One == TEngine::Mariadb ? TRowStrategy::PerRow : TRowStrategy::Merge;
     const auto compare = [&](const QString& other) {
         FHost.Shown.clear();
         CompareRows(One(), QStringLiteral("a"), One(), other, true, true, false);
-        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+        EXPECT_EQ(LastRowStrategy(), taken);
         return FHost.Shown.value(0);
     };
     EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);

@@ -1,0 +1,375 @@
+#include "connections/MysqlStream.h"
+
+#include "connections/Exception.h"
+#include "connections/FieldValues.h"
+#include "connections/MysqlCatalog.h"
+
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <mysql.h>
+
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Text columns start with this much room per value; a longer value widens
+// its column's buffer for the rows after it.
+constexpr unsigned long FirstTextRoom = 256;
+
+// How long the server may wait on a client that does not read: in a merge
+// one table may be read for minutes while the other waits its turn.
+constexpr int UnreadWaitSeconds = 86400;
+
+MYSQL* MysqlHandle(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt names the type by the structure behind the client library's
+    // typedef.
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "st_mysql*") == 0 || qstrcmp(handle.typeName(), "MYSQL*") == 0))
+        return *static_cast<MYSQL* const*>(handle.constData());
+    return nullptr;
+}
+
+// How a column's values are held between the client library and the layer.
+enum class THeld { Integer, Unsigned, Float, Double, Date, DateTime, TimeText, DateTimeText, Bits, Bytes };
+
+struct TColumn
+{
+    THeld Held = THeld::Bytes;
+    // Digits after the second, for times and date-times.
+    int Decimals = 0;
+    // Bytes in a binary character set: Qt's driver hands these over as a
+    // byte array, other text as a string.
+    bool Binary = false;
+    qint64 Integer = 0;
+    float Single = 0;
+    double Double = 0;
+    MYSQL_TIME Time{};
+    std::vector<char> Bytes;
+    unsigned long Length = 0;
+    my_bool Null = 0;
+    my_bool Truncated = 0;
+};
+
+class TMysqlStream final : public TRegisteredStatement
+{
+public:
+    TMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, MYSQL* connection,
+                 const QString& text, const TMysqlCatalog& catalog)
+        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog)
+    {
+        FStatement = mysql_stmt_init(FConnection);
+        if (!FStatement)
+            RaiseError(mysql_errno(FConnection), mysql_error(FConnection));
+        Register();
+        Prepare(db, text);
+    }
+    ~TMysqlStream() override { Close(); }
+
+    void ReleaseDriver() override
+    {
+        Close();
+        FConnection = nullptr;
+    }
+
+    void Execute(const QList<QVariant>& values) override
+    {
+        CheckOpen();
+        if (!values.isEmpty())
+            throw Exception(QStringLiteral("The statement has no parameter marks but %1 values").arg(values.size()),
+                            TErrorKind::Misuse);
+        mysql_stmt_free_result(FStatement);
+        FRow = false;
+        if (mysql_stmt_execute(FStatement) != 0)
+            RaiseStatementError();
+        if (mysql_stmt_bind_result(FStatement, FBinds.data()) != 0)
+            RaiseStatementError();
+    }
+
+    bool Next() override
+    {
+        FRow = false;
+        if (!FStatement)
+            return false;
+        const int result = mysql_stmt_fetch(FStatement);
+        if (result == MYSQL_NO_DATA)
+            return false;
+        if (result == MYSQL_DATA_TRUNCATED)
+            FetchLongValues();
+        else if (result != 0)
+            RaiseStatementError();
+        FRow = true;
+        return true;
+    }
+
+    void RawValue(int column, TRawValue& raw) const override
+    {
+        if (!FRow || column < 0 || size_t(column) >= FColumns.size()) {
+            raw.SetNull();
+            return;
+        }
+        const TColumn& c = FColumns[size_t(column)];
+        if (c.Null) {
+            raw.SetNull();
+            return;
+        }
+        switch (c.Held) {
+        case THeld::Integer:
+            raw.SetInteger(c.Integer);
+            break;
+        case THeld::Unsigned:
+            // As the driver gives it: an unsigned number past the signed
+            // range stays unsigned.
+            if (c.Integer >= 0)
+                raw.SetInteger(c.Integer);
+            else
+                raw.SetValue(QVariant(qulonglong(c.Integer)));
+            break;
+        case THeld::Float:
+            raw.SetFloat(double(c.Single));
+            break;
+        case THeld::Double:
+            raw.SetFloat(c.Double);
+            break;
+        case THeld::Date:
+            raw.SetValue(QVariant(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day))));
+            break;
+        case THeld::DateTime:
+            raw.SetValue(QVariant(QDateTime(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day)),
+                                            QTime(int(c.Time.hour), int(c.Time.minute), int(c.Time.second)),
+                                            Qt::UTC)));
+            break;
+        case THeld::TimeText: case THeld::DateTimeText:
+            raw.Buffer = TimeText(c);
+            raw.SetUtf8(raw.Buffer);
+            break;
+        case THeld::Bits: {
+            quint64 bits = 0;
+            for (unsigned long i = 0; i < c.Length; ++i)
+                bits = (bits << 8) | quint8(c.Bytes[i]);
+            raw.SetValue(QVariant(qulonglong(bits)));
+            break;
+        }
+        case THeld::Bytes:
+            raw.SetUtf8(QByteArrayView(c.Bytes.data(), qsizetype(c.Length)));
+            break;
+        }
+    }
+
+    QVariant Value(int column) const override
+    {
+        TRawValue raw;
+        RawValue(column, raw);
+        if (raw.Kind != TRawValue::Utf8)
+            return raw.DriverValue();
+        const QByteArray bytes = raw.Text.toByteArray();
+        if (FColumns[size_t(column)].Binary)
+            return QVariant(bytes);
+        return QVariant(QString::fromUtf8(bytes));
+    }
+
+    QList<TFieldDef> Fields() const override { return FFields; }
+
+    void Finish() override
+    {
+        FRow = false;
+        if (FStatement)
+            mysql_stmt_free_result(FStatement);
+    }
+
+private:
+    // Prepares the statement and binds a buffer for each column. Where the
+    // bound on statements is set it does not end a long read that goes on
+    // (the client's read timeout still ends one that stops), and the server
+    // waits on the client as long as a merge may leave it unread; a server
+    // without per-statement settings runs the statement as written.
+    void Prepare(QSqlDatabase& db, const QString& text)
+    {
+        QByteArray settings = QByteArrayLiteral("SET STATEMENT net_write_timeout=")
+                              + QByteArray::number(UnreadWaitSeconds);
+        if (FCatalog.Timeout() > 0)
+            settings += QByteArrayLiteral(", max_statement_time=0");
+        const QByteArray select = text.toUtf8();
+        const QByteArray withSettings = settings + QByteArrayLiteral(" FOR ") + select;
+        if (mysql_stmt_prepare(FStatement, withSettings.constData(), withSettings.size()) != 0
+            && mysql_stmt_prepare(FStatement, select.constData(), select.size()) != 0)
+            RaiseStatementError();
+
+        MYSQL_RES* metadata = mysql_stmt_result_metadata(FStatement);
+        if (!metadata)
+            throw Exception(QStringLiteral("The statement reads no rows"), TErrorKind::Misuse);
+        const unsigned int count = mysql_num_fields(metadata);
+        const MYSQL_FIELD* fields = mysql_fetch_fields(metadata);
+        FColumns.resize(count);
+        FBinds.assign(count, MYSQL_BIND{});
+        for (unsigned int i = 0; i < count; ++i)
+            Describe(db, fields[i], FColumns[i], FBinds[i]);
+        mysql_free_result(metadata);
+    }
+
+    void Describe(QSqlDatabase& db, const MYSQL_FIELD& field, TColumn& column, MYSQL_BIND& bind)
+    {
+        TMysqlCatalog::TMysqlColumn described;
+        described.Name = QString::fromUtf8(field.name, int(field.name_length));
+        // The table itself rather than its alias in the statement, so that
+        // text of a binary collation is known for text.
+        described.Table = QString::fromUtf8(field.org_table, int(field.org_table_length));
+        if (described.Table.isEmpty())
+            described.Table = QString::fromUtf8(field.table, int(field.table_length));
+        described.Type = int(field.type);
+        described.Length = qint64(field.length);
+        described.Decimals = int(field.decimals);
+        described.Unsigned = (field.flags & UNSIGNED_FLAG) != 0;
+        described.AutoValue = (field.flags & AUTO_INCREMENT_FLAG) != 0;
+        switch (field.type) {
+        case MYSQL_TYPE_STRING: case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_VARCHAR: case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB: case MYSQL_TYPE_GEOMETRY:
+        case MYSQL_TYPE_JSON:
+            described.Binary = (field.flags & BINARY_FLAG) != 0;
+            break;
+        default:
+            break;
+        }
+        FFields << FCatalog.ColumnField(db.driver(), described);
+        column.Binary = described.Binary;
+        column.Decimals = int(field.decimals);
+
+        bind.is_null = &column.Null;
+        bind.error = &column.Truncated;
+        bind.length = &column.Length;
+        switch (field.type) {
+        case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
+            column.Held = described.Unsigned ? THeld::Unsigned : THeld::Integer;
+            bind.buffer_type = MYSQL_TYPE_LONGLONG;
+            bind.buffer = &column.Integer;
+            bind.is_unsigned = described.Unsigned;
+            break;
+        case MYSQL_TYPE_FLOAT:
+            // Read as the float it is, which widens to a double exactly; the
+            // server's text would round it to six digits.
+            column.Held = THeld::Float;
+            bind.buffer_type = MYSQL_TYPE_FLOAT;
+            bind.buffer = &column.Single;
+            break;
+        case MYSQL_TYPE_DOUBLE:
+            column.Held = THeld::Double;
+            bind.buffer_type = MYSQL_TYPE_DOUBLE;
+            bind.buffer = &column.Double;
+            break;
+        case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE:
+            column.Held = THeld::Date;
+            bind.buffer_type = MYSQL_TYPE_DATE;
+            bind.buffer = &column.Time;
+            break;
+        case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_DATETIME2: case MYSQL_TYPE_TIMESTAMP2:
+            // To the second as the driver reads it; with fractions as the
+            // server writes it, to its last digit.
+            column.Held = field.decimals > 0 ? THeld::DateTimeText : THeld::DateTime;
+            bind.buffer_type = MYSQL_TYPE_DATETIME;
+            bind.buffer = &column.Time;
+            break;
+        case MYSQL_TYPE_TIME: case MYSQL_TYPE_TIME2:
+            // As the server writes it: a time may run past 24 hours.
+            column.Held = THeld::TimeText;
+            bind.buffer_type = MYSQL_TYPE_TIME;
+            bind.buffer = &column.Time;
+            break;
+        default:
+            column.Held = field.type == MYSQL_TYPE_BIT ? THeld::Bits : THeld::Bytes;
+            bind.buffer_type = MYSQL_TYPE_BLOB;
+            column.Bytes.resize(field.type == MYSQL_TYPE_BIT ? 8 : FirstTextRoom);
+            bind.buffer = column.Bytes.data();
+            bind.buffer_length = (unsigned long)column.Bytes.size();
+            break;
+        }
+    }
+
+    // Reads in full each value longer than its column's buffer, and widens
+    // the buffer for the rows after it.
+    void FetchLongValues()
+    {
+        bool widened = false;
+        for (size_t i = 0; i < FColumns.size(); ++i) {
+            TColumn& column = FColumns[i];
+            if (!column.Truncated || column.Null || (column.Held != THeld::Bytes && column.Held != THeld::Bits))
+                continue;
+            MYSQL_BIND& bind = FBinds[i];
+            if (column.Length <= bind.buffer_length)
+                continue;
+            column.Bytes.resize(column.Length);
+            bind.buffer = column.Bytes.data();
+            bind.buffer_length = column.Length;
+            if (mysql_stmt_fetch_column(FStatement, &bind, (unsigned int)i, 0) != 0)
+                RaiseStatementError();
+            widened = true;
+        }
+        if (widened && mysql_stmt_bind_result(FStatement, FBinds.data()) != 0)
+            RaiseStatementError();
+    }
+
+    // "12:34:56", "-838:59:59.000000", "2024-01-31 10:00:00.123": as the
+    // server writes the value, with as many digits after the second as the
+    // column keeps.
+    static QByteArray TimeText(const TColumn& c)
+    {
+        const MYSQL_TIME& t = c.Time;
+        char text[64];
+        int n = 0;
+        if (c.Held == THeld::DateTimeText)
+            n = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
+                              t.minute, t.second);
+        else
+            n = std::snprintf(text, sizeof text, "%s%02u:%02u:%02u", t.neg ? "-" : "", t.hour, t.minute, t.second);
+        if (c.Decimals > 0 && c.Decimals <= 6) {
+            unsigned long fraction = t.second_part;
+            for (int d = c.Decimals; d < 6; ++d)
+                fraction /= 10;
+            n += std::snprintf(text + n, sizeof text - size_t(n), ".%0*lu", c.Decimals, fraction);
+        }
+        return QByteArray(text, n);
+    }
+
+    // The client's codes for a server that went away (stopped, or the
+    // session killed) say the connection is lost, whatever the text.
+    [[noreturn]] void RaiseError(unsigned int code, const char* text) const
+    {
+        const QSqlError error(QString(), QString::fromUtf8(text), QSqlError::StatementError, QString::number(code));
+        FCatalog.RaiseStatementError(QString(), error, nullptr,
+                                     code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
+    }
+    [[noreturn]] void RaiseStatementError() const { RaiseError(mysql_stmt_errno(FStatement), mysql_stmt_error(FStatement)); }
+
+    // Closing reads what the server still sends of an unfinished result, so
+    // that the connection is free for the next command.
+    void Close() noexcept
+    {
+        FRow = false;
+        if (FStatement)
+            mysql_stmt_close(FStatement);
+        FStatement = nullptr;
+    }
+
+    MYSQL* FConnection;
+    MYSQL_STMT* FStatement = nullptr;
+    const TMysqlCatalog& FCatalog;
+    QList<TFieldDef> FFields;
+    std::vector<TColumn> FColumns;
+    std::vector<MYSQL_BIND> FBinds;
+    bool FRow = false;
+};
+
+} // namespace
+
+std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db,
+                                                  const QString& text, const TMysqlCatalog& catalog)
+{
+    MYSQL* connection = db.isOpen() ? MysqlHandle(db) : nullptr;
+    if (!connection)
+        return nullptr;
+    return std::make_unique<TMysqlStream>(std::move(registry), db, connection, text, catalog);
+}
