@@ -342,7 +342,14 @@ private:
         FCatalog.RaiseStatementError(QString(), error, nullptr,
                                      code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
     }
-    [[noreturn]] void RaiseStatementError() const { RaiseError(mysql_stmt_errno(FStatement), mysql_stmt_error(FStatement)); }
+    // A read that breaks off leaves its error on the connection rather than
+    // on the statement.
+    [[noreturn]] void RaiseStatementError() const
+    {
+        if (mysql_stmt_errno(FStatement) != 0)
+            RaiseError(mysql_stmt_errno(FStatement), mysql_stmt_error(FStatement));
+        RaiseError(mysql_errno(FConnection), mysql_error(FConnection));
+    }
 
     // Closing reads what the server still sends of an unfinished result, so
     // that the connection is free for the next command.

@@ -165,8 +165,11 @@ private:
     {
         TMariaDbServer server;
         static_cast<TServerInfo&>(server) = info;
+        // Rows of 800 bytes: more than the sockets between client and
+        // server hold, so a table read whole is still on its way when the
+        // fault comes.
         const QStringList statements = Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
-                                              QStringLiteral("CONCAT('value ', a.x)"));
+                                              QStringLiteral("CONCAT('value ', a.x, REPEAT('x', 800))"));
         for (const QString& alias : {Live, Dev}) {
             const QString database = QStringLiteral("fault_%1").arg(alias.toLower());
             server.Exec(QString(), {QStringLiteral("CREATE DATABASE ") + database});
