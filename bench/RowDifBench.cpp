@@ -8,7 +8,7 @@
 // against the lines expected, and prints per pair the way the rows were
 // walked, the program's time, the floor measured in the same run (sqldiff
 // on the same SQLite files; a COPY of both tables through libpq; a full
-// read of both MariaDB tables; for SQLite against PostgreSQL the sum of a
+// read of both MariaDB tables through its client library; for SQLite against PostgreSQL the sum of a
 // full read of the SQLite table and a COPY of the PostgreSQL one), the
 // ratio and the peak memory of the run.
 //   bench_rowdif [N] [pairs] [PostgreSQL info file] [cleared]
@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <functional>
 #include <libpq-fe.h>
+#include <mysql.h>
 
 namespace {
 
@@ -194,6 +195,36 @@ double CopySeconds(const TCluster& cluster, const QString& database)
         PQfreemem(row);
     PQclear(PQgetResult(connection));
     PQfinish(connection);
+    return Seconds(timer);
+}
+
+// The table read through the MariaDB client library over TCP, row by row
+// as the server sends it (as its command-line client's --quick reads).
+double ClientReadSeconds(const TServerInfo& server, const QString& database)
+{
+    QElapsedTimer timer;
+    timer.start();
+    MYSQL* connection = mysql_init(nullptr);
+    const QByteArray user = server.User.toUtf8();
+    const QByteArray name = database.toUtf8();
+    if (!mysql_real_connect(connection, "127.0.0.1", user.constData(), nullptr, name.constData(),
+                            unsigned(server.Port), nullptr, 0)) {
+        const QString message = QString::fromUtf8(mysql_error(connection));
+        mysql_close(connection);
+        throw Exception(QStringLiteral("MariaDB read: ") + message);
+    }
+    qint64 values = 0;
+    if (mysql_query(connection, "SELECT * FROM t") == 0) {
+        MYSQL_RES* result = mysql_use_result(connection);
+        const unsigned int fields = mysql_num_fields(result);
+        while (MYSQL_ROW row = mysql_fetch_row(result))
+            for (unsigned int i = 0; i < fields; ++i)
+                values += row[i] ? 1 : 0;
+        mysql_free_result(result);
+    }
+    mysql_close(connection);
+    if (values == 0)
+        std::printf("(the MariaDB read found no values)\n");
     return Seconds(timer);
 }
 
@@ -406,8 +437,7 @@ int main(int argc, char** argv)
                          CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev)) && ok;
         if (runMariadb)
             ok = Measure("MariaDB/MariaDB", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
-                         FullReadSeconds(QStringLiteral("QMYSQL"), mariadbUser(myLive))
-                             + FullReadSeconds(QStringLiteral("QMYSQL"), mariadbUser(myDev))) && ok;
+                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev)) && ok;
         if (runPostgres && wanted.contains(QStringLiteral("cross")))
             ok = Measure("SQLite/PostgreSQL", n, QStringLiteral("LiteLive"), pgDev, !cleared,
                          FullReadSeconds(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(liteLive); })
