@@ -60,9 +60,12 @@ QStringList SplitAtMarks(const QString& text)
 class TMysqlStatement final : public TRegisteredStatement
 {
 public:
+    // shape: a select whose fields the statement's rows have, where its own
+    // result would not tell them.
     TMysqlStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
-                    const TMysqlCatalog& catalog)
-        : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text))
+                    const TMysqlCatalog& catalog, const QString& shape)
+        : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text)),
+          FShape(shape)
     {
         FQuery.setForwardOnly(true);
         // Decimals as the server writes them, to their last digit.
@@ -79,6 +82,12 @@ public:
         if (values.size() != FParts.size() - 1)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
                                 .arg(FParts.size() - 1).arg(values.size()), TErrorKind::Sql);
+        if (!FShape.isEmpty()) {
+            if (!FQuery.exec(FShape))
+                RaiseMysqlError(FQuery);
+            FFields = Fields();
+            FShape.clear();
+        }
         QString sql = FParts[0];
         for (qsizetype i = 0; i < values.size(); ++i)
             sql += TMysqlCatalog::Literal(values[i]) + FParts[i + 1];
@@ -164,6 +173,8 @@ private:
     bool FFloatsChecked = false;
     QString FFloatsStart;
     QString FFloatsEnd;
+    // Run once, at the first run, for the fields.
+    QString FShape;
     // The fields of the statement as written, where it runs wrapped.
     QList<TFieldDef> FFields;
 };
@@ -172,7 +183,35 @@ private:
 
 std::unique_ptr<TDriverStatement> TMysqlCatalog::Prepare(QSqlDatabase& db, const QString& text) const
 {
-    return std::make_unique<TMysqlStatement>(Statements(), db, text, *this);
+    QString shape;
+    for (auto block = FBlockShapes.cbegin(); block != FBlockShapes.cend() && shape.isEmpty(); ++block)
+        if (text.startsWith(block.key()))
+            shape = block.value();
+    return std::make_unique<TMysqlStatement>(Statements(), db, text, *this, shape);
+}
+
+QString TMysqlCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
+                                      const QStringList& fields, int count, const QString& /*databaseName*/) const
+{
+    QStringList quoted;
+    for (const QString& field : fields)
+        quoted << QuoteIdentifier(db, field);
+    const QString start = QStringLiteral("(SELECT 1 AS quorvane_position, q.* FROM %1 q WHERE ").arg(tableSQL);
+    // Without an alias, so that the driver names each column's table.
+    FBlockShapes.insert(start, QStringLiteral("SELECT 0 AS quorvane_position, %1.* FROM %1 LIMIT 0").arg(tableSQL));
+    QStringList blocks;
+    blocks.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        QString condition;
+        for (int i = 0; i < quoted.size(); ++i) {
+            if (i > 0)
+                condition += QStringLiteral(" AND ");
+            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+        }
+        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1)")
+                      .arg(j).arg(tableSQL, condition);
+    }
+    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 
 // Text goes as UTF-8 in hexadecimal with its character set named, which

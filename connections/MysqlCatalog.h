@@ -45,10 +45,14 @@ public:
     // SPACE collation (the plain "_bin" ones) as if padded with blanks.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                              const QString& databaseName) const override;
-    // No block of lookups: a union or a derived table loses what tells a
-    // Boolean (tinyint(1)) from a small integer, so its rows would compare
-    // otherwise than a lookup's; keys only MariaDB can compare are looked up
-    // one at a time.
+    // Keys only the server can compare (text under its default, case-blind
+    // collations) are looked up a block at a time, each key by a select of
+    // its own joined in a union. A union's columns lose what tells a Boolean
+    // (tinyint(1)) from a small integer and which table they come from, so
+    // a block's fields are those one select of the table gives.
+    int LookupBlockSize() const override { return 500; }
+    QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table, const QStringList& fields,
+                           int count, const QString& databaseName) const override;
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),
@@ -107,6 +111,9 @@ private:
     // The type of table columns that the driver reports as binary but may
     // be text of a binary collation, by "table\ncolumn" on the connection.
     mutable QHash<QString, TFieldDef> FColumnTypes;
+    // The select that gives a block of lookups its fields, by the start of
+    // the block's text (which holds no parameter marks).
+    mutable QHash<QString, QString> FBlockShapes;
     TFieldDef ColumnType(const QSqlDriver* driver, const QString& table, const QString& column) const;
 };
 

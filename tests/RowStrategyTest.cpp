@@ -46,13 +46,6 @@ protected:
         SetComparisonHost(nullptr);
     }
 
-    // MariaDB's driver hands text of a binary collation over as bytes, which
-    // no lookup binds as text yet.
-    void RequireTextKeys() const
-    {
-        if (GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb)
-            GTEST_SKIP() << "MariaDB's binary-collated text keys read as bytes";
-    }
     // A text type whose values compare by their bytes on the engine.
     static QString Text(TEngine engine, int length = 20)
     {
@@ -101,9 +94,7 @@ protected:
         FProgress.clear();
         FHost.KeyPairs = pairs;
         CompareRows(One(), table, Two(), table, check2, check1, false);
-        // MariaDB looks keys up one at a time where it cannot merge.
-        const bool mariadb = GetParam().One == TEngine::Mariadb || GetParam().Two == TEngine::Mariadb;
-        EXPECT_EQ(LastRowStrategy(), strategy == TRowStrategy::Batch && mariadb ? TRowStrategy::PerRow : strategy);
+        EXPECT_EQ(LastRowStrategy(), strategy);
         EXPECT_EQ(FHost.OpenProgressWindows, 0);
         return FHost.Shown.value(0);
     }
@@ -184,9 +175,6 @@ TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
 // letter case or trailing blanks: bytes decide, so they are other keys.
 TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
 {
-    RequireTextKeys();
-    if (IsSkipped())
-        return;
     const QString columns = QStringLiteral("a INTEGER, b {text}, v INTEGER");
     Databases(QStringLiteral("t"), columns,
               {"1, 'b', 1", "1, 'a', 1", "2, 'a', 2", "1, 'A', 3", "1, 'a ', 4", "3, 'x', 5"},
@@ -205,13 +193,45 @@ TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
     }));
 }
 
+// Text keys under a collation blind to letter case (SQLite's NOCASE,
+// MariaDB's default): only the database can say which keys are equal, so a
+// run looks them up in blocks, and finds what a lookup per row finds.
+TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
+{
+    if (GetParam().One != GetParam().Two || GetParam().One == TEngine::Postgres)
+        GTEST_SKIP() << "no collation blind to letter case by default";
+    const QString key = GetParam().One == TEngine::Sqlite ? QStringLiteral("k VARCHAR(10) COLLATE NOCASE")
+                                                          : QStringLiteral("k VARCHAR(10)");
+    const QString columns = key + QStringLiteral(", v INTEGER");
+    Databases(QStringLiteral("t"), columns, {"'a', 1", "'B', 2", "'c', 3", "'d', 4"}, columns,
+              {"'A', 1", "'b', 20", "'e', 5", "'D', 4"});
+    const QStringList pairs{QStringLiteral("k<->k")};
+    const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
+    // The key fields are compared too: 'a' finds 'A', whose k differs.
+    EXPECT_EQ(Sorted(reference), Sorted({
+        QStringLiteral("Field : k is different in k = a "),
+        QStringLiteral("Field : k is different in k = B "),
+        QStringLiteral("Field : v is different in k = B "),
+        QStringLiteral("Row : k = c  is not in System 2"),
+        QStringLiteral("Field : k is different in k = d "),
+        QStringLiteral("Field : k is different in k = A "),
+        QStringLiteral("Field : k is different in k = b "),
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Field : k is different in k = D "),
+        QStringLiteral("Row : k = e  is not in System 1"),
+    }));
+    EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
+    FHost.Shown.clear();
+    CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+    EXPECT_EQ(LastRowStrategy(), TRowStrategy::Batch);
+    EXPECT_EQ(FHost.Shown.value(0), reference);
+}
+
 // Names with blanks, quotes, colons and mixed case, and keys named
 // differently on the two sides; each box switches its own pass.
 TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
 {
-    RequireTextKeys();
-    if (IsSkipped())
-        return;
     const QString table = QStringLiteral("{q}Order Lines{q}");
     const QString columns1 = QStringLiteral("{q}Line No{q} INTEGER, {q}x:y{q} {text}, {q}Say hi{q} INTEGER");
     const QString columns2 = QStringLiteral("{q}Say hi{q} INTEGER, {q}Code{q} INTEGER, {q}z{q} {text}");
@@ -282,7 +302,7 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
         GTEST_SKIP() << "one database";
     if (GetParam().One == TEngine::Mariadb) {
         // Its connection reads one table at a time: told to merge two tables
-        // of one database, the run looks their keys up instead.
+        // of one database, the run looks their keys up in blocks instead.
         ++FNumber;
         const QString columns = QStringLiteral("id INTEGER, v INTEGER");
         Add(GetParam().One, One(), Table(GetParam().One, QStringLiteral("a"), columns, {"1, 1", "2, 2"})
@@ -290,7 +310,7 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
         SetRowStrategyForTesting(TRowStrategy::Merge);
         FHost.KeyPairs = {QStringLiteral("id<->id")};
         CompareRows(One(), QStringLiteral("a"), One(), QStringLiteral("b"), true, true, false);
-        EXPECT_EQ(LastRowStrategy(), TRowStrategy::PerRow);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Batch);
         EXPECT_EQ(FHost.Shown.value(0), (QStringList{QStringLiteral("Field : v is different in id = 2 "),
                                                      QStringLiteral("Field : v is different in id = 2 ")}));
         return;
@@ -333,12 +353,10 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
     }
     SetRowStrategyForTesting(TRowStrategy::Merge);
     FHost.KeyPairs = {QStringLiteral("id<->id")};
-    // MariaDB's connection reads one table at a time.
-    const TRowStrategy taken = GetParam().One == TEngine::Mariadb ? TRowStrategy::PerRow : TRowStrategy::Merge;
     const auto compare = [&](const QString& other) {
         FHost.Shown.clear();
         CompareRows(One(), QStringLiteral("a"), One(), other, true, true, false);
-        EXPECT_EQ(LastRowStrategy(), taken);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
         return FHost.Shown.value(0);
     };
     EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
