@@ -3,7 +3,7 @@
 // 1% of the rows are missing on each side and 1% differ in one field: SQLite
 // against SQLite, PostgreSQL against PostgreSQL and MariaDB against MariaDB
 // (both servers reached over TCP on 127.0.0.1), SQLite against PostgreSQL,
-// and PostgreSQL with its keys looked up in blocks as where only the
+// and PostgreSQL and MariaDB with their keys looked up in blocks as where only the
 // database can compare them. Runs the comparison headless, checks the lines
 // against the lines expected, and prints per pair the way the rows were
 // walked, the program's time, the floor measured in the same run (sqldiff
@@ -445,6 +445,9 @@ int main(int argc, char** argv)
         if (runPostgres && wanted.contains(QStringLiteral("batch")))
             ok = Measure("PostgreSQL batched", n, pgLive, pgDev, !cleared,
                          CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Batch) && ok;
+        if (runMariadb && wanted.contains(QStringLiteral("batch")))
+            ok = Measure("MariaDB batched", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
+                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev), TRowStrategy::Batch) && ok;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;
