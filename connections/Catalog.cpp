@@ -146,6 +146,14 @@ void TRegisteredStatement::CheckOpen() const
         throw Exception(QStringLiteral("The statement's connection has closed"));
 }
 
+void TRegisteredStatement::CheckOpenWithoutValues(const QList<QVariant>& values) const
+{
+    CheckOpen();
+    if (!values.isEmpty())
+        throw Exception(QStringLiteral("The statement has no parameter marks but %1 values").arg(values.size()),
+                        TErrorKind::Misuse);
+}
+
 namespace {
 
 // A statement through Qt's driver: what every driver can do.
@@ -363,11 +371,22 @@ TKeyOrdering TCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, const
 QString TCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
                                  const QStringList& fields, int count, const QString& /*databaseName*/) const
 {
+    QStringList blocks;
+    blocks.reserve(count);
+    const QStringList conditions = LookupConditions(db, fields, count);
+    for (int j = 1; j <= count; ++j)
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, conditions[j - 1]);
+    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+}
+
+QStringList TCatalog::LookupConditions(QSqlDatabase& db, const QStringList& fields, int count) const
+{
     QStringList quoted;
     for (const QString& field : fields)
         quoted << QuoteIdentifier(db, field);
-    QStringList blocks;
-    blocks.reserve(count);
+    QStringList conditions;
+    conditions.reserve(count);
     for (int j = 1; j <= count; ++j) {
         QString condition;
         for (int i = 0; i < quoted.size(); ++i) {
@@ -375,8 +394,7 @@ QString TCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, cons
                 condition += QStringLiteral(" AND ");
             condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
         }
-        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1) b%1")
-                      .arg(j).arg(tableSQL, condition);
+        conditions << condition;
     }
-    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+    return conditions;
 }

@@ -107,6 +107,9 @@ protected:
     void Register() { FRegistry->Add(this); }
     // Raises when the connection has closed under the statement.
     void CheckOpen() const;
+    // The same, and raises when values are given to a statement without
+    // parameter marks.
+    void CheckOpenWithoutValues(const QList<QVariant>& values) const;
     // Frees what the driver holds for the statement; it is not run again.
     virtual void ReleaseDriver() = 0;
 
@@ -272,6 +275,9 @@ public:
     // j. The parameters are ":b<j>_<i>", i from 1 in the order of fields.
     virtual QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
                                    const QStringList& fields, int count, const QString& databaseName) const;
+    // The condition of each key of such a block, from j = 1: "k = :b<j>_1
+    // AND ...".
+    QStringList LookupConditions(QSqlDatabase& db, const QStringList& fields, int count) const;
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.

@@ -193,24 +193,15 @@ std::unique_ptr<TDriverStatement> TMysqlCatalog::Prepare(QSqlDatabase& db, const
 QString TMysqlCatalog::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
                                       const QStringList& fields, int count, const QString& /*databaseName*/) const
 {
-    QStringList quoted;
-    for (const QString& field : fields)
-        quoted << QuoteIdentifier(db, field);
     const QString start = QStringLiteral("(SELECT 1 AS quorvane_position, q.* FROM %1 q WHERE ").arg(tableSQL);
     // Without an alias, so that the driver names each column's table.
     FBlockShapes.insert(start, QStringLiteral("SELECT 0 AS quorvane_position, %1.* FROM %1 LIMIT 0").arg(tableSQL));
+    const QStringList conditions = LookupConditions(db, fields, count);
     QStringList blocks;
     blocks.reserve(count);
-    for (int j = 1; j <= count; ++j) {
-        QString condition;
-        for (int i = 0; i < quoted.size(); ++i) {
-            if (i > 0)
-                condition += QStringLiteral(" AND ");
-            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
-        }
+    for (int j = 1; j <= count; ++j)
         blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1)")
-                      .arg(j).arg(tableSQL, condition);
-    }
+                      .arg(j).arg(tableSQL, conditions[j - 1]);
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 

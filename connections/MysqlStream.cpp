@@ -78,10 +78,7 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
-        CheckOpen();
-        if (!values.isEmpty())
-            throw Exception(QStringLiteral("The statement has no parameter marks but %1 values").arg(values.size()),
-                            TErrorKind::Misuse);
+        CheckOpenWithoutValues(values);
         mysql_stmt_free_result(FStatement);
         FRow = false;
         if (mysql_stmt_execute(FStatement) != 0)
@@ -241,43 +238,36 @@ private:
         bind.is_null = &column.Null;
         bind.error = &column.Truncated;
         bind.length = &column.Length;
+        const auto bindAs = [&](THeld held, enum_field_types type, void* buffer) {
+            column.Held = held;
+            bind.buffer_type = type;
+            bind.buffer = buffer;
+        };
         switch (field.type) {
         case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_INT24: case MYSQL_TYPE_LONG:
         case MYSQL_TYPE_LONGLONG: case MYSQL_TYPE_YEAR:
-            column.Held = described.Unsigned ? THeld::Unsigned : THeld::Integer;
-            bind.buffer_type = MYSQL_TYPE_LONGLONG;
-            bind.buffer = &column.Integer;
+            bindAs(described.Unsigned ? THeld::Unsigned : THeld::Integer, MYSQL_TYPE_LONGLONG, &column.Integer);
             bind.is_unsigned = described.Unsigned;
             break;
         case MYSQL_TYPE_FLOAT:
             // Read as the float it is, which widens to a double exactly; the
             // server's text would round it to six digits.
-            column.Held = THeld::Float;
-            bind.buffer_type = MYSQL_TYPE_FLOAT;
-            bind.buffer = &column.Single;
+            bindAs(THeld::Float, MYSQL_TYPE_FLOAT, &column.Single);
             break;
         case MYSQL_TYPE_DOUBLE:
-            column.Held = THeld::Double;
-            bind.buffer_type = MYSQL_TYPE_DOUBLE;
-            bind.buffer = &column.Double;
+            bindAs(THeld::Double, MYSQL_TYPE_DOUBLE, &column.Double);
             break;
         case MYSQL_TYPE_DATE: case MYSQL_TYPE_NEWDATE:
-            column.Held = THeld::Date;
-            bind.buffer_type = MYSQL_TYPE_DATE;
-            bind.buffer = &column.Time;
+            bindAs(THeld::Date, MYSQL_TYPE_DATE, &column.Time);
             break;
         case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_DATETIME2: case MYSQL_TYPE_TIMESTAMP2:
             // To the second as the driver reads it; with fractions as the
             // server writes it, to its last digit.
-            column.Held = field.decimals > 0 ? THeld::DateTimeText : THeld::DateTime;
-            bind.buffer_type = MYSQL_TYPE_DATETIME;
-            bind.buffer = &column.Time;
+            bindAs(field.decimals > 0 ? THeld::DateTimeText : THeld::DateTime, MYSQL_TYPE_DATETIME, &column.Time);
             break;
         case MYSQL_TYPE_TIME: case MYSQL_TYPE_TIME2:
             // As the server writes it: a time may run past 24 hours.
-            column.Held = THeld::TimeText;
-            bind.buffer_type = MYSQL_TYPE_TIME;
-            bind.buffer = &column.Time;
+            bindAs(THeld::TimeText, MYSQL_TYPE_TIME, &column.Time);
             break;
         default:
             column.Held = field.type == MYSQL_TYPE_BIT ? THeld::Bits : THeld::Bytes;

@@ -426,10 +426,7 @@ public:
 
     void Execute(const QList<QVariant>& values) override
     {
-        CheckOpen();
-        if (!values.isEmpty())
-            throw Exception(QStringLiteral("The statement has no parameter marks but %1 values").arg(values.size()),
-                            TErrorKind::Misuse);
+        CheckOpenWithoutValues(values);
         Close();
         SettleStreams(FConnection);
         static int counter = 0;
