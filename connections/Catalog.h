@@ -255,6 +255,11 @@ public:
     // (ReadsAlone) until it is read to the end or finished; none where the
     // driver has no such reading.
     virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
+    // A statement without parameters whose rows the server keeps in a
+    // cursor and sends a batch at a time when asked, so that other
+    // statements may run on the connection while it is read; none where the
+    // driver has no such cursor of its own.
+    virtual std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
 
     // Whether a whole table can be read ordered, front to back, while
     // another is read the same way, with memory that stays flat.

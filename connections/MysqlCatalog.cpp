@@ -666,5 +666,10 @@ TKeyOrdering TMysqlCatalog::KeyOrdering(QSqlDatabase& db, const QString& table, 
 
 std::unique_ptr<TDriverStatement> TMysqlCatalog::Stream(QSqlDatabase& db, const QString& text) const
 {
-    return MakeMysqlStream(Statements(), db, text, *this);
+    return MakeMysqlStream(Statements(), db, text, *this, TMysqlReading::Streamed);
+}
+
+std::unique_ptr<TDriverStatement> TMysqlCatalog::Cursor(QSqlDatabase& db, const QString& text) const
+{
+    return MakeMysqlStream(Statements(), db, text, *this, TMysqlReading::Cursor);
 }

@@ -39,6 +39,9 @@ public:
     // its first row. Such a read holds its connection until read to the
     // end, so only one is open on a connection at a time.
     std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& db, const QString& text) const override;
+    // The keys a walk reads while it looks rows up on the same connection:
+    // the server keeps them, rather than the client all at once.
+    std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& db, const QString& text) const override;
     bool StreamsOrderedRows() const override { return true; }
     bool StreamsTwoAtOnce() const override { return false; }
     // Text under a binary collation compares as its bytes, those of a PAD

@@ -20,6 +20,9 @@ namespace {
 // its column's buffer for the rows after it.
 constexpr unsigned long FirstTextRoom = 256;
 
+// Rows a cursor sends per request.
+constexpr unsigned long CursorBatch = 5000;
+
 // How long the server may wait on a client that does not read: in a merge
 // one table may be read for minutes while the other waits its turn.
 constexpr int UnreadWaitSeconds = 86400;
@@ -59,8 +62,8 @@ class TMysqlStream final : public TRegisteredStatement
 {
 public:
     TMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, MYSQL* connection,
-                 const QString& text, const TMysqlCatalog& catalog)
-        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog)
+                 const QString& text, const TMysqlCatalog& catalog, TMysqlReading reading)
+        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog), FReading(reading)
     {
         FStatement = mysql_stmt_init(FConnection);
         if (!FStatement)
@@ -179,22 +182,33 @@ public:
     }
 
 private:
-    // Prepares the statement and binds a buffer for each column. Where the
-    // bound on statements is set it does not end a long read that goes on
-    // (the client's read timeout still ends one that stops), and the server
-    // waits on the client as long as a merge may leave it unread; a server
-    // without per-statement settings runs the statement as written.
+    // Prepares the statement and binds a buffer for each column. Streamed,
+    // where the bound on statements is set it does not end a long read that
+    // goes on (the client's read timeout still ends one that stops), and the
+    // server waits on the client as long as a merge may leave it unread; a
+    // server without per-statement settings runs the statement as written.
+    // A cursor is filled within the bound, then read a batch at a time.
     void Prepare(QSqlDatabase& db, const QString& text)
     {
-        QByteArray settings = QByteArrayLiteral("SET STATEMENT net_write_timeout=")
-                              + QByteArray::number(UnreadWaitSeconds);
-        if (FCatalog.Timeout() > 0)
-            settings += QByteArrayLiteral(", max_statement_time=0");
         const QByteArray select = text.toUtf8();
-        const QByteArray withSettings = settings + QByteArrayLiteral(" FOR ") + select;
-        if (mysql_stmt_prepare(FStatement, withSettings.constData(), withSettings.size()) != 0
-            && mysql_stmt_prepare(FStatement, select.constData(), select.size()) != 0)
-            RaiseStatementError();
+        if (FReading == TMysqlReading::Cursor) {
+            if (mysql_stmt_prepare(FStatement, select.constData(), select.size()) != 0)
+                RaiseStatementError();
+            unsigned long type = CURSOR_TYPE_READ_ONLY;
+            unsigned long rows = CursorBatch;
+            if (mysql_stmt_attr_set(FStatement, STMT_ATTR_CURSOR_TYPE, &type) != 0
+                || mysql_stmt_attr_set(FStatement, STMT_ATTR_PREFETCH_ROWS, &rows) != 0)
+                RaiseStatementError();
+        } else {
+            QByteArray settings = QByteArrayLiteral("SET STATEMENT net_write_timeout=")
+                                  + QByteArray::number(UnreadWaitSeconds);
+            if (FCatalog.Timeout() > 0)
+                settings += QByteArrayLiteral(", max_statement_time=0");
+            const QByteArray withSettings = settings + QByteArrayLiteral(" FOR ") + select;
+            if (mysql_stmt_prepare(FStatement, withSettings.constData(), withSettings.size()) != 0
+                && mysql_stmt_prepare(FStatement, select.constData(), select.size()) != 0)
+                RaiseStatementError();
+        }
 
         MYSQL_RES* metadata = mysql_stmt_result_metadata(FStatement);
         if (!metadata)
@@ -354,6 +368,7 @@ private:
     MYSQL* FConnection;
     MYSQL_STMT* FStatement = nullptr;
     const TMysqlCatalog& FCatalog;
+    TMysqlReading FReading;
     QList<TFieldDef> FFields;
     std::vector<TColumn> FColumns;
     std::vector<MYSQL_BIND> FBinds;
@@ -363,10 +378,11 @@ private:
 } // namespace
 
 std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db,
-                                                  const QString& text, const TMysqlCatalog& catalog)
+                                                  const QString& text, const TMysqlCatalog& catalog,
+                                                  TMysqlReading reading)
 {
     MYSQL* connection = db.isOpen() ? MysqlHandle(db) : nullptr;
     if (!connection)
         return nullptr;
-    return std::make_unique<TMysqlStream>(std::move(registry), db, connection, text, catalog);
+    return std::make_unique<TMysqlStream>(std::move(registry), db, connection, text, catalog, reading);
 }

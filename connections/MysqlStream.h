@@ -9,10 +9,16 @@
 
 class TMysqlCatalog;
 
+// Streamed: the server sends every row at once and nothing else may run on
+// the connection until they are read or the statement is finished. Cursor:
+// the server keeps the rows and sends a batch when asked, so other
+// statements may run in between.
+enum class TMysqlReading { Streamed, Cursor };
+
 // The rows of a statement without parameters, each value read as the
 // catalog's statements read it (FLOAT widened exactly, date-times with
-// fractions as the server writes them). Until it is read to the end or
-// finished, nothing else may run on its connection. None where db is not an
-// open connection of Qt's MySQL driver.
+// fractions as the server writes them). None where db is not an open
+// connection of Qt's MySQL driver.
 std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db,
-                                                  const QString& text, const TMysqlCatalog& catalog);
+                                                  const QString& text, const TMysqlCatalog& catalog,
+                                                  TMysqlReading reading);

@@ -192,9 +192,11 @@ void TQuery::Execute()
 void TQuery::ExecuteOn(const TConnection& connection)
 {
     CloseCursor();
-    if (FReadsAlone && FUniDirectional && FParamOrder.isEmpty() && Session.InReadTransaction(connection.ConnectionName)) {
+    if (FUniDirectional && FParamOrder.isEmpty() && Session.InReadTransaction(connection.ConnectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-        if (std::unique_ptr<TDriverStatement> stream = connection.Catalog->Stream(db, FDriverText)) {
+        std::unique_ptr<TDriverStatement> stream = FReadsAlone ? connection.Catalog->Stream(db, FDriverText)
+                                                               : connection.Catalog->Cursor(db, FDriverText);
+        if (stream) {
             // A stream is read once: the next opening streams afresh.
             FStatement = std::move(stream);
             FPreparedText.clear();
