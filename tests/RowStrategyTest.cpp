@@ -228,6 +228,20 @@ TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
     EXPECT_EQ(FHost.Shown.value(0), reference);
 }
 
+// Values longer than a reader first makes room for, between short ones:
+// each is read in full, and a difference in its last character shows.
+TEST_P(RowStrategies, LongValuesAmongShortOnes)
+{
+    const QString columns = QStringLiteral("id INTEGER, v TEXT");
+    const QString long1 = QString(300, QLatin1Char('a'));
+    const QString long2 = QString(5000, QLatin1Char('b'));
+    const auto row = [](int id, const QString& value) { return QStringLiteral("%1, '%2'").arg(id).arg(value); };
+    Databases(QStringLiteral("t"), columns, {row(1, long1), row(2, QStringLiteral("x")), row(3, long2), row(4, long2)},
+              columns, {row(1, long1), row(2, QStringLiteral("x")), row(3, long2), row(4, long2.chopped(1) + 'c')});
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), (QStringList{QStringLiteral("Field : v is different in id = 4 "),
+                                                             QStringLiteral("Field : v is different in id = 4 ")}));
+}
+
 // Names with blanks, quotes, colons and mixed case, and keys named
 // differently on the two sides; each box switches its own pass.
 TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
