@@ -1,6 +1,7 @@
 #include "tests/CliRun.h"
 
 #include "tests/DriverTestSupport.h"
+#include "tests/TestSupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,14 +39,8 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
     TCliRun run;
     int master = -1, slave = -1;
     if (atFirstProgress) {
-        winsize size{};
-        size.ws_col = 200;
-        size.ws_row = 24;
-        if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-            ADD_FAILURE() << "no pseudo-terminal";
+        if (!OpenPseudoTerminal(master, slave))
             return run;
-        }
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
         const char stop = '\x13';
         EXPECT_EQ(::write(master, &stop, 1), 1);
     }

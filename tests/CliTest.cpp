@@ -86,14 +86,8 @@ TCliRun RunCliOnTerminal(const QStringList& arguments, bool terminalInput,
     TCliRun run;
     run.Arguments = arguments;
     int master = -1, slave = -1;
-    winsize size{};
-    size.ws_col = 200;
-    size.ws_row = 24;
-    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
+    if (!OpenPseudoTerminal(master, slave))
         return run;
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     const auto drain = [&] {
         char buffer[4096];
         ssize_t n;

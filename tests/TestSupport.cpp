@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
 #include <ostream>
 
 std::ostream& operator<<(std::ostream& os, const QString& text)
@@ -182,4 +184,17 @@ void ExpectQueryPreparesAgainAfterReconnect(const QString& alias, const QString&
         database.SetConnected(false);
         database.SetConnected(true);
     }
+}
+
+bool OpenPseudoTerminal(int& master, int& slave)
+{
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 24;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return false;
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    return true;
 }

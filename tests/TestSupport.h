@@ -94,3 +94,7 @@ QString ErrorOf(F&& work)
 std::ostream& operator<<(std::ostream& os, const QString& text);
 // A failed comparison of texts or lists of texts shows the texts.
 void PrintTo(const QString& text, std::ostream* os);
+
+// A pseudo-terminal of 200 columns, its master side not blocking; false
+// (and the test failed) where none can be had.
+bool OpenPseudoTerminal(int& master, int& slave);
