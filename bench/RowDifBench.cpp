@@ -213,15 +213,18 @@ double ClientReadSeconds(const TServerInfo& server, const QString& database)
         mysql_close(connection);
         throw Exception(QStringLiteral("MariaDB read: ") + message);
     }
-    qint64 values = 0;
-    if (mysql_query(connection, "SELECT * FROM t") == 0) {
-        MYSQL_RES* result = mysql_use_result(connection);
-        const unsigned int fields = mysql_num_fields(result);
-        while (MYSQL_ROW row = mysql_fetch_row(result))
-            for (unsigned int i = 0; i < fields; ++i)
-                values += row[i] ? 1 : 0;
-        mysql_free_result(result);
+    MYSQL_RES* result = mysql_query(connection, "SELECT * FROM t") == 0 ? mysql_use_result(connection) : nullptr;
+    if (!result) {
+        const QString message = QString::fromUtf8(mysql_error(connection));
+        mysql_close(connection);
+        throw Exception(QStringLiteral("MariaDB read: ") + message);
     }
+    qint64 values = 0;
+    const unsigned int fields = mysql_num_fields(result);
+    while (MYSQL_ROW row = mysql_fetch_row(result))
+        for (unsigned int i = 0; i < fields; ++i)
+            values += row[i] ? 1 : 0;
+    mysql_free_result(result);
     mysql_close(connection);
     if (values == 0)
         std::printf("(the MariaDB read found no values)\n");

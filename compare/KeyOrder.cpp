@@ -33,8 +33,7 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value)
     }
     if (compare == TKeyCompare::Integer && integerType) {
         const int id = raw.Kind == TRawValue::Variant ? raw.Value.metaType().id() : QMetaType::UnknownType;
-        if (raw.Kind == TRawValue::Integer || id == QMetaType::Int || id == QMetaType::UInt || id == QMetaType::Short
-            || id == QMetaType::UShort) {
+        if (raw.Kind == TRawValue::Integer || id == QMetaType::UInt || id == QMetaType::Short || id == QMetaType::UShort) {
             value.Null = false;
             value.Integer = raw.Kind == TRawValue::Integer ? raw.IntegerValue : raw.Value.toLongLong();
             return;

@@ -304,9 +304,10 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     Context.FLookupQuery2->Close();
     Context.FLookupQuery1->SetDatabaseName(Context.FKeyQuery1->DatabaseName());
     Context.FLookupQuery2->SetDatabaseName(Context.FKeyQuery2->DatabaseName());
-    // A merge's key queries may hold their connections by now.
-    const QString table1 = Context.FTableSQL1.isEmpty() ? Context.FTable1->SQLName() : Context.FTableSQL1;
-    const QString table2 = Context.FTableSQL2.isEmpty() ? Context.FTable2->SQLName() : Context.FTableSQL2;
+    // Named before the key queries opened: a merge's may hold their
+    // connections by now.
+    const QString& table1 = Context.FTableSQL1;
+    const QString& table2 = Context.FTableSQL2;
     // Set once for the run: each found row is read again by the same text
     // with new values.
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);

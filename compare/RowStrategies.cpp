@@ -480,8 +480,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     TQuery lookup, reRead, holder;
     // The lookup and the re-read run side by side where they have a
     // connection each.
-    const bool overlap = pass.Reports && Session.Connection(pass.SearchedDatabase).ConnectionName
-                                             != Session.Connection(pass.WalkedDatabase).ConnectionName;
+    const bool overlap = pass.Reports && SeparateConnections(pass.SearchedDatabase, pass.WalkedDatabase);
     lookup.SetDatabaseName(pass.SearchedDatabase);
     reRead.SetDatabaseName(pass.WalkedDatabase);
     bool textsSet = false;

@@ -47,10 +47,7 @@ const TCatalog* AttachedCatalog(const QSqlDriver* driver)
 
 void TCatalog::RaiseTimedOut(const QString& detail) const
 {
-    QString message = QStringLiteral("Database '%1'").arg(FDatabaseName);
-    if (!FFileName.isEmpty())
-        message += QStringLiteral(" (file %1)").arg(FFileName);
-    message += QStringLiteral(" timed out after %1 s").arg(FTimeout);
+    QString message = DatabasePlace(FDatabaseName, FFileName) + QStringLiteral(" timed out after %1 s").arg(FTimeout);
     if (!detail.trimmed().isEmpty())
         message += QStringLiteral(": ") + detail.trimmed();
     throw Exception(message, TErrorKind::TimedOut, FDatabaseName);
@@ -61,7 +58,7 @@ void TCatalog::RaiseStatementError(const QString& context, const QSqlError& erro
 {
     if (FTimeout > 0 && IsTimeout(error, query))
         RaiseTimedOut(error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText());
-    RaiseDriverError(context, error, kind);
+    RaiseDriverError(context, error, kind == TErrorKind::Sql ? ErrorKind(error) : kind);
 }
 
 void RaiseDriverError(const QString& context, const QSqlQuery& query, TErrorKind kind)
@@ -194,7 +191,7 @@ public:
         // Qt's next() says false for a read that broke off as for the end of
         // the rows; only the error tells them apart.
         if (FQuery.lastError().isValid())
-            RaiseDriverError(QString(), FQuery.lastError());
+            RaiseDriverError(QString(), FQuery);
         return false;
     }
     QVariant Value(int column) const override { return FQuery.isValid() ? FQuery.value(column) : QVariant(); }

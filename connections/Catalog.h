@@ -179,6 +179,9 @@ public:
     // own code; the query is the one that failed, where there is one. Asked
     // only while a bound is set.
     virtual bool IsTimeout(const QSqlError& /*error*/, const QSqlQuery* /*query*/) const { return false; }
+    // The kind of a statement's error raised as Sql, by the engine's own
+    // code (a lost connection, a locked or damaged file).
+    virtual TErrorKind ErrorKind(const QSqlError& /*error*/) const { return TErrorKind::Sql; }
     // Raises that the bound ran out, naming the database; detail is the
     // engine's own word for it.
     [[noreturn]] void RaiseTimedOut(const QString& detail) const;

@@ -57,3 +57,13 @@ private:
     TErrorKind FKind;
     QString FDatabaseName;
 };
+
+// "Database 'X'", followed by " (file F)" where the database is a file:
+// how a message names the database that failed.
+inline QString DatabasePlace(const QString& name, const QString& file)
+{
+    QString place = QStringLiteral("Database '%1'").arg(name);
+    if (!file.isEmpty())
+        place += QStringLiteral(" (file %1)").arg(file);
+    return place;
+}

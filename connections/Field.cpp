@@ -153,7 +153,7 @@ void TField::CannotAccess(const char* typeName) const
                           TErrorKind::Conversion);
     // The value came from a database, and a damaged one gives such values.
     if (FQuery && !FQuery->DatabaseName().isEmpty())
-        RaiseOnDatabase(Session.Connection(FQuery->DatabaseName()), error);
+        FQuery->RaiseOnOwnDatabase(error);
     throw error;
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 [[noreturn]] void CannotAccess(const QString& fieldName, const char* kind)
 {
-    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(fieldName, QString::fromLatin1(kind)));
+    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(fieldName, QString::fromLatin1(kind)),
+                    TErrorKind::Conversion);
 }
 
 QByteArray TextOf(const QByteArray* utf8, const QVariant& value)

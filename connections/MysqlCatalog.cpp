@@ -44,12 +44,9 @@ QStringList SplitAtMarks(const QString& text)
     return ScanMarks(text, TMarkStyle::Positional, u"'\"`").Pieces;
 }
 
-// The client's codes for a server that went away (stopped, or the
-// session killed) say the connection is lost, whatever the text.
 [[noreturn]] void RaiseMysqlError(const QSqlQuery& query)
 {
-    const int code = query.lastError().nativeErrorCode().toInt();
-    RaiseDriverError(QString(), query, code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
+    RaiseDriverError(QString(), query);
 }
 
 // A statement sent as text with its values written in as literals. The
@@ -65,7 +62,7 @@ public:
     TMysqlStatement(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, const QString& text,
                     const TMysqlCatalog& catalog, const QString& shape)
         : TRegisteredStatement(std::move(registry)), FQuery(db), FCatalog(catalog), FParts(SplitAtMarks(text)),
-          FShape(shape)
+          FShape(shape), FBlock(!shape.isEmpty())
     {
         FQuery.setForwardOnly(true);
         // Decimals as the server writes them, to their last digit.
@@ -157,7 +154,9 @@ private:
             return;
         const QList<TFieldDef> fields = Fields();
         const QString start = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM (");
-        const QString end = QStringLiteral(") AS quorvane_exact");
+        // A block of lookups is ordered outside the wrap too: the server
+        // may drop an ORDER BY inside a derived table.
+        const QString end = QStringLiteral(") AS quorvane_exact") + (FBlock ? QStringLiteral(" ORDER BY 1") : QString());
         if (FQuery.exec(start + sql + end)) {
             FFloatsStart = start;
             FFloatsEnd = end;
@@ -175,6 +174,8 @@ private:
     QString FFloatsEnd;
     // Run once, at the first run, for the fields.
     QString FShape;
+    // A block of lookups, its rows in the order of its first column.
+    const bool FBlock;
     // The fields of the statement as written, where it runs wrapped.
     QList<TFieldDef> FFields;
 };
@@ -348,6 +349,14 @@ bool TMysqlCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/
     case LockWaitTimeout: case StatementTimeout: case QueryTimeout: case ServerLost: return true;
     default: return false;
     }
+}
+
+// The client's codes for a server that went away (stopped, or the session
+// killed) say the connection is lost, whatever the text.
+TErrorKind TMysqlCatalog::ErrorKind(const QSqlError& error) const
+{
+    const int code = error.nativeErrorCode().toInt();
+    return code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql;
 }
 
 QString TMysqlCatalog::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const

@@ -18,6 +18,7 @@ public:
     void Initialise(QSqlDatabase& db) const override;
     void ApplyTimeout(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
+    TErrorKind ErrorKind(const QSqlError& error) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

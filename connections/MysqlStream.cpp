@@ -10,8 +10,7 @@
 
 #include <mysql.h>
 
-#include <charconv>
-#include <cstring>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -69,7 +68,12 @@ public:
         if (!FStatement)
             RaiseError(mysql_errno(FConnection), mysql_error(FConnection));
         Register();
-        Prepare(db, text);
+        try {
+            Prepare(db, text);
+        } catch (...) {
+            Close();
+            throw;
+        }
     }
     ~TMysqlStream() override { Close(); }
 
@@ -144,7 +148,7 @@ public:
                                             Qt::UTC)));
             break;
         case THeld::TimeText: case THeld::DateTimeText:
-            raw.Buffer = TimeText(c);
+            WriteTimeText(c, raw.Buffer);
             raw.SetUtf8(raw.Buffer);
             break;
         case THeld::Bits: {
@@ -166,10 +170,9 @@ public:
         RawValue(column, raw);
         if (raw.Kind != TRawValue::Utf8)
             return raw.DriverValue();
-        const QByteArray bytes = raw.Text.toByteArray();
         if (FColumns[size_t(column)].Binary)
-            return QVariant(bytes);
-        return QVariant(QString::fromUtf8(bytes));
+            return QVariant(raw.Text.toByteArray());
+        return QVariant(QString::fromUtf8(raw.Text));
     }
 
     QList<TFieldDef> Fields() const override { return FFields; }
@@ -319,32 +322,31 @@ private:
     // "12:34:56", "-838:59:59.000000", "2024-01-31 10:00:00.123": as the
     // server writes the value, with as many digits after the second as the
     // column keeps.
-    static QByteArray TimeText(const TColumn& c)
+    static void WriteTimeText(const TColumn& c, QByteArray& text)
     {
         const MYSQL_TIME& t = c.Time;
-        char text[64];
+        // Written over the last row's text, keeping its room.
+        text.resize(64);
         int n = 0;
         if (c.Held == THeld::DateTimeText)
-            n = std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour,
-                              t.minute, t.second);
+            n = std::snprintf(text.data(), size_t(text.size()), "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
+                              t.hour, t.minute, t.second);
         else
-            n = std::snprintf(text, sizeof text, "%s%02u:%02u:%02u", t.neg ? "-" : "", t.hour, t.minute, t.second);
+            n = std::snprintf(text.data(), size_t(text.size()), "%s%02u:%02u:%02u", t.neg ? "-" : "", t.hour, t.minute,
+                              t.second);
         if (c.Decimals > 0 && c.Decimals <= 6) {
             unsigned long fraction = t.second_part;
             for (int d = c.Decimals; d < 6; ++d)
                 fraction /= 10;
-            n += std::snprintf(text + n, sizeof text - size_t(n), ".%0*lu", c.Decimals, fraction);
+            n += std::snprintf(text.data() + n, size_t(text.size() - n), ".%0*lu", c.Decimals, fraction);
         }
-        return QByteArray(text, n);
+        text.truncate(n);
     }
 
-    // The client's codes for a server that went away (stopped, or the
-    // session killed) say the connection is lost, whatever the text.
     [[noreturn]] void RaiseError(unsigned int code, const char* text) const
     {
         const QSqlError error(QString(), QString::fromUtf8(text), QSqlError::StatementError, QString::number(code));
-        FCatalog.RaiseStatementError(QString(), error, nullptr,
-                                     code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql);
+        FCatalog.RaiseStatementError(QString(), error);
     }
     // A read that breaks off leaves its error on the connection rather than
     // on the statement.

@@ -11,8 +11,6 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLocale>
 #include <QSqlDriver>
 #include <algorithm>
@@ -256,6 +254,18 @@ PGresult* AwaitResult(PGconn* connection, const TCatalog& catalog)
     return last;
 }
 
+// Runs a statement whose failure changes nothing for the caller (freeing
+// what the server holds), waiting no longer than a statement may.
+void RunBoundedQuietly(PGconn* connection, const QByteArray& statement, const TCatalog& catalog) noexcept
+{
+    try {
+        if (PQsendQuery(connection, statement.constData()))
+            PQclear(AwaitResult(connection, catalog));
+    } catch (const std::exception&) {
+        // Whatever the server holds ends with its session.
+    }
+}
+
 // Rows of a result the server sent, read in place: the current row's
 // values as a statement reads them.
 class TPostgresRows : public TRegisteredStatement
@@ -316,7 +326,7 @@ public:
             return;
         // A statement left behind lives only as long as the session does.
         if (PQtransactionStatus(FConnection) == PQTRANS_IDLE || PQtransactionStatus(FConnection) == PQTRANS_INTRANS)
-            PQclear(PQexec(FConnection, (QByteArrayLiteral("DEALLOCATE ") + FName).constData()));
+            RunBoundedQuietly(FConnection, QByteArrayLiteral("DEALLOCATE ") + FName, FCatalog);
     }
 
     void ReleaseDriver() override
@@ -357,6 +367,7 @@ public:
 
     void Receive() override
     {
+        CheckOpen();
         // The last result is the statement's; an error among them is raised.
         PGresult* last = AwaitResult(FConnection, FCatalog);
         FResult = last;
@@ -532,9 +543,16 @@ private:
     // raises, since it also ends streams that failed.
     void Close() noexcept
     {
-        if (FConnection && FInFlight)
+        if (FConnection && FInFlight) {
+            // A server that stopped answering is given up on, its
+            // connection shut, rather than waited for.
+            try {
+                AwaitAnswer(FConnection, FCatalog);
+            } catch (const std::exception&) {
+            }
             while (PGresult* result = PQgetResult(FConnection))
                 PQclear(result);
+        }
         FInFlight = false;
         PQclear(FPending);
         FPending = nullptr;
@@ -556,7 +574,7 @@ private:
                 // That stream raises its error when it reads on.
             }
             if (PQtransactionStatus(FConnection) == PQTRANS_INTRANS)
-                PQclear(PQexec(FConnection, (QByteArrayLiteral("CLOSE ") + FCursor).constData()));
+                RunBoundedQuietly(FConnection, QByteArrayLiteral("CLOSE ") + FCursor, FCatalog);
             QList<TPostgresStream*>& streams = OpenStreams()[FConnection];
             streams.removeOne(this);
             if (streams.isEmpty())

@@ -21,9 +21,13 @@ bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseNam
 
 bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2)
 {
-    const TConnection connection1 = Session.Connection(databaseName1);
-    return connection1.ConnectionName != Session.Connection(databaseName2).ConnectionName
-           || connection1.Catalog->StreamsTwoAtOnce();
+    return SeparateConnections(databaseName1, databaseName2)
+           || Session.Connection(databaseName1).Catalog->StreamsTwoAtOnce();
+}
+
+bool SeparateConnections(const QString& databaseName1, const QString& databaseName2)
+{
+    return Session.Connection(databaseName1).ConnectionName != Session.Connection(databaseName2).ConnectionName;
 }
 
 TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, const QString& field)

@@ -14,6 +14,8 @@ bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseNam
 // Whether a table of each database can be read that way side by side: not
 // where both are one connection that reads one table at a time.
 bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2);
+// Whether the two databases have a connection each.
+bool SeparateConnections(const QString& databaseName1, const QString& databaseName2);
 
 // How a field of a table compares and sorts, with the ORDER BY term that
 // sorts it that way.

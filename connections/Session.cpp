@@ -48,9 +48,7 @@ void RaiseOnDatabase(const TConnection& connection, const Exception& error)
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
     const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());
     const QString file = connection.Catalog->FileName(db);
-    QString where = QStringLiteral("Database '%1'").arg(connection.DatabaseName);
-    if (!file.isEmpty())
-        where += QStringLiteral(" (file %1)").arg(file);
+    const QString where = DatabasePlace(connection.DatabaseName, file);
     QString message;
     switch (kind) {
     case TErrorKind::Locked:

@@ -49,10 +49,9 @@ bool IsBusy(int code)
     throw Exception(message, KindOfCode(sqlite3_extended_errcode(db)));
 }
 
-// Qt's driver gives SQLite's result code as the native error code.
 [[noreturn]] void RaiseQtError(const QSqlQuery& query)
 {
-    RaiseDriverError(QString(), query, KindOfCode(query.lastError().nativeErrorCode().toInt()));
+    RaiseDriverError(QString(), query);
 }
 
 // A statement on SQLite's own interface. Values bind and read back as Qt's
@@ -292,6 +291,11 @@ void TSqliteCatalog::ApplyTimeout(QSqlDatabase& db) const
         sqlite3_busy_timeout(connection, seconds * 1000);
     else
         QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000));
+}
+
+TErrorKind TSqliteCatalog::ErrorKind(const QSqlError& error) const
+{
+    return KindOfCode(error.nativeErrorCode().toInt());
 }
 
 bool TSqliteCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const

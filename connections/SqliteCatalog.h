@@ -15,6 +15,8 @@ public:
 
     void ApplyTimeout(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
+    // Qt's driver gives SQLite's result code as the native error code.
+    TErrorKind ErrorKind(const QSqlError& error) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
     QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;

@@ -74,6 +74,8 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
     }
     run.Finished = process.state() == QProcess::NotRunning;
     if (!run.Finished) {
+        ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')).toStdString() << " still ran after "
+                      << RunLimitMs / 1000 << " s";
         process.kill();
         process.waitForFinished();
     }

@@ -15,7 +15,6 @@
 #include "ui/fmQuorvane.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -25,10 +24,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <pty.h>
 #include <unistd.h>
 #include <vector>
 
@@ -136,10 +133,10 @@ private:
     {
         // Rows of 800 bytes: the file outgrows SQLite's page cache, so the
         // pages a run reads after its first step come from the file.
-        FLiveFile = FConfig.AddSqlite(Live, Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
-                                                   QStringLiteral("replace(hex(zeroblob(400)), '0', 'x')")));
-        FConfig.AddSqlite(Dev, Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
-                                      QStringLiteral("replace(hex(zeroblob(400)), '0', 'x')")));
+        const QStringList statements = Filled(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"),
+                                              QStringLiteral("replace(hex(zeroblob(400)), '0', 'x')"));
+        FLiveFile = FConfig.AddSqlite(Live, statements);
+        FConfig.AddSqlite(Dev, statements);
     }
 
     void MakePostgres(const TServerInfo& info, bool own)

@@ -8,14 +8,7 @@
 #include "tests/DriverTestSupport.h"
 #include "tests/TestSupport.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QUuid>
 #include <arpa/inet.h>
-#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
