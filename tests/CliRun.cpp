@@ -81,6 +81,11 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
     }
     EXPECT_TRUE(faulted) << "the run ended before its first progress step";
     drain();
+    // Held from its start, the terminal's first bytes are those of the
+    // write the run was blocked in: a progress line.
+    if (atFirstProgress) {
+        EXPECT_TRUE(terminal.startsWith('\r')) << terminal.left(80).toStdString();
+    }
     if (master >= 0) {
         ::close(slave);
         ::close(master);

@@ -148,10 +148,12 @@ TEST(ExactValueRules, RawValuesHeldAlikeReadAlike)
             SCOPED_TRACE(FieldTypeIdentifier(type).toStdString());
             TVariant one, two;
             const QString error = read(type, c.One, one);
+            const QString errorTwo = read(type, c.Two, two);
             EXPECT_EQ(ErrorOf([&] { CheckFieldValue(type, QStringLiteral("f"), c.One); }), error);
+            EXPECT_EQ(ErrorOf([&] { CheckFieldValue(type, QStringLiteral("f"), c.Two); }), errorTwo);
             if (!c.Alike)
                 continue;
-            EXPECT_EQ(read(type, c.Two, two), error);
+            EXPECT_EQ(errorTwo, error);
             if (error.isEmpty()) {
                 EXPECT_EQ(one.Kind(), two.Kind());
                 EXPECT_TRUE(SameFieldValue(one, two));

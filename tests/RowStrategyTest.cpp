@@ -202,9 +202,11 @@ TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
         GTEST_SKIP() << "no collation blind to letter case by default";
     const QString key = GetParam().One == TEngine::Sqlite ? QStringLiteral("k VARCHAR(10) COLLATE NOCASE")
                                                           : QStringLiteral("k VARCHAR(10)");
-    const QString columns = key + QStringLiteral(", v INTEGER");
-    Databases(QStringLiteral("t"), columns, {"'a', 1", "'B', 2", "'c', 3", "'d', 4"}, columns,
-              {"'A', 1", "'b', 20", "'e', 5", "'D', 4"});
+    // A Boolean holding 1 and 2 is true on both sides; a float shows its
+    // value in full.
+    const QString columns = key + QStringLiteral(", v INTEGER, flag BOOLEAN, r FLOAT");
+    Databases(QStringLiteral("t"), columns, {"'a', 1, 1, 0.5", "'B', 2, 1, 0.5", "'c', 3, 1, 0.5", "'d', 4, 1, 1.0000001"},
+              columns, {"'A', 1, 2, 0.5", "'b', 20, 1, 0.5", "'e', 5, 1, 0.5", "'D', 4, 2, 1"});
     const QStringList pairs{QStringLiteral("k<->k")};
     const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
     // The key fields are compared too: 'a' finds 'A', whose k differs.
@@ -214,10 +216,12 @@ TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
         QStringLiteral("Field : v is different in k = B "),
         QStringLiteral("Row : k = c  is not in System 2"),
         QStringLiteral("Field : k is different in k = d "),
+        QStringLiteral("Field : r is different in k = d "),
         QStringLiteral("Field : k is different in k = A "),
         QStringLiteral("Field : k is different in k = b "),
         QStringLiteral("Field : v is different in k = b "),
         QStringLiteral("Field : k is different in k = D "),
+        QStringLiteral("Field : r is different in k = D "),
         QStringLiteral("Row : k = e  is not in System 1"),
     }));
     EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
@@ -290,7 +294,13 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
     const QString single = GetParam().One == TEngine::Mariadb ? QStringLiteral("FLOAT") : QStringLiteral("FLOAT4");
     Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r ") + single, {"1, 0.1", "2, 0.5", "3, 1.0000001"},
               QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5", "3, 1"});
-    EXPECT_TRUE(Same({QStringLiteral("id<->id")}).contains(QStringLiteral("Field : r is different in id = 3 ")));
+    // Only a server keeps a single float: 0.1 read as the float it is
+    // differs from the double 0.1.
+    const bool server = GetParam().One != TEngine::Sqlite;
+    const QStringList pass = server ? QStringList{QStringLiteral("Field : r is different in id = 1 "),
+                                                  QStringLiteral("Field : r is different in id = 3 ")}
+                                    : QStringList{QStringLiteral("Field : r is different in id = 3 ")};
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), pass + pass);
 
     // Only SQLite keeps text that is no date in a date field.
     if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
