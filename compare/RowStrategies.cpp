@@ -168,50 +168,33 @@ struct TRowValues
     }
 };
 
+// Whether field i of a and field j of b are the same raw value of the same
+// field type, and so read the same.
+bool SameRaw(TRowValues& a, size_t i, TRowValues& b, size_t j)
+{
+    return a.Field(i).DataType() == b.Field(j).DataType() && SameRawValue(a.Raw[i], b.Raw[j]);
+}
+
 // Whether the walked field's value and the found one are the same: at once
 // where both are the same raw value of the same field type, else read in
 // full and compared as SameFieldValue compares them.
 bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t foundField)
 {
-    if (walked.Field(walkedField).DataType() == found.Field(foundField).DataType()
-        && SameRawValue(walked.Raw[walkedField], found.Raw[foundField]))
-        return true;
-    return SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
+    return SameRaw(walked, walkedField, found, foundField)
+           || SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
 }
-
-// Side 2's fields held alike by their partners on side 1 in the current
-// rows, the partner of field k of side 2 being partners[k] of side 1.
-struct THeldAlike
-{
-    const std::vector<int>& Partners;
-    std::vector<char> Alike;
-
-    explicit THeldAlike(const std::vector<int>& partners) : Partners(partners), Alike(partners.size()) {}
-    void Decide(TRowValues& values1, TRowValues& values2)
-    {
-        for (size_t k = 0; k < Partners.size(); ++k) {
-            const int partner = Partners[k];
-            Alike[k] = partner >= 0 && values1.Needed[size_t(partner)] && values2.Needed[k]
-                       && values1.Field(size_t(partner)).DataType() == values2.Field(k).DataType()
-                       && SameRawValue(values1.Raw[size_t(partner)], values2.Raw[k]);
-        }
-    }
-    // Whether field one of side 1 and field two of side 2 are held alike.
-    bool Of(size_t one, size_t two) const { return Alike[two] && Partners[two] == int(one); }
-};
 
 // The names of the found row's fields that differ from the walked row's;
 // pairs (from the found side's first field) index the walked query's
-// fields, and foundIsTwo tells which side the found row is on.
-QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
-                            const THeldAlike& held, bool foundIsTwo)
+// fields.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs)
 {
     QStringList names;
     for (size_t k = 0; k < pairs.size(); ++k) {
         if (pairs[k] < 0)
             continue;
         const size_t w = size_t(pairs[k] - walked.First);
-        if ((foundIsTwo ? held.Of(w, k) : held.Of(k, w)) || SameValue(walked, w, found, k))
+        if (SameValue(walked, w, found, k))
             continue;
         names << found.Field(k).FieldName();
     }
@@ -372,16 +355,14 @@ void MergeRows(TRowWalk& walk)
             }
             partners2[k] = pairs1[k] - keyCount;
         }
-    for (size_t k = 0; k < pairs2.size(); ++k)
-        if (pairs2[k] >= 0) {
-            if (reports2) {
+    // (A field paired from side 1 is paired from side 2 too: the names
+    // match either way.)
+    if (reports2)
+        for (size_t k = 0; k < pairs2.size(); ++k)
+            if (pairs2[k] >= 0) {
                 values1.Needed[k] = true;
                 values2.Needed[size_t(pairs2[k] - keyCount)] = true;
             }
-            if (partners2[size_t(pairs2[k] - keyCount)] < 0)
-                partners2[size_t(pairs2[k] - keyCount)] = int(k);
-        }
-    THeldAlike held(partners2);
     TQuery holder;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
@@ -438,14 +419,14 @@ void MergeRows(TRowWalk& walk)
             for (size_t k = 0; k < values1.Needed.size(); ++k)
                 if (values1.Needed[k])
                     values1.Check(k);
-            held.Decide(values1, values2);
-            for (size_t k = 0; k < values2.Needed.size(); ++k)
-                if (values2.Needed[k] && !held.Alike[k])
+            for (size_t k = 0; k < values2.Needed.size(); ++k) {
+                const int partner = partners2[k];
+                if (values2.Needed[k]
+                    && !(partner >= 0 && values1.Needed[size_t(partner)] && SameRaw(values1, size_t(partner), values2, k)))
                     values2.Check(k);
-            const QStringList differing1 =
-                reports1 ? DifferingValues(values2, values1, pairs1, held, true) : QStringList();
-            const QStringList differing2 =
-                reports2 ? DifferingValues(values1, values2, pairs2, held, false) : QStringList();
+            }
+            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
+            const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }
