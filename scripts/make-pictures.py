@@ -144,6 +144,17 @@ def close_door():
     c.save("close.png")
 
 
+def remove_pair():
+    # A red cross, as small as the key dialog's arrows: takes a pair away.
+    c = Canvas(13, 13)
+    for d in (0, 1):
+        c.line(2 + d, 2, 10, 10 - d, RED)
+        c.line(2, 2 + d, 10 - d, 10, RED)
+        c.line(10 - d, 2, 2, 10 - d, RED)
+        c.line(10, 2 + d, 2 + d, 10, RED)
+    c.save("remove.png")
+
+
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
     compare_documents()
@@ -152,3 +163,4 @@ if __name__ == "__main__":
     connect_plug()
     floppy()
     close_door()
+    remove_pair()

@@ -2,7 +2,10 @@
 
 #include "connections/ErrorHandler.h"
 
+#include <QHelpEvent>
 #include <QPointer>
+#include <QTest>
+#include <QToolTip>
 #include <QTimer>
 
 void WhenModal(std::function<void(QWidget* window)> action, int timeoutMs)
@@ -48,4 +51,16 @@ void CancelModalWatches()
         timer->deleteLater();
         timer->setObjectName(QString());
     }
+}
+
+QString ToolTipAt(QWidget* widget, const QPoint& pos)
+{
+    // A tooltip still up from an earlier question must not answer this one.
+    if (QToolTip::isVisible()) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    }
+    QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }

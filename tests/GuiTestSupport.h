@@ -35,3 +35,7 @@ public:
     ~TErrorCatcher();
     QStringList Messages;
 };
+
+// The tooltip the widget shows when the mouse rests at pos (in its own
+// coordinates), or "" when it shows none.
+QString ToolTipAt(QWidget* widget, const QPoint& pos);

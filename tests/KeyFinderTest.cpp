@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -76,26 +77,96 @@ TModalResult RunDialog(const std::function<void(QWidget*)>& action, QStringList*
 
 } // namespace
 
-TEST(KeyFinder, ListsAndTheDialogGrowToShowLongNamesAndPairsInFull)
+TEST(KeyFinder, LongNamesScrollSidewaysWhileTheDialogKeepsItsSize)
 {
     TFrmKeyFinder dialog;
-    const QString longName = QStringLiteral("CustomerReference");
-    dialog.SetLiveFieldNames({longName, QStringLiteral("ProductID")});
-    dialog.SetDevFieldNames({longName, QStringLiteral("ProductID")});
+    dialog.SetLiveFieldNames(Fields1);
+    dialog.SetDevFieldNames(Fields2);
     dialog.show();
-    dialog.LstLive()->setCurrentRow(0);
+    QApplication::processEvents();
+    const QSize designed = dialog.size();
+    EXPECT_EQ(designed, QSize(477, 239));
+
+    // Names far wider than a list, the long one not first: neither filling
+    // the lists nor adding or removing pairs moves the dialog's size.
+    const QString longName = QStringLiteral("CustomerReferenceNumberOfTheOriginalOrderAsPlacedByTheBranchOffice");
+    dialog.SetLiveFieldNames({QStringLiteral("ID"), longName});
+    dialog.SetDevFieldNames({QStringLiteral("id"), longName + QStringLiteral("2")});
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), designed);
+    ClickLine(dialog.LstLive(), longName);
+    ClickLine(dialog.LstDev(), longName + QStringLiteral("2"));
+    dialog.SpeedButton1Click();
     dialog.SpeedButton1Click();
     QApplication::processEvents();
-    for (QListWidget* list : {dialog.LstLive(), dialog.LstKeys(), dialog.LstDev()})
-        for (int i = 0; i < list->count(); ++i)
-            EXPECT_LE(list->fontMetrics().horizontalAdvance(list->item(i)->text()), list->viewport()->width())
-                << list->objectName().toStdString() << ": " << list->item(i)->text().toStdString();
+    EXPECT_EQ(dialog.size(), designed);
+    dialog.LstKeys()->setCurrentRow(0);
+    dialog.BtnRemoveKeyClick();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.size(), designed);
+
+    // Each list scrolls sideways to the end of its longest line, and a cut
+    // line tells its whole text as a tooltip; a line shown in full has none.
+    for (QListWidget* list : {dialog.LstLive(), dialog.LstKeys(), dialog.LstDev()}) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        QListWidgetItem* longest = list->item(list->count() - 1);
+        EXPECT_TRUE(longest->text().contains(longName));
+        EXPECT_TRUE(list->horizontalScrollBar()->isVisible());
+        EXPECT_GE(list->horizontalScrollBar()->maximum() + list->viewport()->width(),
+                  list->fontMetrics().horizontalAdvance(longest->text()));
+        list->horizontalScrollBar()->setValue(0);
+        EXPECT_EQ(ToolTipAt(list->viewport(), list->visualItemRect(longest).topLeft() + QPoint(4, 4)), longest->text());
+        if (list != dialog.LstKeys()) {
+            QListWidgetItem* shortOne = list->item(0);
+            EXPECT_EQ(ToolTipAt(list->viewport(), list->visualItemRect(shortOne).topLeft() + QPoint(4, 4)), QString());
+        }
+    }
+
     // Made larger by the user, the lists take the room.
     const int before = dialog.LstKeys()->height();
     dialog.resize(dialog.width() + 200, dialog.height() + 200);
     QApplication::processEvents();
     EXPECT_GT(dialog.LstKeys()->height(), before + 150);
     EXPECT_GT(dialog.LstLive()->height(), before + 150);
+}
+
+TEST(KeyFinder, APairAddedByMistakeIsRemovedByItsButtonOrDelete)
+{
+    TErrorCatcher errors;
+    QStringList pairs;
+    const TModalResult result = RunDialog([&](QWidget* window) {
+        QListWidget* live = List(window, "LstLive");
+        QListWidget* keys = List(window, "LstKeys");
+        for (const char* name : {"ID", "Name", "CustNo"}) {
+            ClickLine(live, QString::fromLatin1(name));
+            Press(window, "SpeedButton1");
+        }
+        ASSERT_EQ(Lines(keys), (QStringList{"ID<->id", "Name<->name", "CustNo<->CUSTNO"}));
+        // Without a selected pair the button takes nothing away.
+        keys->clearSelection();
+        Press(window, "BtnRemoveKey");
+        EXPECT_EQ(keys->count(), 3);
+        EXPECT_FALSE(Child<QToolButton>(window, QStringLiteral("BtnRemoveKey"))->toolTip().isEmpty());
+
+        ClickLine(keys, QStringLiteral("Name<->name"));
+        Press(window, "BtnRemoveKey");
+        EXPECT_EQ(Lines(keys), (QStringList{"ID<->id", "CustNo<->CUSTNO"}));
+        // Delete in the pair list removes the selected pair too; the one
+        // that took its place is selected for the next.
+        ClickLine(keys, QStringLiteral("ID<->id"));
+        keys->setFocus();
+        QTest::keyClick(keys, Qt::Key_Delete);
+        EXPECT_EQ(Lines(keys), QStringList{"CustNo<->CUSTNO"});
+        EXPECT_EQ(Selected(keys), QStringLiteral("CustNo<->CUSTNO"));
+        // The other lists are left alone by Delete.
+        live->setFocus();
+        QTest::keyClick(live, Qt::Key_Delete);
+        EXPECT_EQ(live->count(), Fields1.size());
+        Press(window, "BitBtn1");
+    }, &pairs);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(pairs, QStringList{"CustNo<->CUSTNO"});
+    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join('\n').toStdString();
 }
 
 TEST(KeyFinder, DesignHasItsControlsWhereTheyBelong)

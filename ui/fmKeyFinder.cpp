@@ -4,28 +4,12 @@
 #include "connections/Exception.h"
 #include "ui_fmKeyFinder.h"
 
+#include "ui/ListLines.h"
+
+#include <QAction>
 #include <QKeyEvent>
-#include <QScreen>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 
 namespace {
-
-constexpr int ItemHeight = 13;
-
-// Every line of the dialog's lists is 13 pixels high, or as high as the
-// font needs where that is more.
-class TItemHeightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(qMax(ItemHeight, option.fontMetrics.height()));
-        return size;
-    }
-};
 
 int SelectedIndex(const QListWidget* list)
 {
@@ -48,23 +32,15 @@ void ReplaceLines(QListWidget* list, const QStringList& lines)
     list->addItems(lines);
 }
 
-// A list at least as wide as its longest line (up to a third of the
-// screen), so a field name or a pair shows in full.
-void FitWidth(QListWidget* list)
-{
-    int width = list->sizeHintForColumn(0) + 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width() + 4;
-    if (const QScreen* screen = list->screen())
-        width = qMin(width, screen->availableGeometry().width() / 3);
-    list->setMinimumWidth(qMax(121, width));
-}
-
 } // namespace
 
 TFrmKeyFinder::TFrmKeyFinder(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFrmKeyFinder>())
 {
     ui->setupUi(this);
+    // The lists scroll sideways for a long name and tell it whole as a
+    // tooltip; the dialog keeps its size whatever the names.
     for (QListWidget* list : {ui->LstLive, ui->LstKeys, ui->LstDev})
-        list->setItemDelegate(new TItemHeightDelegate(list));
+        UseListLines(list);
     // The first control in tab order has the focus when the dialog shows.
     ui->LstKeys->setFocus();
 
@@ -78,6 +54,12 @@ TFrmKeyFinder::TFrmKeyFinder(QWidget* parent) : QDialog(parent), ui(std::make_un
     });
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { Guarded([this] { SpeedButton1Click(); }); });
     // SpeedButton2 has no handler.
+    connect(ui->BtnRemoveKey, &QToolButton::clicked, this, [this] { Guarded([this] { BtnRemoveKeyClick(); }); });
+    auto* removeKey = new QAction(ui->LstKeys);
+    removeKey->setShortcut(QKeySequence::Delete);
+    removeKey->setShortcutContext(Qt::WidgetShortcut);
+    ui->LstKeys->addAction(removeKey);
+    connect(removeKey, &QAction::triggered, this, [this] { Guarded([this] { BtnRemoveKeyClick(); }); });
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
         Guarded([this] {
             FModalResult = mrOk;
@@ -96,24 +78,11 @@ TFrmKeyFinder::~TFrmKeyFinder() = default;
 void TFrmKeyFinder::SetLiveFieldNames(const QStringList& names)
 {
     ReplaceLines(ui->LstLive, names);
-    FitLists();
 }
 
 void TFrmKeyFinder::SetDevFieldNames(const QStringList& names)
 {
     ReplaceLines(ui->LstDev, names);
-    FitLists();
-}
-
-void TFrmKeyFinder::FitLists()
-{
-    for (QListWidget* list : {ui->LstLive, ui->LstKeys, ui->LstDev})
-        FitWidth(list);
-    // The dialog grows when the lists need more than it has; it never
-    // shrinks under the user's hands.
-    const QSize needed = size().expandedTo(minimumSizeHint());
-    if (needed != size())
-        resize(needed);
 }
 
 QStringList TFrmKeyFinder::KeyPairs() const
@@ -175,7 +144,17 @@ void TFrmKeyFinder::SpeedButton1Click()
     const QString live = SelectedLine(ui->LstLive);
     const QString dev = SelectedLine(ui->LstDev);
     ui->LstKeys->addItem(live + QStringLiteral("<->") + dev);
-    FitLists();
+}
+
+void TFrmKeyFinder::BtnRemoveKeyClick()
+{
+    const int index = SelectedIndex(ui->LstKeys);
+    if (index < 0)
+        return;
+    delete ui->LstKeys->takeItem(index);
+    // The pair that took its place is next in line for another Delete.
+    if (ui->LstKeys->count() > 0)
+        ui->LstKeys->setCurrentRow(qMin(index, ui->LstKeys->count() - 1), QItemSelectionModel::ClearAndSelect);
 }
 
 void TFrmKeyFinder::BitBtn1Click()

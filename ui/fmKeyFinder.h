@@ -58,6 +58,9 @@ public:
     // Appends "LIVE<->DEV" from the selected lines (LstLive read first);
     // a list without a selection raises "List index out of bounds (-1)".
     void SpeedButton1Click();
+    // Removes the selected pair of LstKeys (the button, or Delete in the
+    // list); without a selection nothing happens.
+    void BtnRemoveKeyClick();
     // OK: takes back the button's OK while LstKeys is empty.
     void BitBtn1Click();
 
@@ -71,7 +74,6 @@ private:
     // A button's modal result; any but mrNone ends the dialog with it.
     void EndOnModalResult();
     void SelectSameName(QListWidget* from, QListWidget* to, bool clearWhenAbsent);
-    void FitLists();
 
     std::unique_ptr<Ui::TFrmKeyFinder> ui;
     TModalResult FModalResult = mrNone;
