@@ -1,11 +1,13 @@
 #include "connections/ErrorHandler.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
+#include "ui/GuiHost.h"
 #include "ui/fmViewResults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -109,6 +111,69 @@ TEST(ViewResults, UncreatableFileIsReportedAndTheLinesStay)
         EXPECT_TRUE(viewer->isVisible());
     });
     EXPECT_EQ(errors.Messages, QStringList{QStringLiteral("Cannot create file ") + bad});
+}
+
+// The status line under the lines counts them; a row comparison's lines
+// are counted by what they say of the rows.
+TEST(ViewResults, StatusLineCountsTheDifferenceLines)
+{
+    const QStringList rows{
+        QStringLiteral("Row : id = 1  is not in System 2"),
+        QStringLiteral("Row : id = 2  is not in System 2"),
+        QStringLiteral("Field : item is different in id = 3 "),
+        QStringLiteral("Field : qty is different in id = 3 "),
+        QStringLiteral("Field : qty is different in id = 5 "),
+        QStringLiteral("Row : id = 4  is not in System 1"),
+        QStringLiteral("Field : item is different in id = 3 "),   // pass 2 names the same rows again
+        QStringLiteral("Field : qty is different in id = 3 "),
+        QStringLiteral("Field : qty is different in id = 5 "),
+    };
+    const QStringList script{QStringLiteral("-- Makes table t of database Dev (System 2) match System 1"),
+                             QStringLiteral("BEGIN;"), QStringLiteral("COMMIT;")};
+    const struct { const char* Name; QStringList Lines; int ScriptLines; const char* Counted; } cases[] = {
+        {"nothing found", {}, 0, "0 difference lines"},
+        {"one table line", {QStringLiteral("System 2 Missing : Audit")}, 0, "1 difference line"},
+        {"field definitions", {QStringLiteral("MISSING) Field : Fax not found in System 2"),
+                               QStringLiteral("CHANGE) System 1 Field : Name : item Type : String Size : 20")},
+         0, "2 difference lines"},
+        {"rows", rows, 0, "9 difference lines: 2 rows not in System 2, 1 row not in System 1, 2 rows differing"},
+        {"rows and their script", rows + script, int(script.size()),
+         "9 difference lines: 2 rows not in System 2, 1 row not in System 1, 2 rows differing"},
+        {"rows of one side only", {QStringLiteral("Row : k = a b  is not in System 1")}, 0,
+         "1 difference line: 0 rows not in System 2, 1 row not in System 1, 0 rows differing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Through the program's own host, which learns of a script just
+        // before the lines that end with it.
+        TGuiHost host;
+        if (c.ScriptLines > 0)
+            host.KeepSyncScript(c.Lines.mid(c.Lines.size() - c.ScriptLines));
+        bool shown = false;
+        WhenModal([&](QWidget* window) {
+            auto* count = Child<QLabel>(window, QStringLiteral("LabCount"));
+            auto* list = Child<QListWidget>(window, QStringLiteral("LstResults"));
+            if (count && list) {
+                EXPECT_EQ(count->text(), QString::fromLatin1(c.Counted));
+                EXPECT_TRUE(count->isVisible());
+                EXPECT_GE(count->y(), list->geometry().bottom());  // under the lines
+                EXPECT_GE(count->width(), count->minimumSizeHint().width());
+            }
+            shown = true;
+            Child<QPushButton>(window, QStringLiteral("BtnClose"))->click();
+        });
+        host.ShowResults(c.Lines);
+        EXPECT_TRUE(shown);
+    }
+}
+
+TEST(ViewResults, SavingWritesTheLinesWithoutTheirCount)
+{
+    TTempConfig config;
+    const QString file = config.Path(QStringLiteral("rows.txt"));
+    const QStringList lines{QStringLiteral("Row : id = 1  is not in System 2"), QStringLiteral("Field : a is different in id = 2 ")};
+    WithViewer(lines, [&](TFrmViewResults* viewer) { SaveThroughDialog(viewer, file); });
+    EXPECT_EQ(Read(file), QByteArray("Row : id = 1  is not in System 2\r\nField : a is different in id = 2 \r\n"));
 }
 
 } // namespace

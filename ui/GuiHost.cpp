@@ -6,7 +6,14 @@
 
 void TGuiHost::ShowResults(const QStringList& lines)
 {
-    TFrmViewResults::ShowResults(lines);
+    const int scriptLines = FScriptLines;
+    FScriptLines = 0;
+    TFrmViewResults::ShowResults(lines, scriptLines);
+}
+
+void TGuiHost::KeepSyncScript(const QStringList& script)
+{
+    FScriptLines = int(script.size());
 }
 
 std::unique_ptr<TProgress> TGuiHost::CreateProgress()

@@ -1,5 +1,6 @@
 #include "ui/fmViewResults.h"
 
+#include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
 #include "connections/ErrorHandler.h"
 #include "ui_fmViewResults.h"
@@ -27,10 +28,11 @@ TFrmViewResults::TFrmViewResults(QWidget* owner)
 
 TFrmViewResults::~TFrmViewResults() = default;
 
-void TFrmViewResults::ShowResults(const QStringList& lines)
+void TFrmViewResults::ShowResults(const QStringList& lines, int scriptLines)
 {
     TFrmViewResults viewer;
     viewer.ui->LstResults->addItems(ShownResultLines(lines));
+    viewer.ui->LabCount->setText(ResultCountsText(CountResultLines(lines, scriptLines)));
     viewer.exec();
 }
 

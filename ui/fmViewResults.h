@@ -16,9 +16,11 @@ public:
     explicit TFrmViewResults(QWidget* owner = nullptr);
     ~TFrmViewResults() override;
 
-    // Shows the lines (or "No Differences Found") in a new viewer and
-    // returns when the user has closed it.
-    static void ShowResults(const QStringList& lines);
+    // Shows the lines (or "No Differences Found") in a new viewer, with
+    // their count in the status line under them, and returns when the user
+    // has closed it. The last scriptLines lines are a "Generate SQL" script,
+    // shown and saved with the lines but not counted among the differences.
+    static void ShowResults(const QStringList& lines, int scriptLines = 0);
 
     void BtnSaveClick();
     // Writes every shown line followed by CR LF, in the locale's 8-bit

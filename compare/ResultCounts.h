@@ -1,0 +1,24 @@
+// What a list of result lines amounts to, for the status line under the
+// results: how many difference lines, and, for the row comparison's lines,
+// how many rows each side lacks and how many rows differ.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct TResultCounts
+{
+    int Lines = 0;           // difference lines (a "Generate SQL" script not counted)
+    bool Rows = false;       // some of them are the row comparison's
+    int NotInSystem1 = 0;    // "Row : ... is not in System 1"
+    int NotInSystem2 = 0;    // "Row : ... is not in System 2"
+    int RowsDiffering = 0;   // rows with "Field : ... is different in" lines, each key once
+};
+
+// Counts the comparison's lines; the last scriptLines of them are a "Generate
+// SQL" script, which holds no difference.
+TResultCounts CountResultLines(const QStringList& results, int scriptLines = 0);
+
+// "5 difference lines: 2 rows not in System 2, 1 row not in System 1, 1 row
+// differing", or "3 difference lines" for other comparisons.
+QString ResultCountsText(const TResultCounts& counts);
