@@ -12,7 +12,7 @@ packages=(
   postgresql-15
   mariadb-server unixodbc unixodbc-dev odbc-postgresql libsqliteodbc
   xvfb xauth x11-utils openbox xdotool
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils lintian mandoc
   clang-14 libclang-rt-14-dev llvm-14
 )
 

@@ -215,8 +215,11 @@ TEST(AboutTest, DesignPlacesColoursAndStacking)
     EXPECT_EQ(front->pos() - back->pos(), QPoint(3, 3));
     EXPECT_EQ(front->text(), QStringLiteral("Quorvane"));
     EXPECT_EQ(back->text(), QStringLiteral("Quorvane"));
-    // The test program carries the program's version block.
-    EXPECT_EQ(version->text(), QStringLiteral("Version : 0.0.1.2 (DEBUG) "));
+    // The test program carries the program's version block, with the
+    // flags of the build: only a Debug build says "(DEBUG)".
+    EXPECT_EQ(version->text(), qEnvironmentVariable("QUORVANE_VERSION_FILE_FLAGS").toUInt(nullptr, 0) < 2
+                                   ? QStringLiteral("Version : 0.0.1.2 (DEBUG) ")
+                                   : QStringLiteral("Version : 0.0.1.2"));
     EXPECT_TRUE(Child<QLabel>(&about, QStringLiteral("LabWebAddress"))->text().startsWith(QStringLiteral("Website : ")));
 
     auto* image = Child<QLabel>(&about, QStringLiteral("Image1"));

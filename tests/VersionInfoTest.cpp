@@ -166,13 +166,29 @@ std::optional<QString> StringOf(const QByteArray& block, const QString& path)
 
 } // namespace
 
+// The flags the build gave the program's version block: the debug flag
+// (1) for a Debug build, the pre-release flag (2) for every other.
+static quint32 BuildFileFlags()
+{
+    bool read = false;
+    const quint32 flags = qEnvironmentVariable("QUORVANE_VERSION_FILE_FLAGS").toUInt(&read, 0);
+    EXPECT_TRUE(read) << "QUORVANE_VERSION_FILE_FLAGS is not set";
+    return flags;
+}
+
 TEST(VersionInfoTest, TheBuiltProgramReadsItsVersionTextFromItsOwnFile)
 {
     const QString executable = qEnvironmentVariable("QUORVANE_EXE");
     ASSERT_TRUE(QFile::exists(executable)) << "no program at " << executable;
     const QString text = VersionTextOf(executable);
-    EXPECT_EQ(text, QStringLiteral("0.0.1.2 (DEBUG) "));
-    EXPECT_EQ(text.size(), 16);
+    // Only a Debug build says so.
+    if (BuildFileFlags() == 0x1) {
+        EXPECT_EQ(text, QStringLiteral("0.0.1.2 (DEBUG) "));
+        EXPECT_EQ(text.size(), 16);
+    } else {
+        EXPECT_EQ(BuildFileFlags(), 0x2u);
+        EXPECT_EQ(text, QStringLiteral("0.0.1.2"));
+    }
 }
 
 TEST(VersionInfoTest, TheBuiltProgramCarriesTheWholeVersionResource)
@@ -192,7 +208,7 @@ TEST(VersionInfoTest, TheBuiltProgramCarriesTheWholeVersionResource)
     EXPECT_EQ(info.ProductVersionMS, 0x00000000u);
     EXPECT_EQ(info.ProductVersionLS, 0x00010002u);
     EXPECT_EQ(info.FileFlagsMask, 0x3Fu);
-    EXPECT_EQ(info.FileFlags, 0x1u);
+    EXPECT_EQ(info.FileFlags, BuildFileFlags());
     EXPECT_EQ(info.FileOS, 0x4u);
     EXPECT_EQ(info.FileType, 0x1u);
     EXPECT_EQ(info.FileSubtype, 0u);

@@ -4,12 +4,13 @@
 # program built first.
 quorvane_add_test(version_info_test
   SOURCES VersionInfoTest.cpp TestMain.cpp
-  ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane>)
+  ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane> QUORVANE_VERSION_FILE_FLAGS=${QUORVANE_VERSION_FILE_FLAGS})
 add_dependencies(version_info_test quorvane)
 
 # The test program carries the program's version block too, so the window
 # shows the program's own version text.
 quorvane_add_test(about_test
   SOURCES AboutTest.cpp
-  LIBS quorvane_uitestsupport)
+  LIBS quorvane_uitestsupport
+  ENVIRONMENT QUORVANE_VERSION_FILE_FLAGS=${QUORVANE_VERSION_FILE_FLAGS})
 quorvane_add_version_resource(about_test)
