@@ -29,6 +29,7 @@ protected:
             QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, code VARCHAR(10) NOT NULL UNIQUE, name VARCHAR(40))"),
             QStringLiteral("INSERT INTO items VALUES (1, 'A1', 'apple'), (2, 'B2', 'banana'), (3, 'C3', 'cherry')"),
             QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, label VARCHAR(20))"),
+            QStringLiteral("CREATE TABLE wide (id INTEGER PRIMARY KEY, reference_number_of_the_original_order VARCHAR(10))"),
             QStringLiteral("CREATE TABLE shown (id INTEGER PRIMARY KEY, name VARCHAR(40), flag BOOLEAN, born DATE, "
                            "seen TIMESTAMP)"),
             pg ? QStringLiteral("INSERT INTO shown VALUES (1, NULL, true, '1815-12-10', '2024-01-31 10:00:00'), "
@@ -101,6 +102,25 @@ protected:
     TTable FTable;
     TDBGrid FView;
 };
+
+TEST_P(GridView, AColumnTitleCutShortTellsItsWholeNameAsATooltip)
+{
+    Show(QStringLiteral("wide"));
+    QHeaderView* header = FView.horizontalHeader();
+    const QString title = QStringLiteral("reference_number_of_the_original_order");
+    ASSERT_EQ(FView.model()->headerData(1, Qt::Horizontal).toString(), title);
+    // A cut title shows its beginning.
+    EXPECT_EQ(header->defaultAlignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    const auto tipOver = [&](int section) {
+        return ToolTipAt(header->viewport(), QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    header->resizeSection(1, 60);
+    EXPECT_EQ(tipOver(1), title);
+    EXPECT_EQ(tipOver(0), QString());   // "id" shows in full
+    // Wide enough for the whole title, it has no tooltip.
+    header->resizeSection(1, header->fontMetrics().horizontalAdvance(title) + 40);
+    EXPECT_EQ(tipOver(1), QString());
+}
 
 TEST_P(GridView, ScrollingDownReadsTheNextRows)
 {

@@ -1,16 +1,19 @@
 #include "ui/DBGrid.h"
 
 #include "connections/BrowseModel.h"
+#include "ui/ListLines.h"
 
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QSqlRecord>
 #include <QSqlTableModel>
 #include <QTime>
+#include <QToolTip>
 
 namespace {
 
@@ -136,6 +139,31 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), FDelegate(new TDBGridDel
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
     horizontalHeader()->setHighlightSections(false);
+    // A title too long for its column shows its beginning, cut on the right
+    // where the mark says so, rather than its middle.
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    QHeaderView* header = horizontalHeader();
+    if (watched != header->viewport() || event->type() != QEvent::ToolTip || !model())
+        return QTableView::eventFilter(watched, event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int section = header->logicalIndexAt(help->pos());
+    const QString title = section < 0 ? QString() : model()->headerData(section, Qt::Horizontal).toString();
+    const int left = header->sectionViewportPosition(section);
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // Cut by its own width, or by the grid's edge where it is scrolled.
+    const int shown = qMin(left + header->sectionSize(section), header->viewport()->width()) - qMax(left, 0);
+    if (title.isEmpty() || !(left < 0 || TextCut(header->fontMetrics(), title, shown, margin))) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), title, header->viewport());
+    return true;
 }
 
 void TDBGrid::setModel(QAbstractItemModel* model)

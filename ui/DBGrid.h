@@ -55,6 +55,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A column title cut short tells its whole text as a tooltip.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TDBGridDelegate* FDelegate;

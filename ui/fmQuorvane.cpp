@@ -10,28 +10,20 @@
 #include "connections/ErrorHandler.h"
 #include "ui/DBGrid.h"
 #include "ui/ErrorBox.h"
+#include "connections/Exception.h"
+#include "ui/ListLines.h"
 #include "ui/fmLogin.h"
 #include "ui_fmQuorvane.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QScreen>
-#include <QStyledItemDelegate>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
-
-// List boxes draw their lines 13 pixels high, or as high as their font
-// needs where that is more.
-class TLineHeight : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return QSize(QStyledItemDelegate::sizeHint(option, index).width(),
-                     qMax(13, option.fontMetrics.height()));
-    }
-};
 
 const QString SelectDatabasesForProcs = QStringLiteral("You must select the two databases to check for a mis-match in the Stored Procedures");
 const QString SelectDatabasesForTables = QStringLiteral("You must select the two databases to check for a mis-match in the tables");
@@ -49,6 +41,8 @@ struct TFrmQuorvane::TSide
     TTable* Table;
     qint32* DatabaseIndex;
     qint32* TableIndex;
+    QString* PickedDatabase;
+    QString* PickedTable;
 };
 
 QIcon ProgramIcon()
@@ -57,6 +51,15 @@ QIcon ProgramIcon()
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/%1x%1/quorvane.png").arg(size), QSize(size, size));
     return icon;
+}
+
+QString ManualFile(const QString& programFolder)
+{
+    const QDir folder(programFolder + QStringLiteral("/../share/doc/quorvane"));
+    for (const QString& name : {QStringLiteral("quorvane.html"), QStringLiteral("README.md")})
+        if (QFileInfo(folder.filePath(name)).isFile())
+            return QDir::cleanPath(folder.filePath(name));
+    return QString();
 }
 
 TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_unique<Ui::TFrmQuorvane>())
@@ -75,8 +78,21 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
         resize(start);
     }
     for (QListWidget* list : {ui->LstDBLive, ui->LstLiveTables, ui->LstDBDev, ui->LstDevTables}) {
-        list->setItemDelegate(new TLineHeight(list));
+        UseListLines(list);
         list->setUniformItemSizes(true);
+    }
+    // The comparisons' keys, in the order of their buttons; the menu shows
+    // them beside its items and the buttons' hints name them.
+    const std::pair<QAction*, QToolButton*> commands[] = {
+        {ui->DifferenceCheck1, ui->BtnSPDiff}, {ui->DifferenceCheck2, ui->BtnTableDiff},
+        {ui->DifferenceCheck3, ui->BtnFieldDiff}, {ui->DifferenceCheck4, ui->BtnRowDiff}};
+    int number = 0;
+    for (const auto& [action, button] : commands) {
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number++)));
+        // The Rows button has no hint of its own to add it to.
+        if (!button->toolTip().isEmpty())
+            button->setToolTip(button->toolTip() + QStringLiteral(" (")
+                               + action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
     // A click, or a keyboard move, in a list runs its handler; filling a
     // list or restoring its selection does not.
@@ -101,6 +117,7 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     Connect(ui->BtnRowDiff, &TFrmQuorvane::RowDiffCheck);
     Connect(ui->DifferenceCheck4, &TFrmQuorvane::RowDiffCheck);
     Connect(ui->About1, &TFrmQuorvane::About1Click);
+    Connect(ui->Contents1, &TFrmQuorvane::Contents1Click);
     Connect(ui->BtnClose, &TFrmQuorvane::BtnCloseClick);
     Connect(ui->Exit1, &TFrmQuorvane::BtnCloseClick);
 }
@@ -120,6 +137,8 @@ void TFrmQuorvane::closeEvent(QCloseEvent* event)
             grid->setCurrentIndex(QModelIndex());  // ends an edit in progress
     ui->DBGLive->setModel(nullptr);
     ui->DBGDev->setModel(nullptr);
+    if (FLoggedIn)
+        Guarded([this] { SaveRemembered(); });
     Guarded([this] { FTabLive.Close(); });
     Guarded([this] { FTabDev.Close(); });
     QMainWindow::closeEvent(event);
@@ -137,6 +156,9 @@ void TFrmQuorvane::Connect(QObject* sender, void (TFrmQuorvane::*handler)())
 
 void TFrmQuorvane::showEvent(QShowEvent* event)
 {
+    // Before the window reaches the screen, so it shows once, where it was.
+    if (!FShown)
+        Guarded([this] { RestoreWindowPlace(); });
     QMainWindow::showEvent(event);
     if (!FShown) {
         FShown = true;
@@ -178,20 +200,25 @@ void TFrmQuorvane::FormShow()
         QCoreApplication::quit();
         return;
     }
-    // The window becomes active again as the dialog closes; where no window
-    // manager says so, the lists are filled all the same.
-    if (!isActiveWindow())
-        FormActivate();
+    FLoggedIn = true;
+    // The lists are filled now, not only when a window manager says the
+    // window is active again, so the last picks can be found in them.
+    FormActivate();
+    RestorePicks();
 }
 
 void TFrmQuorvane::FormActivate()
 {
     QStringList connected;
     DMStandardHarrowfen->GetDatabaseList(connected, true);
-    for (QListWidget* list : {ui->LstDBLive, ui->LstDBDev}) {
+    // The databases of the last command stay picked, so the user sees what
+    // was compared.
+    const std::pair<QListWidget*, qint32> lists[] = {{ui->LstDBLive, FLiveDBIndex}, {ui->LstDBDev, FDevDBIndex}};
+    for (const auto& [list, remembered] : lists) {
         const QSignalBlocker blocker(list);
         list->clear();
         list->addItems(connected);
+        SelectRemembered(list, remembered);
     }
     static const QIcon pictures[3] = {QIcon(QStringLiteral(":/pictures/compare.png")),
                                       QIcon(QStringLiteral(":/pictures/databases.png")),
@@ -229,6 +256,7 @@ void TFrmQuorvane::DatabaseClick(const TSide& side)
     }
     side.Table->SetDatabaseName(name);
     *side.DatabaseIndex = side.Databases->currentRow();
+    *side.PickedDatabase = SelectedText(side.Databases);
 }
 
 void TFrmQuorvane::TableClick(const TSide& side)
@@ -243,26 +271,31 @@ void TFrmQuorvane::TableClick(const TSide& side)
     side.Table->GetFieldNames(fields);
     side.Grid->SetFieldDefs(side.Table->FieldDefs());
     *side.TableIndex = side.Tables->currentRow();
+    *side.PickedTable = SelectedText(side.Tables);
 }
 
 void TFrmQuorvane::LstDBLiveClick()
 {
-    DatabaseClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex});
+    DatabaseClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex,
+                   &FRemembered.Database1, &FRemembered.Table1});
 }
 
 void TFrmQuorvane::LstDBDevClick()
 {
-    DatabaseClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex});
+    DatabaseClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex,
+                   &FRemembered.Database2, &FRemembered.Table2});
 }
 
 void TFrmQuorvane::LstLiveTablesClick()
 {
-    TableClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex});
+    TableClick({ui->LstDBLive, ui->LstLiveTables, ui->DBGLive, &FTabLive, &FLiveDBIndex, &FLiveTableIndex,
+                   &FRemembered.Database1, &FRemembered.Table1});
 }
 
 void TFrmQuorvane::LstDevTablesClick()
 {
-    TableClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex});
+    TableClick({ui->LstDBDev, ui->LstDevTables, ui->DBGDev, &FTabDev, &FDevDBIndex, &FDevTableIndex,
+                   &FRemembered.Database2, &FRemembered.Table2});
 }
 
 void TFrmQuorvane::RestoreSelections()
@@ -270,12 +303,18 @@ void TFrmQuorvane::RestoreSelections()
     const std::pair<QListWidget*, qint32> lists[] = {
         {ui->LstDBLive, FLiveDBIndex}, {ui->LstDBDev, FDevDBIndex},
         {ui->LstLiveTables, FLiveTableIndex}, {ui->LstDevTables, FDevTableIndex}};
-    for (const auto& [list, remembered] : lists) {
-        if (remembered == -1 || !list->selectedItems().isEmpty() || remembered >= list->count())
-            continue;
-        const QSignalBlocker blocker(list);
-        list->setCurrentRow(remembered);
-    }
+    for (const auto& [list, remembered] : lists)
+        if (list->selectedItems().isEmpty())
+            SelectRemembered(list, remembered);
+}
+
+void TFrmQuorvane::SelectRemembered(QListWidget* list, qint32 remembered)
+{
+    if (remembered < 0 || remembered >= list->count())
+        return;
+    const QSignalBlocker blocker(list);
+    list->setCurrentRow(remembered);
+    list->scrollToItem(list->currentItem());
 }
 
 bool TFrmQuorvane::BothSelected(QListWidget* live, QListWidget* dev, const QString& message)
@@ -331,6 +370,87 @@ void TFrmQuorvane::About1Click()
 {
     TFrmAbout about(this);
     about.exec();
+}
+
+void TFrmQuorvane::Contents1Click()
+{
+    const QString manual = ManualFile(QCoreApplication::applicationDirPath());
+    if (manual.isEmpty())
+        throw Exception(QStringLiteral("The manual is not installed: %1 holds neither quorvane.html nor README.md")
+                            .arg(QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/quorvane"))));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+        throw Exception(QStringLiteral("No browser could be started to show the manual %1").arg(manual));
+}
+
+void TFrmQuorvane::RestoreWindowPlace()
+{
+    if (!DMStandardHarrowfen)
+        return;
+    FRemembered = LoadDesktopSettings(DMStandardHarrowfen->SettingsFile());
+    ui->ChkDev->setChecked(FRemembered.Check1);
+    ui->ChkLive->setChecked(FRemembered.Check2);
+    ui->ChkGenerate->setChecked(FRemembered.GenerateSQL);
+    // Only where it fits on a screen of today: the screen it was on may be
+    // gone, or smaller.
+    const QRect& place = FRemembered.Place;
+    if (place.isEmpty() || place.width() < minimumSizeHint().width() || place.height() < minimumSizeHint().height())
+        return;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(place)) {
+            setGeometry(place);
+            if (FRemembered.Maximized)
+                setWindowState(windowState() | Qt::WindowMaximized);
+            return;
+        }
+    }
+}
+
+void TFrmQuorvane::RestorePicks()
+{
+    const struct {
+        QListWidget* Databases;
+        QListWidget* Tables;
+        QString Database, Table;
+        void (TFrmQuorvane::*DatabaseClicked)();
+        void (TFrmQuorvane::*TableClicked)();
+    } sides[] = {
+        {ui->LstDBLive, ui->LstLiveTables, FRemembered.Database1, FRemembered.Table1,
+         &TFrmQuorvane::LstDBLiveClick, &TFrmQuorvane::LstLiveTablesClick},
+        {ui->LstDBDev, ui->LstDevTables, FRemembered.Database2, FRemembered.Table2,
+         &TFrmQuorvane::LstDBDevClick, &TFrmQuorvane::LstDevTablesClick},
+    };
+    // As if the user clicked them again; a database or table gone since is
+    // passed over.
+    const auto pick = [this](QListWidget* list, const QString& text, void (TFrmQuorvane::*clicked)()) {
+        const QList<QListWidgetItem*> found = text.isEmpty() ? QList<QListWidgetItem*>()
+                                                              : list->findItems(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (found.isEmpty())
+            return false;
+        {
+            const QSignalBlocker blocker(list);
+            list->setCurrentItem(found.first());
+        }
+        list->scrollToItem(found.first());
+        (this->*clicked)();
+        return true;
+    };
+    for (const auto& side : sides)
+        Guarded([&] {
+            if (pick(side.Databases, side.Database, side.DatabaseClicked))
+                pick(side.Tables, side.Table, side.TableClicked);
+        });
+}
+
+void TFrmQuorvane::SaveRemembered()
+{
+    if (!DMStandardHarrowfen)
+        return;
+    FRemembered.Maximized = isMaximized();
+    FRemembered.Place = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+    FRemembered.Check1 = ui->ChkDev->isChecked();
+    FRemembered.Check2 = ui->ChkLive->isChecked();
+    FRemembered.GenerateSQL = ui->ChkGenerate->isChecked();
+    SaveDesktopSettings(DMStandardHarrowfen->SettingsFile(), FRemembered);
 }
 
 void TFrmQuorvane::BtnCloseClick()

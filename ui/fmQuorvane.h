@@ -4,6 +4,7 @@
 #pragma once
 
 #include "connections/DataAccess.h"
+#include "connections/DesktopSettings.h"
 
 #include <QIcon>
 #include <QMainWindow>
@@ -30,6 +31,8 @@ public:
     void FieldsDefCheck();
     void RowDiffCheck();
     void About1Click();
+    // Help > Contents: the installed manual in the desktop's browser.
+    void Contents1Click();
     // Selects each list's remembered position again when it has no
     // selection, without running its click handler.
     void RestoreSelections();
@@ -51,6 +54,12 @@ private:
     // both have one.
     bool BothSelected(QListWidget* live, QListWidget* dev, const QString& message);
     static QString SelectedText(QListWidget* list);
+    static void SelectRemembered(QListWidget* list, qint32 remembered);
+    // What the user had last time: the window's place and check boxes as
+    // the window first shows, the databases and tables once connected.
+    void RestoreWindowPlace();
+    void RestorePicks();
+    void SaveRemembered();
     void Connect(QObject* sender, void (TFrmQuorvane::*handler)());
 
     std::unique_ptr<Ui::TFrmQuorvane> ui;
@@ -63,9 +72,18 @@ private:
     bool FShown = false;
     // The window is first active with the login's end, one of its own.
     bool FOwnWindowActive = true;
+    // Kept for the next run once the login has connected; the picks follow
+    // the user's clicks.
+    TDesktopSettings FRemembered;
+    bool FLoggedIn = false;
 };
 
 extern TFrmQuorvane* FrmQuorvane;
 
 // The program's icon, in every size it is drawn at.
 QIcon ProgramIcon();
+
+// The manual Help > Contents opens for a program in programFolder: the
+// manual page as a web page in the documentation folder beside it
+// (../share/doc/quorvane), else the README there; "" when there is neither.
+QString ManualFile(const QString& programFolder);
