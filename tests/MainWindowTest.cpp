@@ -2,12 +2,19 @@
 #include "tests/HeadlessHost.h"
 #include "connections/BrowseModel.h"
 #include "connections/DMGlobal.h"
+#include "connections/DesktopSettings.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
 #include "compare/TableDif.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -55,6 +62,11 @@ protected:
         for (int i = 0; i < W<QListWidget>(list)->count(); ++i)
             lines << W<QListWidget>(list)->item(i)->text();
         return lines;
+    }
+    QString Selected(const char* list)
+    {
+        const QList<QListWidgetItem*> items = W<QListWidget>(list)->selectedItems();
+        return items.isEmpty() ? QString() : items.first()->text();
     }
     // A user's click on line row of a list.
     void Click(const char* list, int row)
@@ -231,9 +243,11 @@ TEST_F(MainWindow, TableComparisonInBothDirectionsAndWithTheBoxesCleared)
     ASSERT_EQ(FHost.Shown.size(), 1);
     EXPECT_EQ(FHost.Shown[0], (QStringList{QStringLiteral("System 2 Missing : Audit"), QStringLiteral("System 2 Missing : Zebra"),
                                           QStringLiteral("System 1 Missing : Extra")}));
-    // The lists are rebuilt without a selection; the next command restores it.
+    // Rebuilt as the window comes back, the lists still show the databases
+    // compared.
     FWindow->FormActivate();
-    EXPECT_TRUE(W<QListWidget>("LstDBLive")->selectedItems().isEmpty());
+    EXPECT_EQ(Selected("LstDBLive"), QStringLiteral("LiveDB"));
+    EXPECT_EQ(Selected("LstDBDev"), QStringLiteral("DevDB"));
     W<QCheckBox>("ChkLive")->setChecked(false);
     EXPECT_EQ(Command("BtnTableDiff"), QString());
     EXPECT_EQ(FHost.Shown.last(), QStringList{QStringLiteral("System 1 Missing : Extra")});
@@ -322,4 +336,224 @@ TEST_F(MainWindow, CancelledLoginEndsTheProgram)
     EXPECT_FALSE(FWindow->isVisible());
 }
 
+// Stands in for the desktop's browser: keeps the addresses it is asked to
+// open.
+class TBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void Open(const QUrl& url) { Opened << url; }
+};
+
+TEST_F(MainWindow, CommandsHaveShortcutKeysShownInTheMenuAndHints)
+{
+    const struct { const char* Action; const char* Button; const char* Key; } commands[] = {
+        {"DifferenceCheck1", "BtnSPDiff", "Ctrl+1"},
+        {"DifferenceCheck2", "BtnTableDiff", "Ctrl+2"},
+        {"DifferenceCheck3", "BtnFieldDiff", "Ctrl+3"},
+        {"DifferenceCheck4", "BtnRowDiff", "Ctrl+4"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.Action);
+        EXPECT_EQ(W<QAction>(c.Action)->shortcut(), QKeySequence(QString::fromLatin1(c.Key)));
+        // The Rows button has no hint; the others name their key.
+        const QString hint = W<QToolButton>(c.Button)->toolTip();
+        if (!hint.isEmpty()) {
+            EXPECT_TRUE(hint.endsWith(QStringLiteral(" (%1)").arg(QString::fromLatin1(c.Key)))) << hint.toStdString();
+        }
+    }
+    EXPECT_EQ(W<QToolButton>("BtnTableDiff")->toolTip(), QStringLiteral("Check for difference in Tables (Ctrl+2)"));
+    // Pressed in the window, a key runs its comparison.
+    ShowWindow();
+    FWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    Click("LstDBLive", 1);
+    Click("LstDBDev", 0);
+    QTest::keyClick(FWindow.get(), Qt::Key_2, Qt::ControlModifier);
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    EXPECT_EQ(FHost.Shown[0].first(), QStringLiteral("System 2 Missing : Audit"));
+    QString said;
+    WhenModal([&](QWidget* box) {
+        said = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
+        qobject_cast<QDialog*>(box)->accept();
+    });
+    QTest::keyClick(FWindow.get(), Qt::Key_3, Qt::ControlModifier);   // no tables picked
+    EXPECT_EQ(said, QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
+}
+
+TEST_F(MainWindow, HelpContentsOpensTheInstalledManual)
+{
+    TBrowser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "Open");
+    TErrorCatcher errors;
+    // The test program sits beside the build's documentation folder, as
+    // the installed program does.
+    W<QAction>("Contents1")->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(browser.Opened.size(), 1) << errors.Messages.join('\n').toStdString();
+    EXPECT_EQ(browser.Opened[0].toLocalFile(), ManualFile(QCoreApplication::applicationDirPath()));
+    EXPECT_TRUE(browser.Opened[0].toLocalFile().endsWith(QStringLiteral("/share/doc/quorvane/quorvane.html")))
+        << browser.Opened[0].toString().toStdString();
+    EXPECT_TRUE(errors.Messages.isEmpty());
+}
+
+TEST(ManualFile, TheManualPageElseTheReadmeBesideTheProgram)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(root.path()).mkpath(QStringLiteral("share/doc/quorvane")));
+    const QString bin = root.filePath(QStringLiteral("bin"));
+    const QString doc = root.filePath(QStringLiteral("share/doc/quorvane/"));
+    const auto write = [&](const char* name) {
+        QFile file(doc + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    EXPECT_EQ(ManualFile(bin), QString());
+    write("README.md");
+    EXPECT_EQ(ManualFile(bin), doc + QStringLiteral("README.md"));
+    write("quorvane.html");
+    EXPECT_EQ(ManualFile(bin), doc + QStringLiteral("quorvane.html"));
+}
+
+TEST_F(MainWindow, LongDatabaseAndTableNamesTellTheirWholeTextAsATooltip)
+{
+    const QString prefix = QStringLiteral("Warehouse of the Northern European Region ");
+    const QString longTable = QStringLiteral("customer_orders_of_the_northern_european_region_archive");
+    FConfig.AddSqlite(prefix + QStringLiteral("Dev"), {QStringLiteral("CREATE TABLE %1 (k INTEGER)").arg(longTable)});
+    FConfig.AddSqlite(prefix + QStringLiteral("Live"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
+    FWindow.reset();
+    FManager = std::make_unique<TDMStandardHarrowfen>();
+    DMStandardHarrowfen = FManager.get();
+    for (int i = 0; i < FManager->DatabaseCount(); ++i)
+        FManager->SetToConnect(true, quint8(i));
+    FManager->ConnectDatabases(nullptr);
+    FWindow = std::make_unique<TFrmQuorvane>();
+    ShowWindow();
+    auto* list = W<QListWidget>("LstDBLive");
+    const auto tipOn = [](QListWidget* in, const QString& text) {
+        QListWidgetItem* item = in->findItems(text, Qt::MatchExactly).value(0);
+        if (!item)
+            return QStringLiteral("<no line %1>").arg(text);
+        in->scrollToItem(item);
+        return ToolTipAt(in->viewport(), in->visualItemRect(item).topLeft() + QPoint(3, 3));
+    };
+    // The two long names look alike where they are cut; each tells its own.
+    for (const char* side : {"Dev", "Live"})
+        EXPECT_EQ(tipOn(list, prefix + QString::fromLatin1(side)), prefix + QString::fromLatin1(side));
+    EXPECT_EQ(tipOn(list, QStringLiteral("DevDB")), QString());   // shown in full
+    Click("LstDBLive", int(Lines("LstDBLive").indexOf(prefix + QStringLiteral("Dev"))));
+    EXPECT_EQ(tipOn(W<QListWidget>("LstLiveTables"), longTable), longTable);
+}
+
+TEST_F(MainWindow, NothingIsCutAtTheWindowsSmallestSize)
+{
+    ShowWindow();
+    FWindow->resize(1, 1);
+    QApplication::processEvents();
+    EXPECT_EQ(FWindow->size(), FWindow->minimumSize());
+    EXPECT_GE(FWindow->minimumWidth(), FWindow->minimumSizeHint().width());
+    for (QAbstractButton* button : FWindow->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(FWindow.get()) || button->text().isEmpty())
+            continue;
+        EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
+            << button->objectName().toStdString();
+    }
+    for (QGroupBox* group : FWindow->findChildren<QGroupBox*>())
+        if (!group->title().isEmpty()) {
+            EXPECT_GE(group->width(), group->fontMetrics().horizontalAdvance(group->title()) + 8)
+                << group->objectName().toStdString();
+        }
+}
+
+TEST_F(MainWindow, WhatWasPickedAndTheWindowsPlaceSurviveARestart)
+{
+    ShowWindow();
+    Click("LstDBLive", 1);
+    Click("LstLiveTables", 1);   // LiveDB.Orders
+    Click("LstDBDev", 0);
+    Click("LstDevTables", 1);    // DevDB.orders
+    W<QCheckBox>("ChkDev")->setChecked(false);
+    W<QCheckBox>("ChkGenerate")->setChecked(true);
+    const QRect place(QPoint(30, 40), FWindow->minimumSizeHint().expandedTo(QSize(640, 420)));
+    ASSERT_TRUE(FWindow->screen()->availableGeometry().contains(place));
+    FWindow->setGeometry(place);
+    QApplication::processEvents();
+    FWindow->close();
+
+    // The next run: a new manager reads the settings file, a new window.
+    FWindow.reset();
+    FManager = std::make_unique<TDMStandardHarrowfen>();
+    DMStandardHarrowfen = FManager.get();
+    FWindow = std::make_unique<TFrmQuorvane>();
+    TErrorCatcher errors;
+    ShowWindow();
+    EXPECT_EQ(FWindow->geometry(), place);
+    EXPECT_EQ(Selected("LstDBLive"), QStringLiteral("LiveDB"));
+    EXPECT_EQ(Selected("LstLiveTables"), QStringLiteral("Orders"));
+    EXPECT_EQ(Selected("LstDBDev"), QStringLiteral("DevDB"));
+    EXPECT_EQ(Selected("LstDevTables"), QStringLiteral("orders"));
+    // Picked as by a click: the tables are open in the grids.
+    EXPECT_EQ(FWindow->TabLive().TableName(), QStringLiteral("Orders"));
+    ASSERT_NE(W<QTableView>("DBGLive")->model(), nullptr);
+    EXPECT_EQ(W<QTableView>("DBGLive")->model()->rowCount(), 2);
+    EXPECT_FALSE(W<QCheckBox>("ChkDev")->isChecked());
+    EXPECT_TRUE(W<QCheckBox>("ChkLive")->isChecked());
+    EXPECT_TRUE(W<QCheckBox>("ChkGenerate")->isChecked());
+    // The picks are ready for a command straight away.
+    EXPECT_EQ(Command("BtnFieldDiff"), QString());
+    EXPECT_EQ(FHost.Shown.size(), 1);
+    EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join('\n').toStdString();
+}
+
+// A settings file of before (no key of the window's), or one whose window
+// key was edited by hand into nonsense, starts the window as on a first run.
+TEST_F(MainWindow, AnOlderOrHandEditedSettingsFileStartsTheWindowAsNew)
+{
+    const struct { const char* Name; const char* Key; } cases[] = {
+        {"written before the window was remembered", ""},
+        {"a place off every screen, values of the wrong type, a database gone",
+         "\n[\\Software\\Harrowfen\\Quorvane Desktop]\n\"Left\"=dword:00002710\n\"Top\"=dword:00000010\n"
+         "\"Width\"=dword:000002bc\n\"Height\"=dword:000001c2\n\"Check 1\"=\"no\"\n\"Generate SQL\"=hex:01\n"
+         "\"System 1 Database\"=\"Gone\"\n\"System 1 Table\"=dword:00000001\n"},
+    };
+    const QString file = FManager->SettingsFile();
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray before = read.readAll();
+    read.close();
+    ASSERT_FALSE(before.contains("Quorvane Desktop"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile write(file);
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        write.write(before + c.Key);
+        write.close();
+        FWindow.reset();
+        FManager = std::make_unique<TDMStandardHarrowfen>();
+        DMStandardHarrowfen = FManager.get();
+        FWindow = std::make_unique<TFrmQuorvane>();
+        const QSize fresh = FWindow->size();
+        TErrorCatcher errors;
+        ShowWindow();
+        EXPECT_EQ(FWindow->size(), fresh);
+        EXPECT_TRUE(FWindow->screen()->availableGeometry().contains(FWindow->geometry()));
+        EXPECT_TRUE(W<QCheckBox>("ChkDev")->isChecked());
+        EXPECT_TRUE(W<QCheckBox>("ChkLive")->isChecked());
+        EXPECT_FALSE(W<QCheckBox>("ChkGenerate")->isChecked());
+        EXPECT_EQ(Selected("LstDBLive"), QString());
+        EXPECT_EQ(Lines("LstDBLive").size(), 3);   // the databases connected as the file says
+        EXPECT_TRUE(errors.Messages.isEmpty()) << errors.Messages.join('\n').toStdString();
+        FWindow->close();
+    }
+    // Closing wrote the window's key beside the databases' keys.
+    const TDesktopSettings kept = LoadDesktopSettings(file);
+    EXPECT_FALSE(kept.Place.isEmpty());
+    EXPECT_TRUE(kept.Check1);
+}
+
 } // namespace
+
+#include "MainWindowTest.moc"

@@ -66,6 +66,12 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
 {
     ui->setupUi(this);
     setWindowIcon(ProgramIcon());
+    // A design width is a floor, never a ceiling on what the captions need:
+    // a widget given a minimum size is held to it by its layout, even where
+    // its contents (a check box's text, a group's title) need more.
+    for (QWidget* designed : {static_cast<QWidget*>(ui->GrpSystem1), static_cast<QWidget*>(ui->GrpControl),
+                              static_cast<QWidget*>(ui->grpSystem2)})
+        designed->setMinimumSize(designed->minimumSize().expandedTo(designed->minimumSizeHint()));
     // The design's size where the screen holds it; it grows from there.
     QSize start(751, 418);
     start = start.expandedTo(minimumSizeHint());
