@@ -1,4 +1,5 @@
 #include "connections/DMGlobal.h"
+#include "connections/DesktopSettings.h"
 #include "connections/ErrorHandler.h"
 #include "connections/Registry.h"
 #include "tests/TestSupport.h"
@@ -298,6 +299,45 @@ TEST_F(ConnectionManager, ASettingsFileThatCannotBeReadIsReportedOnce)
               QStringLiteral("Cannot read the settings file %1: Permission denied").arg(SettingsFile()));
     QFile::setPermissions(SettingsFile(), QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(Values(QStringLiteral("beta")), QStringList{QStringLiteral("Connect=1")});
+}
+
+// The desktop program's own key lives beside the databases' keys: the
+// manager neither reads it as a database nor loses it when it saves.
+TEST_F(ConnectionManager, TheDesktopKeyRoundTripsBesideTheDatabasesKeys)
+{
+    EXPECT_EQ(LoadDesktopSettings(SettingsFile()).Place, QRect());   // no file yet: the defaults
+    TDesktopSettings kept;
+    kept.Place = QRect(-40, 20, 900, 600);   // a screen left of the primary one
+    kept.Maximized = true;
+    kept.Database1 = QStringLiteral("Alpha");
+    kept.Table1 = QStringLiteral("t \"quoted\" \\ name");
+    kept.Database2 = QStringLiteral("beta");
+    kept.Check1 = false;
+    kept.GenerateSQL = true;
+    SaveDesktopSettings(SettingsFile(), kept);
+    {
+        TDMStandardHarrowfen manager;
+        manager.SetToConnect(true, 0);
+        manager.ConnectDatabases(FSink);   // saves every database's key
+        EXPECT_EQ(manager.DatabaseCount(), 3);
+    }
+    EXPECT_TRUE(FErrors.isEmpty()) << FErrors.join('\n').toStdString();
+    EXPECT_EQ(Values(QStringLiteral("Alpha")), QStringList{QStringLiteral("Connect=1")});
+    const TDesktopSettings read = LoadDesktopSettings(SettingsFile());
+    EXPECT_EQ(read.Place, kept.Place);
+    EXPECT_EQ(read.Maximized, kept.Maximized);
+    EXPECT_EQ(read.Database1, kept.Database1);
+    EXPECT_EQ(read.Table1, kept.Table1);
+    EXPECT_EQ(read.Database2, kept.Database2);
+    EXPECT_EQ(read.Table2, QString());
+    EXPECT_EQ(read.Check1, false);
+    EXPECT_EQ(read.Check2, true);
+    EXPECT_EQ(read.GenerateSQL, true);
+    // The next run's manager finds its databases as before.
+    TDMStandardHarrowfen next;
+    EXPECT_EQ(next.DatabaseCount(), 3);
+    EXPECT_TRUE(next.IsToConnect(0));
+    EXPECT_FALSE(next.IsToConnect(1));
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // window manager (scripts/x11-session.sh), on the demo databases, the
 // README's session is driven through the program's own windows: login,
 // tables, fields, the grids, rows with a key pair, saving the results, the
-// About window, a maximised main window. Every window's captions, labels
-// and list lines must show in full, and a screenshot of the screen is saved
-// at each step (QUORVANE_SCREENSHOTS).
+// About window, a maximised main window and the main window at its smallest
+// size. Every window's captions, labels and list lines must show in full,
+// and a screenshot of the screen is saved at each step
+// (QUORVANE_SCREENSHOTS).
 #include "ui/fmQuorvane.h"
 #include "compare/ComparisonHost.h"
 #include "connections/DMGlobal.h"
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -150,7 +152,13 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     // As the program's main makes them: the main window, then the manager.
     TFrmQuorvane window;
     FrmQuorvane = &window;
-    TDMStandardHarrowfen manager;
+    // A copy of the demo's settings, so what this run remembers (its window,
+    // its picks) never reaches a run at another scale.
+    QTemporaryDir settings;
+    const QString settingsFile = settings.filePath(QStringLiteral("settings.reg"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QUORVANE_DEMO") + QStringLiteral("/config/quorvane/settings.reg"),
+                            settingsFile));
+    TDMStandardHarrowfen manager(nullptr, settingsFile);
     DMStandardHarrowfen = &manager;
     auto* lstDBLive = Named<QListWidget>(&window, "LstDBLive");
     auto* lstDBDev = Named<QListWidget>(&window, "LstDBDev");
@@ -188,9 +196,15 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     RunComparison(Named<QToolButton>(&window, "BtnTableDiff"), QStringLiteral("03-tables"), [](QListWidget* lines) {
         EXPECT_TRUE(Lines(lines).contains(QStringLiteral("System 2 Missing : Audit_Log"))) << Lines(lines).join('\n').toStdString();
     });
-    // Coming back from the results viewer the databases are listed afresh.
+    // Coming back from the results viewer the databases are listed afresh,
+    // still showing the two compared.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 10000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lstDBLive->selectedItems().isEmpty(); }, 3000));
+    QTest::qWait(200);
+    EXPECT_EQ(Lines(lstDBLive), (QStringList{QStringLiteral("Shop Dev"), QStringLiteral("Shop Live")}));
+    ASSERT_EQ(lstDBLive->selectedItems().size(), 1);
+    EXPECT_EQ(lstDBLive->selectedItems().first()->text(), QStringLiteral("Shop Live"));
+    ASSERT_EQ(lstDBDev->selectedItems().size(), 1);
+    EXPECT_EQ(lstDBDev->selectedItems().first()->text(), QStringLiteral("Shop Dev"));
 
     // Fields.
     ClickLine(lstDBLive, QStringLiteral("Shop Live"));
@@ -224,6 +238,10 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
         ClickLine(Child<QListWidget>(keys, QStringLiteral("LstLive")), QStringLiteral("ProductID"));
         QTest::mouseClick(Child<QToolButton>(keys, QStringLiteral("SpeedButton1")), Qt::LeftButton);
         EXPECT_EQ(Lines(Child<QListWidget>(keys, QStringLiteral("LstKeys"))), QStringList{QStringLiteral("ProductID<->ProductID")});
+        // A pair wider than its list is scrolled to, once the list has laid
+        // it out; the dialog keeps its size.
+        QTest::qWait(100);
+        EXPECT_EQ(keys->size(), QSize(477, 239));
         ExpectTextFits(keys);
         Shot(QStringLiteral("06-keys"));
         paired = true;
@@ -285,6 +303,15 @@ TEST_F(Smoke, TheDemoSessionAsADesktopUserRunsIt)
     {
         EXPECT_NEAR(side->width(), Named<QGroupBox>(&window, "grpSystem2")->width(), 2);
     }
+    ExpectTextFits(&window);
+
+    // At its smallest every caption still shows in full.
+    window.showNormal();
+    QTest::qWait(300);
+    window.resize(window.minimumSize());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == window.minimumSize(); }, 5000))
+        << window.width() << "x" << window.height();
+    Shot(QStringLiteral("11-smallest"));
     ExpectTextFits(&window);
 
     Named<QPushButton>(&window, "BtnClose")->click();
