@@ -399,16 +399,15 @@ void TFrmQuorvane::RestoreWindowPlace()
     // Only where it fits on a screen of today: the screen it was on may be
     // gone, or smaller.
     const QRect& place = FRemembered.Place;
-    if (place.isEmpty() || place.width() < minimumSizeHint().width() || place.height() < minimumSizeHint().height())
-        return;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().contains(place)) {
-            setGeometry(place);
-            if (FRemembered.Maximized)
-                setWindowState(windowState() | Qt::WindowMaximized);
-            return;
-        }
-    }
+    if (!place.isEmpty() && place.width() >= minimumSizeHint().width() && place.height() >= minimumSizeHint().height())
+        for (const QScreen* screen : QGuiApplication::screens())
+            if (screen->availableGeometry().contains(place)) {
+                setGeometry(place);
+                break;
+            }
+    // Maximised fits any screen; the place kept is where it returns to.
+    if (FRemembered.Maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TFrmQuorvane::RestorePicks()
