@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
@@ -188,6 +189,45 @@ TEST(VersionInfoTest, TheBuiltProgramReadsItsVersionTextFromItsOwnFile)
     } else {
         EXPECT_EQ(BuildFileFlags(), 0x2u);
         EXPECT_EQ(text, QStringLiteral("0.0.1.2"));
+    }
+}
+
+// The build's tool makes the block from the script, with the flags the
+// build type gives where it names them.
+TEST(VersionInfoTest, TheBlockToolTakesTheBuildsFlagsOverTheScripts)
+{
+    const QString tool = qEnvironmentVariable("QUORVANE_VERSION_TOOL");
+    const QString script = qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/resources/version.rc");
+    ASSERT_TRUE(QFile::exists(tool)) << "no tool at " << tool.toStdString();
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("block.bin"));
+    const struct { const char* Flags; int Exit; quint32 Expected; } cases[] = {
+        {nullptr, 0, 0x1},   // the script's own: the debug flag
+        {"0x1", 0, 0x1},
+        {"0x2", 0, 0x2},
+        {"2x", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Flags ? c.Flags : "none");
+        QFile::remove(out);
+        QStringList arguments{script, out};
+        if (c.Flags)
+            arguments << QString::fromLatin1(c.Flags);
+        QProcess run;
+        run.start(tool, arguments);
+        ASSERT_TRUE(run.waitForFinished(30000));
+        EXPECT_EQ(run.exitCode(), c.Exit) << run.readAllStandardError().toStdString();
+        if (c.Exit != 0) {
+            EXPECT_FALSE(QFile::exists(out));
+            continue;
+        }
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray block = file.readAll();
+        const void* fixed = nullptr;
+        quint32 length = 0;
+        ASSERT_TRUE(QueryVersionValue(block.constData(), quint32(block.size()), u"\\", &fixed, &length));
+        EXPECT_EQ(DecodeFixedFileInfo(static_cast<const unsigned char*>(fixed)).FileFlags, c.Expected);
     }
 }
 

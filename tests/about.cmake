@@ -4,8 +4,9 @@
 # program built first.
 quorvane_add_test(version_info_test
   SOURCES VersionInfoTest.cpp TestMain.cpp
-  ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane> QUORVANE_VERSION_FILE_FLAGS=${QUORVANE_VERSION_FILE_FLAGS})
-add_dependencies(version_info_test quorvane)
+  ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane> QUORVANE_VERSION_FILE_FLAGS=${QUORVANE_VERSION_FILE_FLAGS}
+              QUORVANE_VERSION_TOOL=$<TARGET_FILE:quorvane_version_block>)
+add_dependencies(version_info_test quorvane quorvane_version_block)
 
 # The test program carries the program's version block too, so the window
 # shows the program's own version text.
