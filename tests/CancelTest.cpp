@@ -29,18 +29,11 @@ namespace {
 constexpr qint64 StopBoundMs = 500;
 constexpr qint64 SlackMs = 1000;
 
-// A table of 100,000 rows (keys 0 to 99999) made from a table of digits,
-// in SQL every driver runs; System 2's values all differ, so a comparison
-// that ran to its end would show lines.
+// A table of 100,000 rows and one of a single row; System 2's values all
+// differ, so a comparison that ran to its end would show lines.
 QStringList LongTables(const QString& value)
 {
-    return {QStringLiteral("CREATE TABLE d (n INTEGER)"),
-            QStringLiteral("INSERT INTO d (n) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)"),
-            QStringLiteral("CREATE TABLE items (k INTEGER PRIMARY KEY, v VARCHAR(20))"),
-            QStringLiteral("INSERT INTO items (k, v) SELECT a.n + 10 * b.n + 100 * c.n + 1000 * e.n + 10000 * f.n, '%1'"
-                           " FROM d a, d b, d c, d e, d f").arg(value),
-            QStringLiteral("CREATE TABLE small (k INTEGER PRIMARY KEY, v VARCHAR(20))"),
-            QStringLiteral("INSERT INTO small (k, v) VALUES (1, '%1')").arg(value)};
+    return NumberedRows(QStringLiteral("items"), 5, value) + NumberedRows(QStringLiteral("small"), 0, value, false);
 }
 
 // A statement that counts for far longer than any test waits.
