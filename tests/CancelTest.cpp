@@ -111,25 +111,11 @@ protected:
         REQUIRE_DRIVER(GetParam());
         AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), LongTables(QStringLiteral("dev")));
         AddDatabase(FConfig, GetParam(), QStringLiteral("Live"), LongTables(QStringLiteral("live")));
-        FManager = std::make_unique<TDMStandardHarrowfen>();
-        DMStandardHarrowfen = FManager.get();
-        FManager->FLoginPrompt = false;
-        FManager->SetToConnect(true, 0);
-        FManager->SetToConnect(true, 1);
-        FManager->ConnectDatabases(nullptr);
         FHost.KeyPairs = QStringList{QStringLiteral("k<->k")};
-        SetComparisonHost(&FHost);
-        FWindow = std::make_unique<TFrmQuorvane>();
-        FWindow->FormActivate();
-    }
-    void TearDown() override
-    {
-        FWindow.reset();
-        SetComparisonHost(nullptr);
-        DMStandardHarrowfen = nullptr;
+        FRun = std::make_unique<TMainWindowFixture>(FHost, std::initializer_list<quint8>{0, 1}, false);
     }
 
-    template <typename T> T* W(const char* name) { return Child<T>(FWindow.get(), QString::fromLatin1(name)); }
+    template <typename T> T* W(const char* name) { return Child<T>(FRun->Window.get(), QString::fromLatin1(name)); }
     // A user's click on the line of a list that reads text.
     void Click(const char* list, const QString& text)
     {
@@ -144,12 +130,11 @@ protected:
         Click("LstLiveTables", table);
         Click("LstDevTables", table);
     }
-    QString StatusText() { return FWindow->statusBar()->currentMessage(); }
+    QString StatusText() { return FRun->Window->statusBar()->currentMessage(); }
 
     TTempConfig FConfig;
     TProgressWindowHost FHost;
-    std::unique_ptr<TDMStandardHarrowfen> FManager;
-    std::unique_ptr<TFrmQuorvane> FWindow;
+    std::unique_ptr<TMainWindowFixture> FRun;
 };
 
 TEST_P(CancelFromMainWindow, CancelStopsTheRowComparisonAndTheNextOneRuns)
