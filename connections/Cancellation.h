@@ -8,6 +8,9 @@
 
 #include <functional>
 
+// How long a wait on a server lasts before the user is asked again.
+constexpr int CancelSliceMs = 50;
+
 // Lets the window answer the user; true once the user asked to stop.
 using TCancelWatch = std::function<bool()>;
 

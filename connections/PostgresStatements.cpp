@@ -221,8 +221,6 @@ QString ErrorOf(const PGresult* result)
 // first.
 constexpr int AnswerMarginSeconds = 5;
 
-// How long a wait lasts before the user is asked again whether to stop.
-constexpr int CancelSliceMs = 50;
 // How long the server has to answer a cancel request before the connection
 // is given up on.
 constexpr int CancelAnswerMs = 1000;

@@ -16,6 +16,7 @@
 #include "ui/fmQuorvane.h"
 
 #include <QElapsedTimer>
+#include <optional>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
@@ -36,54 +37,72 @@ QStringList LongTables(const QString& value)
     return NumberedRows(QStringLiteral("items"), 5, value) + NumberedRows(QStringLiteral("small"), 0, value, false);
 }
 
-// A statement that counts for far longer than any test waits.
+// A statement that counts for far longer than any test waits: the rows of
+// ten copies of the table of digits joined, 10^10 of them.
 const QString EndlessCount = QStringLiteral(
-    "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 2000000000) SELECT COUNT(*) FROM c");
+    "SELECT COUNT(*) FROM d d0, d d1, d d2, d d3, d d4, d d5, d d6, d d7, d d8, d d9");
 
-// The drivers whose statements in flight can be stopped: Qt's MariaDB and
-// ODBC drivers give no way to (there the comparison stops at its next step).
+// Qt's ODBC driver gives no way to stop a statement in flight (there the
+// comparison stops at its next step).
 std::vector<TDriver> StatementCancelDrivers()
 {
-    return DriversExcept({TDriver::MariaDb, TDriver::Odbc});
+    return DriversExcept({TDriver::Odbc});
 }
 
 class StatementCancel : public testing::TestWithParam<TDriver>
 {
 };
 
+// Both ways a comparison reads: a statement (a lookup), and a stream in a
+// read transaction (the key queries, the long ones). Qt's MariaDB driver
+// gives no way to stop its statements; the program's own streams on
+// MariaDB are stopped by KILL QUERY.
 TEST_P(StatementCancel, AStatementInFlightStopsWhenTheUserAsksAndTheConnectionRunsOn)
 {
     REQUIRE_DRIVER(GetParam());
     TTempConfig config;
-    AddDatabase(config, GetParam(), QStringLiteral("Db"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
-    TQuery query;
-    query.SetDatabaseName(QStringLiteral("Db"));
-    query.SetSQLText(EndlessCount);
+    AddDatabase(config, GetParam(), QStringLiteral("Db"), NumberedRows(QStringLiteral("t"), 0, QStringLiteral("v")));
+    for (const bool stream : {false, true}) {
+        if (!stream && GetParam() == TDriver::MariaDb)
+            continue;
+        SCOPED_TRACE(stream ? "a stream in a read transaction" : "a statement");
+        TQuery query;
+        query.SetDatabaseName(QStringLiteral("Db"));
+        query.SetSQLText(EndlessCount);
+        query.SetUniDirectional(stream);
+        query.SetReadsAlone(stream);
 
-    QElapsedTimer elapsed;
-    elapsed.start();
-    constexpr qint64 AskAfterMs = 300;
-    TErrorKind kind = TErrorKind::General;
-    QString message;
-    {
-        const TCancelScope scope([&] { return elapsed.elapsed() >= AskAfterMs; });
-        try {
-            query.Open();
-            ADD_FAILURE() << "the statement ran to its end";
-        } catch (const Exception& error) {
-            kind = error.Kind();
-            message = error.Message();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        constexpr qint64 AskAfterMs = 300;
+        TErrorKind kind = TErrorKind::General;
+        QString message;
+        {
+            std::optional<TReadTransaction> reading;
+            if (stream)
+                reading.emplace(QStringLiteral("Db"));
+            const TCancelScope scope([&] { return elapsed.elapsed() >= AskAfterMs; });
+            try {
+                query.Open();
+                ADD_FAILURE() << "the statement ran to its end";
+            } catch (const Exception& error) {
+                kind = error.Kind();
+                message = error.Message();
+            }
+            query.Close();
         }
-    }
-    EXPECT_EQ(kind, TErrorKind::Cancelled) << message;
-    EXPECT_EQ(message, QStringLiteral("The comparison was cancelled"));
-    EXPECT_LT(elapsed.elapsed(), AskAfterMs + StopBoundMs + SlackMs);
-    EXPECT_FALSE(CancelWatched());
+        EXPECT_EQ(kind, TErrorKind::Cancelled) << message.toStdString();
+        EXPECT_EQ(message, QStringLiteral("The comparison was cancelled"));
+        EXPECT_LT(elapsed.elapsed(), AskAfterMs + StopBoundMs + SlackMs);
+        EXPECT_FALSE(CancelWatched());
+        EXPECT_FALSE(Session.InReadTransaction(Session.Connection(QStringLiteral("Db")).ConnectionName));
 
-    query.Close();
-    query.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM t"));
-    query.Open();
-    EXPECT_EQ(query.Fields(0)->AsInteger(), 0);
+        query.SetUniDirectional(false);
+        query.SetReadsAlone(false);
+        query.SetSQLText(QStringLiteral("SELECT COUNT(*) FROM t"));
+        query.Open();
+        EXPECT_EQ(query.Fields(0)->AsInteger(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, StatementCancel, testing::ValuesIn(StatementCancelDrivers()), DriverName);
