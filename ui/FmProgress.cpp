@@ -5,6 +5,7 @@
 #include "ui/Animate.h"
 #include "ui_FmProgress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -45,11 +46,13 @@ public:
     {
         if (event->type() != QEvent::Close && !IsUserInput(event->type()))
             return false;
-        if (watched == FProgress || watched == FProgress->windowHandle())
-            return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget->window() == FProgress)
-            return false;
+        // A message box that the window's own handling opens takes its
+        // input too.
+        const QWidget* const takers[] = {FProgress, QApplication::activeModalWidget()};
+        for (const QWidget* open : takers)
+            if (open && (watched == open || watched == open->windowHandle() || (widget && widget->window() == open)))
+                return false;
         if (event->type() != QEvent::Close)
             return true;
         if (!(widget && widget->isWindow()) && !qobject_cast<QWindow*>(watched))
