@@ -14,7 +14,7 @@ enum class TErrorKind {
     // A connection was refused over its password (none given, or a wrong
     // one); a caller may ask for one.
     LoginNeeded,
-    // The user cancelled (a login prompt).
+    // The user cancelled (a login prompt, a comparison under way).
     Cancelled,
     // The database rejected a statement.
     Sql,

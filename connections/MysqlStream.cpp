@@ -1,5 +1,6 @@
 #include "connections/MysqlStream.h"
 
+#include "connections/Cancellation.h"
 #include "connections/Exception.h"
 #include "connections/FieldValues.h"
 #include "connections/MysqlCatalog.h"
@@ -7,10 +8,14 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <mysql.h>
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <vector>
 
 namespace {
@@ -34,6 +39,30 @@ MYSQL* MysqlHandle(QSqlDatabase& db)
     if (handle.isValid() && (qstrcmp(handle.typeName(), "st_mysql*") == 0 || qstrcmp(handle.typeName(), "MYSQL*") == 0))
         return *static_cast<MYSQL* const*>(handle.constData());
     return nullptr;
+}
+
+// Runs a call of the client library that may wait long on the server.
+// While the user may stop the work it runs on a thread of its own (the
+// client library blocks, where libpq lets the caller wait), the caller
+// asking in short slices meanwhile; a stop kills the statement, and the
+// call then ends with the server's "interrupted" error.
+int RunKillable(QSqlDatabase& db, const std::function<int()>& call)
+{
+    if (!CancelWatched())
+        return call();
+    std::future<int> result = std::async(std::launch::async, [&call] {
+        mysql_thread_init();
+        const int answer = call();
+        mysql_thread_end();
+        return answer;
+    });
+    bool killed = false;
+    while (result.wait_for(std::chrono::milliseconds(CancelSliceMs)) != std::future_status::ready)
+        if (!killed && CancelRequested()) {
+            killed = true;
+            KillMysqlQuery(db);
+        }
+    return result.get();
 }
 
 // How a column's values are held between the client library and the layer.
@@ -62,7 +91,7 @@ class TMysqlStream final : public TRegisteredStatement
 public:
     TMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db, MYSQL* connection,
                  const QString& text, const TMysqlCatalog& catalog, TMysqlReading reading)
-        : TRegisteredStatement(std::move(registry)), FConnection(connection), FCatalog(catalog), FReading(reading)
+        : TRegisteredStatement(std::move(registry)), FDb(db), FConnection(connection), FCatalog(catalog), FReading(reading)
     {
         FStatement = mysql_stmt_init(FConnection);
         if (!FStatement)
@@ -81,6 +110,7 @@ public:
     {
         Close();
         FConnection = nullptr;
+        FDb = QSqlDatabase();
     }
 
     void Execute(const QList<QVariant>& values) override
@@ -88,7 +118,8 @@ public:
         CheckOpenWithoutValues(values);
         mysql_stmt_free_result(FStatement);
         FRow = false;
-        if (mysql_stmt_execute(FStatement) != 0)
+        // The server sorts, or fills the cursor, before it answers.
+        if (RunKillable(FDb, [this] { return mysql_stmt_execute(FStatement); }) != 0)
             RaiseStatementError();
         if (mysql_stmt_bind_result(FStatement, FBinds.data()) != 0)
             RaiseStatementError();
@@ -367,6 +398,7 @@ private:
         FStatement = nullptr;
     }
 
+    QSqlDatabase FDb;
     MYSQL* FConnection;
     MYSQL_STMT* FStatement = nullptr;
     const TMysqlCatalog& FCatalog;
@@ -387,4 +419,23 @@ std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegi
     if (!connection)
         return nullptr;
     return std::make_unique<TMysqlStream>(std::move(registry), db, connection, text, catalog, reading);
+}
+
+bool KillMysqlQuery(QSqlDatabase& db)
+{
+    MYSQL* handle = MysqlHandle(db);
+    if (!handle)
+        return false;
+    const unsigned long thread = mysql_thread_id(handle);
+    static int counter = 0;
+    const QString name = QStringLiteral("quorvane-kill-%1").arg(++counter);
+    bool killed = false;
+    {
+        QSqlDatabase killer = QSqlDatabase::cloneDatabase(db, name);
+        if (killer.open())
+            killed = QSqlQuery(killer).exec(QStringLiteral("KILL QUERY %1").arg(thread));
+        killer.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return killed;
 }

@@ -22,3 +22,9 @@ enum class TMysqlReading { Streamed, Cursor };
 std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db,
                                                   const QString& text, const TMysqlCatalog& catalog,
                                                   TMysqlReading reading);
+
+// Stops the statement running on the connection: KILL QUERY over a
+// connection of its own, made with the same parameters. False when the
+// request could not be made; the statement then fails with the server's
+// "interrupted" error, unless it ended first.
+bool KillMysqlQuery(QSqlDatabase& db);

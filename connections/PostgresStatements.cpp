@@ -4,6 +4,7 @@
 // through cursors of their own.
 #include "connections/PostgresStatements.h"
 
+#include "connections/Cancellation.h"
 #include "connections/Exception.h"
 #include "connections/PostgresCatalog.h"
 #include "connections/SqlText.h"
@@ -28,6 +29,17 @@ PGconn* PostgresHandle(QSqlDatabase& db)
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         return *static_cast<PGconn* const*>(handle.constData());
     return nullptr;
+}
+
+bool CancelPostgresStatement(PGconn* connection)
+{
+    PGcancel* cancel = PQgetCancel(connection);
+    if (!cancel)
+        return false;
+    char error[256];
+    const bool sent = PQcancel(cancel, error, int(sizeof error));
+    PQfreeCancel(cancel);
+    return sent;
 }
 
 bool IsTextType(Oid type)
@@ -197,6 +209,8 @@ QString ErrorOf(const PGresult* result)
     const QString message = ErrorOf(result);
     const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     PQclear(result);
+    if (canceled && CancelPending())
+        RaiseCancelled();
     if (canceled && catalog.Timeout() > 0)
         catalog.RaiseTimedOut(message);
     throw Exception(message, TErrorKind::Sql);
@@ -207,22 +221,46 @@ QString ErrorOf(const PGresult* result)
 // first.
 constexpr int AnswerMarginSeconds = 5;
 
+// How long the server has to answer a cancel request before the connection
+// is given up on.
+constexpr int CancelAnswerMs = 1000;
+
 // Waits for the answer to what was sent on the connection, with a bound no
 // longer than the catalog's and its margin: a server that stopped answering
 // (its process frozen, its machine gone) would keep libpq waiting for ever,
 // since the server is what enforces statement_timeout. Past it the
-// connection is shut, so that every later use of it fails at once.
+// connection is shut, so that every later use of it fails at once. While
+// the user may stop the work, the wait asks in short slices, and a stop
+// cancels the statement on the server, whose answer (the statement
+// cancelled) then ends the wait.
 void AwaitAnswer(PGconn* connection, const TCatalog& catalog)
 {
-    if (catalog.Timeout() <= 0)
+    const bool watched = CancelWatched();
+    if (catalog.Timeout() <= 0 && !watched)
         return;
-    QDeadlineTimer deadline(qint64(catalog.Timeout() + AnswerMarginSeconds) * 1000);
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (catalog.Timeout() > 0)
+        deadline.setRemainingTime(qint64(catalog.Timeout() + AnswerMarginSeconds) * 1000);
+    QDeadlineTimer cancelAnswer(QDeadlineTimer::Forever);
+    bool cancelSent = false;
     while (PQisBusy(connection)) {
+        qint64 slice = deadline.isForever() ? 60000 : std::min<qint64>(deadline.remainingTime(), 60000);
+        if (watched)
+            slice = std::min<qint64>(slice, CancelSliceMs);
         pollfd socket{PQsocket(connection), POLLIN, 0};
-        const int ready = ::poll(&socket, 1, int(std::min<qint64>(deadline.remainingTime(), 60000)));
+        const int ready = ::poll(&socket, 1, int(slice));
         if (ready == 0 && deadline.hasExpired()) {
             ::shutdown(PQsocket(connection), SHUT_RDWR);
             catalog.RaiseTimedOut(QStringLiteral("the server did not answer"));
+        }
+        if (ready == 0 && cancelSent && cancelAnswer.hasExpired()) {
+            ::shutdown(PQsocket(connection), SHUT_RDWR);
+            RaiseCancelled();
+        }
+        if (watched && !cancelSent && CancelRequested()) {
+            cancelSent = true;
+            cancelAnswer.setRemainingTime(CancelAnswerMs);
+            CancelPostgresStatement(connection);
         }
         // A failure to read is libpq's to tell, by the result it gives.
         if ((ready < 0 && errno != EINTR) || (ready > 0 && !PQconsumeInput(connection)))

@@ -19,6 +19,11 @@ enum TPostgresType {
 
 // The libpq connection behind a Qt connection; none for another driver.
 PGconn* PostgresHandle(QSqlDatabase& db);
+// Asks the server to cancel the statement running on the connection, over a
+// connection of its own (libpq's cancel request); false when the request
+// could not be sent. The statement then fails with the server's "canceling
+// statement" error, unless it ended first.
+bool CancelPostgresStatement(PGconn* connection);
 // Types whose text the layer reads itself: texts as they stand, numerics
 // to their last digit, dates and times with their microseconds, offset and
 // era, as the server writes them.

@@ -3,6 +3,7 @@
 // login prompt and the merging of a database's parameters over its alias's.
 #include "connections/Session.h"
 
+#include "connections/Cancellation.h"
 #include "connections/Catalog.h"
 #include "connections/CatalogFactory.h"
 #include "connections/Exception.h"
@@ -43,7 +44,12 @@ void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const Q
 
 void RaiseOnDatabase(const TConnection& connection, const Exception& error)
 {
-    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || !connection.Catalog)
+    // Whatever fails once the user asked to stop (a statement the server
+    // cancelled, one SQLite interrupted) is the stop itself.
+    if (CancelPending() && error.Kind() != TErrorKind::Cancelled)
+        RaiseCancelled();
+    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || error.Kind() == TErrorKind::Cancelled
+        || !connection.Catalog)
         throw error;
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
     const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());

@@ -1,5 +1,6 @@
 #include "connections/SqliteCatalog.h"
 
+#include "connections/Cancellation.h"
 #include "connections/Exception.h"
 #include "connections/RegularFile.h"
 
@@ -44,9 +45,20 @@ bool IsBusy(int code)
 [[noreturn]] void RaiseSqliteError(sqlite3* db, const TCatalog& catalog)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if ((sqlite3_errcode(db) & 0xff) == SQLITE_INTERRUPT && CancelPending())
+        RaiseCancelled();
     if (catalog.Timeout() > 0 && IsBusy(sqlite3_errcode(db)))
         catalog.RaiseTimedOut(message);
     throw Exception(message, KindOfCode(sqlite3_extended_errcode(db)));
+}
+
+// How many of SQLite's machine steps run between two questions whether to
+// stop: a fraction of a millisecond's work.
+constexpr int CancelCheckSteps = 10000;
+
+int InterruptWhenCancelled(void*)
+{
+    return CancelWatched() && CancelRequested() ? 1 : 0;
 }
 
 [[noreturn]] void RaiseQtError(const QSqlQuery& query)
@@ -308,8 +320,12 @@ void TSqliteCatalog::Initialise(QSqlDatabase& db) const
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
     // instead of failing.
-    if (sqlite3* connection = Handle(db))
+    if (sqlite3* connection = Handle(db)) {
         sqlite3_db_config(connection, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        // A long statement (a sort of a large table) asks now and then
+        // whether the user wants to stop, and is interrupted when so.
+        sqlite3_progress_handler(connection, CancelCheckSteps, &InterruptWhenCancelled, nullptr);
+    }
     // SQLite opens any file lazily: reading the header now tells a file
     // that is no database, or is damaged at its start, at the connect.
     QSqlQuery header(db);

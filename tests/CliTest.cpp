@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QPushButton>
 #include <fcntl.h>
 #include <pty.h>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -597,6 +599,39 @@ TEST(CliProgress, OneLineOnATerminalForRowsNothingOnAPipe)
     const TCliRun pipe = RunCli(arguments);
     EXPECT_EQ(pipe.Out, lines);
     EXPECT_EQ(pipe.Err, QByteArray());
+}
+
+// Ctrl-C during a long row comparison ends the run soon, as an error with
+// the message of a cancelled comparison and nothing on standard output.
+TEST(CliInterrupt, CtrlCStopsALongComparison)
+{
+    for (const TDriver driver : {TDriver::Sqlite, TDriver::Postgres}) {
+        SCOPED_TRACE(DriverText(driver).toStdString());
+        REQUIRE_DRIVER(driver);
+        TTempConfig config;
+        AddDatabase(config, driver, QStringLiteral("Live"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("live")));
+        AddDatabase(config, driver, QStringLiteral("Dev"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("dev")));
+        QProcess process;
+        process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+        process.setArguments({QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("items"), QStringLiteral("Dev"),
+                              QStringLiteral("items"), QStringLiteral("--key"), QStringLiteral("k<->k"),
+                              QStringLiteral("--config"), config.Folder()});
+        process.start();
+        ASSERT_TRUE(process.waitForStarted());
+        // Into the comparison: connected, walking 100,000 rows, which takes
+        // a second or more.
+        QThread::msleep(500);
+        ASSERT_EQ(process.state(), QProcess::Running) << "the comparison ended before Ctrl-C";
+        QElapsedTimer sinceInterrupt;
+        sinceInterrupt.start();
+        ::kill(pid_t(process.processId()), SIGINT);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_LT(sinceInterrupt.elapsed(), 500 + 1000);
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 2);
+        EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
+        EXPECT_EQ(process.readAllStandardError(), QByteArray("The comparison was cancelled\n"));
+    }
 }
 
 } // namespace

@@ -59,6 +59,27 @@ QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, c
     return QString();
 }
 
+QStringList NumberedRows(const QString& table, int digits, const QString& value, bool makeDigits)
+{
+    QStringList statements;
+    if (makeDigits)
+        statements << QStringLiteral("CREATE TABLE d (n INTEGER)")
+                   << QStringLiteral("INSERT INTO d (n) VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)");
+    QStringList key, from;
+    int weight = 1;
+    for (int i = 0; i < digits; ++i, weight *= 10) {
+        key << QStringLiteral("%1 * d%2.n").arg(weight).arg(i);
+        from << QStringLiteral("d d%1").arg(i);
+    }
+    statements << QStringLiteral("CREATE TABLE %1 (k INTEGER PRIMARY KEY, v VARCHAR(20))").arg(table);
+    if (digits == 0)
+        statements << QStringLiteral("INSERT INTO %1 (k, v) VALUES (0, '%2')").arg(table, value);
+    else
+        statements << QStringLiteral("INSERT INTO %1 (k, v) SELECT %2, '%3' FROM %4")
+                          .arg(table, key.join(QStringLiteral(" + ")), value, from.join(QStringLiteral(", ")));
+    return statements;
+}
+
 void ExecOn(TDriver driver, const QString& database, const QStringList& statements)
 {
     switch (driver) {

@@ -41,6 +41,12 @@ void PrintTo(TDriver driver, std::ostream* os);
 QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
                     const QStringList& extraLines = {});
 
+// Statements, in SQL every driver runs, that make the table (k INTEGER
+// PRIMARY KEY, v VARCHAR(20)) with 10^digits rows, keys 0 upwards, each v
+// the value given; they make a table d of the ten digits first, which may
+// be made only once per database.
+QStringList NumberedRows(const QString& table, int digits, const QString& value, bool makeDigits = true);
+
 // Runs statements on a database AddDatabase made, from a connection of its
 // own (not the program's), as another user of the database would.
 void ExecOn(TDriver driver, const QString& database, const QStringList& statements);

@@ -1,6 +1,9 @@
 #include "tests/GuiTestSupport.h"
 
+#include "compare/ComparisonHost.h"
+#include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
+#include "ui/fmQuorvane.h"
 
 #include <QHelpEvent>
 #include <QPointer>
@@ -63,4 +66,24 @@ QString ToolTipAt(QWidget* widget, const QPoint& pos)
     QHelpEvent event(QEvent::ToolTip, pos, widget->mapToGlobal(pos));
     QApplication::sendEvent(widget, &event);
     return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+TMainWindowFixture::TMainWindowFixture(TComparisonHost& host, std::initializer_list<quint8> connected, bool loginPrompt)
+    : Manager(std::make_unique<TDMStandardHarrowfen>())
+{
+    DMStandardHarrowfen = Manager.get();
+    Manager->FLoginPrompt = loginPrompt;
+    for (const quint8 position : connected)
+        Manager->SetToConnect(true, position);
+    Manager->ConnectDatabases(nullptr);
+    SetComparisonHost(&host);
+    Window = std::make_unique<TFrmQuorvane>();
+    Window->FormActivate();
+}
+
+TMainWindowFixture::~TMainWindowFixture()
+{
+    Window.reset();
+    SetComparisonHost(nullptr);
+    DMStandardHarrowfen = nullptr;
 }

@@ -7,6 +7,12 @@
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+
+class TComparisonHost;
+class TDMStandardHarrowfen;
+class TFrmQuorvane;
 
 // Runs action on the next modal window that shows up (polling the event
 // loop), once. Fails the test when none shows within the timeout. A watch
@@ -39,3 +45,20 @@ public:
 // The tooltip the widget shows when the mouse rests at pos (in its own
 // coordinates), or "" when it shows none.
 QString ToolTipAt(QWidget* widget, const QPoint& pos);
+
+// The main window as the program shows it after the login: the connection
+// manager with the aliases at the given positions (the session's sorted
+// order) connected, without a login prompt where loginPrompt is false, the
+// host as the comparisons' host, both database lists filled. Undone when it
+// goes.
+class TMainWindowFixture
+{
+public:
+    TMainWindowFixture(TComparisonHost& host, std::initializer_list<quint8> connected, bool loginPrompt = true);
+    ~TMainWindowFixture();
+    TMainWindowFixture(const TMainWindowFixture&) = delete;
+    TMainWindowFixture& operator=(const TMainWindowFixture&) = delete;
+
+    std::unique_ptr<TDMStandardHarrowfen> Manager;
+    std::unique_ptr<TFrmQuorvane> Window;
+};

@@ -39,23 +39,12 @@ protected:
             QStringLiteral("CREATE TABLE Extra (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("Shop.DevDB"), {QStringLiteral("CREATE TABLE Unseen (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("Unchosen"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
-        FManager = std::make_unique<TDMStandardHarrowfen>();
-        DMStandardHarrowfen = FManager.get();
-        for (int i = 0; i < 3; ++i)
-            FManager->SetToConnect(true, quint8(i));  // DevDB, LiveDB, Shop.DevDB
-        FManager->ConnectDatabases(nullptr);
-        SetComparisonHost(&FHost);
-        FWindow = std::make_unique<TFrmQuorvane>();
-        FWindow->FormActivate();
+        FRun = std::make_unique<TMainWindowFixture>(FHost, std::initializer_list<quint8>{0, 1, 2});  // DevDB, LiveDB, Shop.DevDB
+        FWindow = FRun->Window.get();
     }
-    void TearDown() override
-    {
-        FWindow.reset();
-        SetComparisonHost(nullptr);
-        DMStandardHarrowfen = nullptr;
-    }
+    void TearDown() override { FRun.reset(); }
 
-    template <typename T> T* W(const char* name) { return Child<T>(FWindow.get(), QString::fromLatin1(name)); }
+    template <typename T> T* W(const char* name) { return Child<T>(FWindow, QString::fromLatin1(name)); }
     QStringList Lines(const char* list)
     {
         QStringList lines;
@@ -109,8 +98,8 @@ protected:
 
     TTempConfig FConfig;
     THeadlessHost FHost;
-    std::unique_ptr<TDMStandardHarrowfen> FManager;
-    std::unique_ptr<TFrmQuorvane> FWindow;
+    std::unique_ptr<TMainWindowFixture> FRun;
+    TFrmQuorvane* FWindow = nullptr;
 };
 
 TEST_F(MainWindow, ListsConnectedDatabasesAndTheirTables)
@@ -148,14 +137,14 @@ TEST_F(MainWindow, ComingBackFromAnotherApplicationKeepsTheChosenDatabase)
 {
     ShowWindow();
     FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
     Click("LstDBLive", 1);
     // The user switches to another program and back: no window of ours is
     // active in between.
     QApplication::setActiveWindow(nullptr);
     QApplication::processEvents();
     FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
     EXPECT_EQ(W<QListWidget>("LstDBLive")->selectedItems().size(), 1);
     EXPECT_EQ(Lines("LstLiveTables").size(), 3);
 }

@@ -3,14 +3,18 @@
 // painting while a long loop on the user interface thread drives it.
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
+#include "connections/Cancellation.h"
+#include "connections/Exception.h"
 #include "ui/Animate.h"
 #include "ui/FmProgress.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSet>
+#include <QTimer>
 #include <QTest>
 #include <QWindow>
 #include <QtCore/qtestsupport_core.h>
@@ -88,7 +92,7 @@ TEST_F(ProgressWindow, IsBuiltAsDesigned)
     for (QObject* child : Window.children())
         if (child->isWidgetType())
             owned << child->objectName() + QLatin1Char('/') + child->property("Tag").toString();
-    EXPECT_EQ(owned, QStringList({"Label1/1", "Label2/2", "ProgressBar1/2", "ProgressBar2/1", "Animate1/0"}));
+    EXPECT_EQ(owned, QStringList({"Label1/1", "Label2/2", "ProgressBar1/2", "ProgressBar2/1", "Animate1/0", "BtnCancel/0"}));
 
     EXPECT_EQ(Label("Label1")->text(), QStringLiteral("System 1"));
     EXPECT_EQ(Label("Label2")->text(), QStringLiteral("System 2"));
@@ -109,9 +113,15 @@ TEST_F(ProgressWindow, IsBuiltAsDesigned)
         top += widget->height();
     }
     EXPECT_EQ(top, 20 + 15 + 20 + 15);
-    // The clip's white box reaches from the last bar to the bottom, at
-    // least 45 high: no empty band between them.
-    EXPECT_EQ(Animate()->geometry(), QRect(0, top, Window.width(), Window.height() - top));
+    // The clip's white box reaches from the last bar to the Cancel button's
+    // row, at least 45 high: no empty band between them. The button stands
+    // centred in its row at the bottom, its caption in full.
+    const auto* cancel = Child<QPushButton>(&Window, QStringLiteral("BtnCancel"));
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(cancel->geometry().bottom(), Window.height() - 1 - 4);
+    EXPECT_NEAR(cancel->geometry().center().x(), Window.rect().center().x(), 1);
+    EXPECT_GE(cancel->width(), cancel->sizeHint().width());
+    EXPECT_EQ(Animate()->geometry(), QRect(0, top, Window.width(), cancel->geometry().top() - 4 - top));
     EXPECT_GE(Animate()->height(), 45);
     // The font of the other windows.
     EXPECT_EQ(Window.font().pointSize(), 8);
@@ -119,9 +129,9 @@ TEST_F(ProgressWindow, IsBuiltAsDesigned)
 
     // The outer size, frame included, centred on the desktop.
     const QRect outer = Window.frameGeometry();
-    EXPECT_EQ(outer.size(), QSize(350, 147));
+    EXPECT_EQ(outer.size(), QSize(350, 179));
     const QRect desktop = Window.screen()->geometry();
-    EXPECT_EQ(outer.topLeft(), QPoint(desktop.x() + (desktop.width() - 350) / 2, desktop.y() + (desktop.height() - 147) / 2));
+    EXPECT_EQ(outer.topLeft(), QPoint(desktop.x() + (desktop.width() - 350) / 2, desktop.y() + (desktop.height() - 179) / 2));
 }
 
 TEST_F(ProgressWindow, AnEmptyRangeDrawsAnEmptyBar)
@@ -355,6 +365,70 @@ TEST_F(ProgressWindow, KeepsPaintingDuringALongLoop)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !other.isVisible(); }));
 }
 
+// The user's three ways to cancel, each while a long loop drives the window
+// as a comparison does: the next step raises the error of a cancelled
+// comparison, soon after; input to another window meanwhile is dropped.
+TEST(ProgressWindowCancel, TheButtonEscapeAndTheCloseBoxStopTheWorkAtItsNextStep)
+{
+    const struct
+    {
+        const char* Gesture;
+        std::function<void(TFrmProgress&)> Make;
+    } cases[] = {
+        {"the Cancel button", [](TFrmProgress& window) {
+             QTest::mouseClick(Child<QPushButton>(&window, QStringLiteral("BtnCancel")), Qt::LeftButton);
+         }},
+        {"Escape", [](TFrmProgress& window) { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); }},
+        {"the close box", [](TFrmProgress& window) {
+             QCoreApplication::postEvent(window.windowHandle(), new QCloseEvent);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Gesture);
+        TFrmProgress window;
+        window.SetBarRange(1, 0, 1000000, 0);
+        window.Show();
+        QWidget other;
+        auto* otherButton = new QPushButton(QStringLiteral("Other"), &other);
+        int otherClicks = 0;
+        QObject::connect(otherButton, &QPushButton::clicked, [&] { ++otherClicks; });
+        other.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+        QElapsedTimer sinceGesture;
+        QTimer::singleShot(50, [&] { QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, otherButton->geometry().center()); });
+        QTimer::singleShot(150, [&] {
+            sinceGesture.start();
+            c.Make(window);
+        });
+        QString stopped;
+        TErrorKind kind = TErrorKind::General;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        try {
+            for (int step = 0; step < 1000000 && elapsed.elapsed() < 20000; ++step) {
+                QElapsedTimer work;
+                work.start();
+                while (work.nsecsElapsed() < 200000) {
+                }
+                window.SetBarPosition(1, step);
+            }
+        } catch (const Exception& error) {
+            stopped = error.Message();
+            kind = error.Kind();
+        }
+        EXPECT_EQ(stopped, QStringLiteral("The comparison was cancelled"));
+        EXPECT_EQ(kind, TErrorKind::Cancelled);
+        ASSERT_TRUE(sinceGesture.isValid());
+        EXPECT_LT(sinceGesture.elapsed(), 500 + 1000);
+        EXPECT_TRUE(window.Cancelled());
+        EXPECT_FALSE(Child<QPushButton>(&window, QStringLiteral("BtnCancel"))->isEnabled());
+        EXPECT_EQ(otherClicks, 0);
+        // Every later step says the same.
+        EXPECT_THROW(window.SetBarPosition(1, 0), Exception);
+    }
+}
+
 TEST(ProgressWindowAsProgress, IsMadeByTheHostAndFreedWhileShown)
 {
     std::unique_ptr<TProgress> progress = std::make_unique<TFrmProgress>();
@@ -362,12 +436,20 @@ TEST(ProgressWindowAsProgress, IsMadeByTheHostAndFreedWhileShown)
     ASSERT_NE(window, nullptr);
     progress->SetLabelCaption(1, QStringLiteral("Live"));
     progress->SetBarRange(1, 0, 5, 0);
+    EXPECT_FALSE(CancelWatched());
     progress->Show();
+    // Shown, it is what a wait asks whether to stop; gone, nothing is.
+    EXPECT_TRUE(CancelWatched());
+    EXPECT_FALSE(CancelRequested());
     progress->SetBarPosition(1, 3);
     EXPECT_EQ(Child<TProgressBar>(window, "ProgressBar2")->value(), 3);
     EXPECT_TRUE(QApplication::topLevelWidgets().contains(window));
+    window->BtnCancelClick();
+    EXPECT_TRUE(CancelRequested());
     progress.reset();
     EXPECT_FALSE(QApplication::topLevelWidgets().contains(window));
+    EXPECT_FALSE(CancelWatched());
+    EXPECT_FALSE(CancelRequested());
 }
 
 TEST(Animate, PlaysLoopsAndStops)

@@ -5,7 +5,10 @@
 #include "ui/Animate.h"
 #include "ui_FmProgress.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -16,46 +19,71 @@
 
 namespace {
 constexpr int OuterWidth = 350;
-constexpr int OuterHeight = 147;
+constexpr int OuterHeight = 179;
+// The Cancel button's row under the clip.
+constexpr int ButtonRowMargin = 4;
+constexpr int ButtonHeight = 24;
 
 // The comparison holds the user interface thread from start to end, where
 // the original control played its clip on a thread of its own. So that the
-// clip moves and the bars and captions paint all the same, the progress
-// updates let the event loop turn, at most this often and never for user
-// input: mouse and key events wait in the queue until the comparison is over,
-// so no other window can be used meanwhile.
+// clip moves and the bars and captions paint all the same, and so that the
+// user can cancel, the progress updates (and the comparison's waits on a
+// server) let the event loop turn, at most this often.
 constexpr qint64 PaintIntervalMs = 40;
 
-// Drops the requests to close other windows while the comparison lets the
-// event loop turn (closing the main window midway would pull the program
-// from under the comparison); the progress window itself may be closed,
-// which only hides it.
-class TCloseGuard : public QObject
+// While the comparison lets the event loop turn, only the progress window
+// takes the user's input (its Cancel button, Escape, its close box): input
+// to any other window is dropped, and so are requests to close other
+// windows (closing the main window midway would pull the program from
+// under the comparison).
+class TInputGuard : public QObject
 {
 public:
-    explicit TCloseGuard(QWidget* progress) : FProgress(progress) { qApp->installEventFilter(this); }
-    ~TCloseGuard() override { qApp->removeEventFilter(this); }
+    explicit TInputGuard(QWidget* progress) : FProgress(progress) { qApp->installEventFilter(this); }
+    ~TInputGuard() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Close || watched == FProgress || watched == FProgress->windowHandle())
+        if (event->type() != QEvent::Close && !IsUserInput(event->type()))
             return false;
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if ((widget && widget->isWindow()) || qobject_cast<QWindow*>(watched)) {
-            event->ignore();
+        // A message box that the window's own handling opens takes its
+        // input too.
+        const QWidget* const takers[] = {FProgress, QApplication::activeModalWidget()};
+        for (const QWidget* open : takers)
+            if (open && (watched == open || watched == open->windowHandle() || (widget && widget->window() == open)))
+                return false;
+        if (event->type() != QEvent::Close)
             return true;
-        }
-        return false;
+        if (!(widget && widget->isWindow()) && !qobject_cast<QWindow*>(watched))
+            return false;
+        event->ignore();
+        return true;
     }
 
 private:
+    static bool IsUserInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: case QEvent::Shortcut: case QEvent::ContextMenu:
+        case QEvent::TouchBegin: case QEvent::TouchUpdate: case QEvent::TouchEnd: case QEvent::TouchCancel:
+        case QEvent::TabletPress: case QEvent::TabletMove: case QEvent::TabletRelease:
+        case QEvent::NativeGesture: case QEvent::Gesture:
+            return true;
+        default:
+            return false;
+        }
+    }
+
     QWidget* FProgress;
 };
 
 void PaintAndTick(QWidget* progress)
 {
-    TCloseGuard guard(progress);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    TInputGuard guard(progress);
+    QCoreApplication::processEvents();
 }
 } // namespace
 
@@ -125,6 +153,14 @@ TFrmProgress::TFrmProgress() : FUi(std::make_unique<Ui::FrmProgress>())
     // empty band shows between them whatever the frame takes of the
     // window's outer size.
     layout->addWidget(FUi->Animate1, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, ButtonRowMargin, 0, ButtonRowMargin);
+    FUi->BtnCancel->setFixedHeight(ButtonHeight);
+    buttonRow->addStretch();
+    buttonRow->addWidget(FUi->BtnCancel);
+    buttonRow->addStretch();
+    layout->addLayout(buttonRow);
+    connect(FUi->BtnCancel, &QPushButton::clicked, this, &TFrmProgress::BtnCancelClick);
     PlaceOnDesktop();
 }
 
@@ -138,7 +174,7 @@ void TFrmProgress::SetLabelCaption(int tag, const QString& caption)
         if (label && label->property("Tag").toInt() == tag)
             label->setText(caption);
     }
-    KeepPainting();
+    Step();
 }
 
 void TFrmProgress::SetBarRange(int tag, int min, int max, int position)
@@ -154,7 +190,7 @@ void TFrmProgress::SetBarRange(int tag, int min, int max, int position)
         bar->SetMin(min);
         bar->SetPosition(position);
     }
-    KeepPainting();
+    Step();
 }
 
 void TFrmProgress::SetBarPosition(int tag, int position)
@@ -165,11 +201,16 @@ void TFrmProgress::SetBarPosition(int tag, int position)
         if (bar && bar->property("Tag").toInt() == tag)
             bar->SetPosition(position);
     }
-    KeepPainting();
+    Step();
 }
 
 void TFrmProgress::Show()
 {
+    if (!FCancelScope)
+        FCancelScope.emplace([this] {
+            KeepPainting();
+            return FCancelled;
+        });
     show();
     raise();
     activateWindow();
@@ -191,6 +232,12 @@ void TFrmProgress::FormActivate()
 void TFrmProgress::FormClose()
 {
     FUi->Animate1->Stop();
+}
+
+void TFrmProgress::BtnCancelClick()
+{
+    FCancelled = true;
+    FUi->BtnCancel->setEnabled(false);
 }
 
 bool TFrmProgress::event(QEvent* event)
@@ -225,7 +272,20 @@ void TFrmProgress::showEvent(QShowEvent* event)
 void TFrmProgress::closeEvent(QCloseEvent* event)
 {
     FormClose();
+    // The user's close box cancels; the program closing the window only
+    // hides it.
+    if (event->spontaneous())
+        BtnCancelClick();
     QWidget::closeEvent(event);
+}
+
+void TFrmProgress::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        BtnCancelClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFrmProgress::KeepPainting()
@@ -234,6 +294,17 @@ void TFrmProgress::KeepPainting()
         return;
     FSincePainted.start();
     PaintAndTick(this);
+}
+
+void TFrmProgress::Step()
+{
+    KeepPainting();
+    if (FCancelled) {
+        // Told through the watch, so a failure the stop causes on its way
+        // out is told as the stop too.
+        CancelRequested();
+        RaiseCancelled();
+    }
 }
 
 void TFrmProgress::PlaceOnDesktop()

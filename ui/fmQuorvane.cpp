@@ -8,9 +8,9 @@
 #include "compare/TableDif.h"
 #include "connections/DMGlobal.h"
 #include "connections/ErrorHandler.h"
+#include "connections/Exception.h"
 #include "ui/DBGrid.h"
 #include "ui/ErrorBox.h"
-#include "connections/Exception.h"
 #include "ui/ListLines.h"
 #include "ui/fmLogin.h"
 #include "ui_fmQuorvane.h"
@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QUrl>
 
@@ -150,10 +152,23 @@ void TFrmQuorvane::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-// Every command and click goes through the one error handler.
+// Every command and click goes through the one error handler; work the
+// user cancelled is no error, and the window's status line says so instead.
 void TFrmQuorvane::Connect(QObject* sender, void (TFrmQuorvane::*handler)())
 {
-    const auto run = [this, handler] { Guarded([&] { (this->*handler)(); }); };
+    const auto run = [this, handler] {
+        Guarded([&] {
+            if (QStatusBar* status = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly))
+                status->clearMessage();
+            try {
+                (this->*handler)();
+            } catch (const Exception& error) {
+                if (error.Kind() != TErrorKind::Cancelled)
+                    throw;
+                statusBar()->showMessage(error.Message());
+            }
+        });
+    };
     if (auto* button = qobject_cast<QAbstractButton*>(sender))
         connect(button, &QAbstractButton::clicked, this, run);
     else if (auto* action = qobject_cast<QAction*>(sender))

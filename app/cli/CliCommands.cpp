@@ -8,10 +8,12 @@
 #include "compare/RowDif.h"
 #include "compare/Storedprocs.h"
 #include "compare/TableDif.h"
+#include "connections/Cancellation.h"
 #include "connections/Exception.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,6 +25,39 @@ class TInstalledHost
 public:
     explicit TInstalledHost(TComparisonHost& host) { SetComparisonHost(&host); }
     ~TInstalledHost() { SetComparisonHost(nullptr); }
+};
+
+volatile std::sig_atomic_t Interrupted = 0;
+
+void OnInterrupt(int)
+{
+    Interrupted = 1;
+}
+
+// Ctrl-C during a comparison (once its databases are connected) stops it
+// as the program's Cancel does: at its next step, a statement in flight
+// cancelled on the server, and the run ends with the message of a cancelled
+// comparison, as an error. The handler lasts for one press; a
+// second ends the program at once.
+class TInterruptStops
+{
+public:
+    TInterruptStops() : FScope([] { return Interrupted != 0; })
+    {
+        Interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &FOld);
+    }
+    ~TInterruptStops() { sigaction(SIGINT, &FOld, nullptr); }
+    TInterruptStops(const TInterruptStops&) = delete;
+    TInterruptStops& operator=(const TInterruptStops&) = delete;
+
+private:
+    TCancelScope FScope;
+    struct sigaction FOld {};
 };
 
 void PrintLines(const QStringList& lines)
@@ -126,12 +161,14 @@ int RunCliCommand(const TCliCommand& command)
     case TCliVerb::Fields: {
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[2]);
+        const TInterruptStops interrupts;
         CompareFieldDefs(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1);
         break;
     }
     case TCliVerb::Rows: {
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[2]);
+        const TInterruptStops interrupts;
         if (command.KeyPairs.isEmpty())
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
@@ -141,6 +178,7 @@ int RunCliCommand(const TCliCommand& command)
     case TCliVerb::Procs: {
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[1]);
+        const TInterruptStops interrupts;
         CompareStoredProcs(database1, database2);
         break;
     }

@@ -1,5 +1,6 @@
 #include "app/cli/CliHost.h"
 
+#include "connections/Cancellation.h"
 #include "connections/Exception.h"
 
 #include <QElapsedTimer>
@@ -18,7 +19,12 @@ class TQuietProgress : public TProgress
 public:
     void SetLabelCaption(int tag, const QString& caption) override { CheckLabelCaption(tag, caption); }
     void SetBarRange(int tag, int, int, int) override { CheckBarTag(tag); }
-    void SetBarPosition(int tag, int) override { CheckBarTag(tag); }
+    // Each step is where an interrupted run stops.
+    void SetBarPosition(int tag, int) override
+    {
+        CheckBarTag(tag);
+        CheckCancelled();
+    }
     void Show() override {}
 };
 
@@ -59,6 +65,7 @@ public:
             FBars[tag - 1].Position = position;
             Draw(false);
         }
+        CheckCancelled();
     }
     void Show() override
     {
