@@ -357,10 +357,10 @@ TEST_F(MainWindow, CommandsHaveShortcutKeysShownInTheMenuAndHints)
     // Pressed in the window, a key runs its comparison.
     ShowWindow();
     FWindow->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow));
     Click("LstDBLive", 1);
     Click("LstDBDev", 0);
-    QTest::keyClick(FWindow.get(), Qt::Key_2, Qt::ControlModifier);
+    QTest::keyClick(FWindow, Qt::Key_2, Qt::ControlModifier);
     ASSERT_EQ(FHost.Shown.size(), 1);
     EXPECT_EQ(FHost.Shown[0].first(), QStringLiteral("System 2 Missing : Audit"));
     QString said;
@@ -368,7 +368,7 @@ TEST_F(MainWindow, CommandsHaveShortcutKeysShownInTheMenuAndHints)
         said = qobject_cast<QMessageBox*>(box) ? qobject_cast<QMessageBox*>(box)->text() : QString();
         qobject_cast<QDialog*>(box)->accept();
     });
-    QTest::keyClick(FWindow.get(), Qt::Key_3, Qt::ControlModifier);   // no tables picked
+    QTest::keyClick(FWindow, Qt::Key_3, Qt::ControlModifier);   // no tables picked
     EXPECT_EQ(said, QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
 }
 
@@ -412,13 +412,14 @@ TEST_F(MainWindow, LongDatabaseAndTableNamesTellTheirWholeTextAsATooltip)
     const QString longTable = QStringLiteral("customer_orders_of_the_northern_european_region_archive");
     FConfig.AddSqlite(prefix + QStringLiteral("Dev"), {QStringLiteral("CREATE TABLE %1 (k INTEGER)").arg(longTable)});
     FConfig.AddSqlite(prefix + QStringLiteral("Live"), {QStringLiteral("CREATE TABLE t (k INTEGER)")});
-    FWindow.reset();
-    FManager = std::make_unique<TDMStandardHarrowfen>();
-    DMStandardHarrowfen = FManager.get();
-    for (int i = 0; i < FManager->DatabaseCount(); ++i)
-        FManager->SetToConnect(true, quint8(i));
-    FManager->ConnectDatabases(nullptr);
-    FWindow = std::make_unique<TFrmQuorvane>();
+    FRun->Window.reset();
+    FRun->Manager = std::make_unique<TDMStandardHarrowfen>();
+    DMStandardHarrowfen = FRun->Manager.get();
+    for (int i = 0; i < FRun->Manager->DatabaseCount(); ++i)
+        FRun->Manager->SetToConnect(true, quint8(i));
+    FRun->Manager->ConnectDatabases(nullptr);
+    FRun->Window = std::make_unique<TFrmQuorvane>();
+    FWindow = FRun->Window.get();
     ShowWindow();
     auto* list = W<QListWidget>("LstDBLive");
     const auto tipOn = [](QListWidget* in, const QString& text) {
@@ -444,7 +445,7 @@ TEST_F(MainWindow, NothingIsCutAtTheWindowsSmallestSize)
     EXPECT_EQ(FWindow->size(), FWindow->minimumSize());
     EXPECT_GE(FWindow->minimumWidth(), FWindow->minimumSizeHint().width());
     for (QAbstractButton* button : FWindow->findChildren<QAbstractButton*>()) {
-        if (!button->isVisibleTo(FWindow.get()) || button->text().isEmpty())
+        if (!button->isVisibleTo(FWindow) || button->text().isEmpty())
             continue;
         EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
         EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()))
@@ -473,10 +474,11 @@ TEST_F(MainWindow, WhatWasPickedAndTheWindowsPlaceSurviveARestart)
     FWindow->close();
 
     // The next run: a new manager reads the settings file, a new window.
-    FWindow.reset();
-    FManager = std::make_unique<TDMStandardHarrowfen>();
-    DMStandardHarrowfen = FManager.get();
-    FWindow = std::make_unique<TFrmQuorvane>();
+    FRun->Window.reset();
+    FRun->Manager = std::make_unique<TDMStandardHarrowfen>();
+    DMStandardHarrowfen = FRun->Manager.get();
+    FRun->Window = std::make_unique<TFrmQuorvane>();
+    FWindow = FRun->Window.get();
     TErrorCatcher errors;
     ShowWindow();
     EXPECT_EQ(FWindow->geometry(), place);
@@ -508,7 +510,7 @@ TEST_F(MainWindow, AnOlderOrHandEditedSettingsFileStartsTheWindowAsNew)
          "\"Width\"=dword:000002bc\n\"Height\"=dword:000001c2\n\"Check 1\"=\"no\"\n\"Generate SQL\"=hex:01\n"
          "\"System 1 Database\"=\"Gone\"\n\"System 1 Table\"=dword:00000001\n"},
     };
-    const QString file = FManager->SettingsFile();
+    const QString file = FRun->Manager->SettingsFile();
     QFile read(file);
     ASSERT_TRUE(read.open(QIODevice::ReadOnly));
     const QByteArray before = read.readAll();
@@ -520,10 +522,11 @@ TEST_F(MainWindow, AnOlderOrHandEditedSettingsFileStartsTheWindowAsNew)
         ASSERT_TRUE(write.open(QIODevice::WriteOnly | QIODevice::Truncate));
         write.write(before + c.Key);
         write.close();
-        FWindow.reset();
-        FManager = std::make_unique<TDMStandardHarrowfen>();
-        DMStandardHarrowfen = FManager.get();
-        FWindow = std::make_unique<TFrmQuorvane>();
+        FRun->Window.reset();
+        FRun->Manager = std::make_unique<TDMStandardHarrowfen>();
+        DMStandardHarrowfen = FRun->Manager.get();
+        FRun->Window = std::make_unique<TFrmQuorvane>();
+        FWindow = FRun->Window.get();
         const QSize fresh = FWindow->size();
         TErrorCatcher errors;
         ShowWindow();
