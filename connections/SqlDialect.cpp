@@ -199,8 +199,9 @@ QString CurrencyText(TCurrency value)
 // and its era where it has them); SQLite gets back the very text it held.
 QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldType type)
 {
+    // That text may hold anything SQLite keeps, a line break or a NUL too.
     if (dialect == TSqlDialect::Sqlite && !value.Source.isEmpty())
-        return Quoted(QString::fromUtf8(value.Source));
+        return TextLiteral(dialect, value.Source);
     // MariaDB keeps neither offsets nor eras; what it read has none.
     const bool full = dialect != TSqlDialect::Mysql;
     QString text;

@@ -375,7 +375,9 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
         static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
         if (IsNumeric(type) && number.match(QString::fromLatin1(bytes)).hasMatch())
             return TReading{TReading::Number, Normal(bytes), {}};
-        return TReading{TReading::Text, QString::fromUtf8(bytes).toUtf8(), {}};
+        // MySQL gets the bytes as they were read; elsewhere a text holds
+        // what QString made of them.
+        return TReading{TReading::Text, dialect == TSqlDialect::Mysql ? bytes : QString::fromUtf8(bytes).toUtf8(), {}};
     }
     case TVariant::vkBoolean:
         if (IsText(type)) {
@@ -388,6 +390,17 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
     return TReading{};
 }
 
+// Whether a is at most units doubles away from b.
+bool WithinUnits(double a, double b, int units)
+{
+    double low = b, high = b;
+    for (int i = 0; i < units; ++i) {
+        low = std::nextafter(low, -HUGE_VAL);
+        high = std::nextafter(high, HUGE_VAL);
+    }
+    return a >= low && a <= high;
+}
+
 // The same reading, numbers by their value.
 bool SameReading(const TReading& read, const TReading& expected)
 {
@@ -395,8 +408,6 @@ bool SameReading(const TReading& read, const TReading& expected)
         return false;
     if (read.Form == TReading::Number && !expected.Value.startsWith("9e") && !expected.Value.startsWith("-9e"))
         return Normal(read.Value) == expected.Value;
-    // MySQL's bytes of a text are what was read, in the character set they
-    // were read in; elsewhere a text holds what QString made of them.
     return read.Value == expected.Value;
 }
 
@@ -491,13 +502,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const std::optional<TReading> sqlite = SqliteReading(dialect, literal, *own)) {
         // SQLite has no Booleans of its own, and reads digits beyond what
         // a 64-bit integer holds as a double: those are checked by the
-        // reader above, integers and doubles by SQLite too.
+        // reader above, integers by SQLite too. SQLite's reading of a
+        // double's digits (3.40) may land a unit in the last place off,
+        // whatever digits are written: a double is held to that.
         const bool number = own->Form == TReading::Number || own->Form == TReading::Boolean;
         FUZZ_CHECK(sqlite->Form == (number ? TReading::Number : own->Form));
         if (!number || own->Form == TReading::Boolean)
             FUZZ_CHECK(sqlite->Value == own->Value);
-        else if (value.Kind() == TVariant::vkInteger || value.Kind() == TVariant::vkFloat)
+        else if (value.Kind() == TVariant::vkInteger)
             FUZZ_CHECK(Normal(sqlite->Value) == Normal(own->Value));
+        else if (value.Kind() == TVariant::vkFloat && std::isfinite(value.FloatValue()))
+            FUZZ_CHECK(WithinUnits(std::strtod(sqlite->Value.constData(), nullptr), value.FloatValue(), 2));
     }
     return 0;
 }

@@ -27,6 +27,11 @@ TEST(SqlLiteral, EachKindInEachDialect)
     using D = TSqlDialect;
     const double stamp = DateTimeToDays(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 0, 250)));
     const double midnight = DateToDays(QDate(2024, 2, 29));
+    // SQLite keeps a date as any text, which goes back as it was, a line
+    // break included.
+    TTimeStamp sqliteText;
+    ASSERT_TRUE(ReadTimeStamp("2024-01-31 10:00", sqliteText));
+    sqliteText.Source = "2024-01-31\n10:00";
     const struct
     {
         const char* Name;
@@ -48,6 +53,9 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "'2024-01-31 10:00:00.25'", "'2024-01-31 10:00:00.25'", "TIMESTAMP '2024-01-31 10:00:00.25'"},
         {"date-time at midnight", TVariant::DateTime(midnight), ftDateTime, "'2024-02-29 00:00:00'",
          "'2024-02-29 00:00:00'", "'2024-02-29 00:00:00'", "TIMESTAMP '2024-02-29 00:00:00'"},
+        {"SQLite's own date text over lines", TVariant::DateTime(sqliteText), ftDateTime,
+         "'2024-01-31' || char(10) || '10:00'", "'2024-01-31 10:00:00'", "'2024-01-31 10:00:00'",
+         "TIMESTAMP '2024-01-31 10:00:00'"},
         {"time", TVariant::DateTime(stamp), ftTime, "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
          "TIME '10:00:00.25'"},
         {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
