@@ -221,7 +221,9 @@ QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldTyp
 
 bool LooksNumeric(const QByteArray& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    // Anchored at the very end: "$" alone lets a final line break through.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
     return number.match(QString::fromLatin1(text)).hasMatch();
 }
 

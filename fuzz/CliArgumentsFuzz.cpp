@@ -40,10 +40,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         arguments.clear();
 
-    // A password given on the line, long enough to be told from the words
-    // around it.
+    // A password given on the line as an option of its own (not the value
+    // of the option before it, nor after "--"), long enough to be told
+    // from the words around it.
+    static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--sql"),
+                                    QStringLiteral("--config"), QStringLiteral("--timeout"), QStringLiteral("--user"),
+                                    QStringLiteral("--password-file")};
     QStringList secrets;
-    for (const QString& argument : std::as_const(arguments))
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QStringLiteral("--"))
+            break;
+        if (valued.contains(argument)) {
+            ++i;
+            continue;
+        }
         for (const QString& option : {QStringLiteral("--password="), QStringLiteral("-p=")})
             if (argument.startsWith(option)) {
                 const QString value = argument.mid(option.size());
@@ -53,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (value.size() >= 8 && elsewhere == 1)
                     secrets << value;
             }
+    }
 
     std::optional<TCliCommand> command;
     QString error;

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -27,6 +28,25 @@ struct TReading
     // DATE, TIME or TIMESTAMP before a text, where the dialect types it.
     QString Keyword;
 };
+
+// A number as SQL writes it bare.
+const QRegularExpression& NumberPattern()
+{
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
+    return pattern;
+}
+
+// Digits in their normal form; digits with an exponent of more than four
+// digits (the normal form would run to its length) stand for themselves.
+QByteArray Normal(const QByteArray& digits)
+{
+    const qsizetype e = std::max(digits.indexOf('e'), digits.indexOf('E'));
+    if (e >= 0 && digits.size() - e > 6)
+        return digits;
+    QByteArray normal;
+    return NormalDecimal(digits, normal) ? normal : digits;
+}
 
 class TLiteralReader
 {
@@ -219,8 +239,7 @@ private:
         while (FAt < FText.size() && (FText[FAt].isDigit() || QStringLiteral("+-.eE").contains(FText[FAt])))
             ++FAt;
         const QByteArray digits = FText.mid(start, FAt - start).toLatin1();
-        QByteArray normal;
-        if (digits.isEmpty() || !NormalDecimal(digits, normal))
+        if (!NumberPattern().match(QString::fromLatin1(digits)).hasMatch())
             return std::nullopt;
         return TReading{TReading::Number, digits, {}};
     }
@@ -277,12 +296,6 @@ bool IsNumeric(TFieldType type)
            || type == ftCurrency || type == ftBCD;
 }
 
-QByteArray Normal(const QByteArray& digits)
-{
-    QByteArray normal;
-    FUZZ_CHECK(NormalDecimal(digits, normal));
-    return normal;
-}
 
 // A value of each kind as a server could hand it over.
 TVariant MakeValue(TVariant::TKind kind, TSqlDialect dialect, TBytes& input)
@@ -301,7 +314,8 @@ TVariant MakeValue(TVariant::TKind kind, TSqlDialect dialect, TBytes& input)
         // Digits as servers write them.
         QByteArray digits = input.Rest();
         QByteArray normal;
-        return TVariant::Decimal(NormalDecimal(digits, normal) && digits.size() < 200 ? digits : QByteArray("0"));
+        const bool asWritten = NormalDecimal(digits, normal) && digits == digits.trimmed() && digits.size() < 200;
+        return TVariant::Decimal(asWritten ? digits : QByteArray("0"));
     }
     case TVariant::vkDateTime: {
         // From 4713 BC to 9999 AD; MariaDB keeps neither eras nor offsets.
@@ -371,9 +385,7 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
         const QByteArray& bytes = value.TextValue();
         if (IsBinary(type))
             return TReading{TReading::Bytes, bytes, {}};
-        QByteArray normal;
-        static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-        if (IsNumeric(type) && number.match(QString::fromLatin1(bytes)).hasMatch())
+        if (IsNumeric(type) && NumberPattern().match(QString::fromLatin1(bytes)).hasMatch())
             return TReading{TReading::Number, Normal(bytes), {}};
         // MySQL gets the bytes as they were read; elsewhere a text holds
         // what QString made of them.

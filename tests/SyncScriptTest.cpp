@@ -70,6 +70,8 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
         {"text that is no number in a number column", TVariant::Text("1; DROP"), ftLargeint, "'1; DROP'",
          "'1; DROP'", "'1; DROP'", "'1; DROP'"},
+        {"a number and a line break in a number column", TVariant::Text("5\n"), ftInteger, "'5' || char(10)",
+         "E'5\\n'", "_utf8mb4 X'350a'", "U&'5\\000a'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
