@@ -75,6 +75,16 @@ QString SqliteText(const QString& text)
     }
     if (!run.isEmpty())
         parts << Quoted(run);
+    // SQLite refuses an expression nested more than 1000 deep, and a long
+    // chain of || nests one level a part: a text of many lines is joined
+    // in parenthesised groups, groups of groups as far as needed.
+    constexpr qsizetype group = 64;
+    while (parts.size() > group) {
+        QStringList groups;
+        for (qsizetype i = 0; i < parts.size(); i += group)
+            groups << QLatin1Char('(') + parts.mid(i, group).join(QStringLiteral(" || ")) + QLatin1Char(')');
+        parts = groups;
+    }
     return parts.join(QStringLiteral(" || "));
 }
 

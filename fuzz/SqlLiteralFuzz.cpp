@@ -110,7 +110,8 @@ private:
             return Escaped(FDialect);
         if (FDialect == TSqlDialect::Standard && Word(QLatin1StringView("U&'")))
             return Escaped(FDialect);
-        if (FAt < FText.size() && (FText[FAt] == QLatin1Char('\'') || FText.mid(FAt).startsWith(QLatin1String("char("))))
+        if (FAt < FText.size()
+            && (FText[FAt] == QLatin1Char('\'') || FText[FAt] == QLatin1Char('(') || FText.mid(FAt).startsWith(QLatin1String("char("))))
             return FDialect == TSqlDialect::Sqlite ? SqliteText() : PlainText();
         return Number();
     }
@@ -148,12 +149,25 @@ private:
         return TReading{TReading::Text, text->toUtf8(), {}};
     }
 
-    // Quoted runs and char(n), joined by " || ".
     std::optional<TReading> SqliteText()
+    {
+        std::optional<QString> text = SqliteParts();
+        if (!text)
+            return std::nullopt;
+        return TReading{TReading::Text, text->toUtf8(), {}};
+    }
+
+    // Quoted runs and char(n), joined by " || ", in groups in parentheses.
+    std::optional<QString> SqliteParts()
     {
         QString text;
         do {
-            if (Word(QLatin1StringView("char("))) {
+            if (Word(QLatin1StringView("("))) {
+                std::optional<QString> group = SqliteParts();
+                if (!group || !Word(QLatin1StringView(")")))
+                    return std::nullopt;
+                text += *group;
+            } else if (Word(QLatin1StringView("char("))) {
                 const qsizetype close = FText.indexOf(QLatin1Char(')'), FAt);
                 bool ok = false;
                 const uint code = close < 0 ? 0 : FText.mid(FAt, close - FAt).toUInt(&ok);
@@ -168,7 +182,7 @@ private:
                 text += *run;
             }
         } while (Word(QLatin1StringView(" || ")));
-        return TReading{TReading::Text, text.toUtf8(), {}};
+        return text;
     }
 
     // PostgreSQL's E'..' (\\, \n, \r, \t, \xHH) and the standard's U&'..'

@@ -12,6 +12,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -80,6 +83,27 @@ TEST(SqlLiteral, EachKindInEachDialect)
         EXPECT_EQ(SqlLiteral(D::Mysql, c.Value, c.Type), c.Mysql);
         EXPECT_EQ(SqlLiteral(D::Standard, c.Value, c.Type), c.Standard);
     }
+}
+
+// A text of thousands of lines is one literal SQLite still runs: its parts
+// are grouped, since SQLite refuses an expression nested 1000 deep.
+TEST(SqlLiteral, SqliteRunsTheLiteralOfATextOfManyLines)
+{
+    QString text;
+    for (int line = 0; line < 3000; ++line)
+        text += QStringLiteral("line %1\r\n").arg(line);
+    const QString literal = SqlLiteral(TSqlDialect::Sqlite, TVariant::Text(text.toUtf8()), ftMemo);
+    EXPECT_FALSE(literal.contains(QLatin1Char('\n')));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many-lines"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT ") + literal)) << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), text);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("many-lines"));
 }
 
 // --------------------------------------------------------------- engines
