@@ -41,12 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         arguments.clear();
 
     // A password given on the line as an option of its own (not the value
-    // of the option before it, nor after "--"), long enough to be told
-    // from the words around it.
+    // of the option before it, nor after "--"): the same words with its
+    // value swapped for a mark that no message holds must fail, and the
+    // message must not show the mark.
     static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--sql"),
                                     QStringLiteral("--config"), QStringLiteral("--timeout"), QStringLiteral("--user"),
                                     QStringLiteral("--password-file")};
-    QStringList secrets;
+    const QString mark = QStringLiteral("\u0001password\u0001");
+    QStringList marked = arguments;
+    bool passwordGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QStringLiteral("--"))
@@ -57,26 +60,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (const QString& option : {QStringLiteral("--password="), QStringLiteral("-p=")})
             if (argument.startsWith(option)) {
-                const QString value = argument.mid(option.size());
-                int elsewhere = 0;
-                for (const QString& other : std::as_const(arguments))
-                    elsewhere += other.contains(value) ? 1 : 0;
-                if (value.size() >= 8 && elsewhere == 1)
-                    secrets << value;
+                marked[i] = option + mark;
+                passwordGiven = true;
             }
+    }
+    if (passwordGiven && !arguments.join(QLatin1Char('\n')).contains(QLatin1Char(u'\u0001'))) {
+        try {
+            const TCliCommand markedCommand = ParseCommandLine(marked);
+            FUZZ_CHECK(markedCommand.Verb == TCliVerb::Help || markedCommand.Verb == TCliVerb::Version);
+        } catch (const Exception& e) {
+            FUZZ_CHECK(!e.Message().contains(mark));
+        }
     }
 
     std::optional<TCliCommand> command;
-    QString error;
     try {
         command = ParseCommandLine(arguments);
     } catch (const Exception& e) {
-        error = e.Message();
-    }
-    if (!command) {
-        FUZZ_CHECK(!error.isEmpty());
-        for (const QString& secret : std::as_const(secrets))
-            FUZZ_CHECK(!error.contains(secret));
+        FUZZ_CHECK(!e.Message().isEmpty());
         return 0;
     }
 
@@ -88,7 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(command->SqlFile.isEmpty() || command->SqlFile != command->OutputFile);
     FUZZ_CHECK(!command->Timeout || (*command->Timeout >= 0 && *command->Timeout <= MaxTimeoutSeconds));
-    FUZZ_CHECK(secrets.isEmpty() || command->Verb == TCliVerb::Help || command->Verb == TCliVerb::Version);
 
     // The same words give the same command.
     FUZZ_CHECK(SameCommand(ParseCommandLine(arguments), *command));
