@@ -1,16 +1,15 @@
 #include "compare/Storedprocs.h"
 
 #include "compare/ComparisonHost.h"
+#include "compare/NamePairs.h"
 
 #include <QCollator>
 #include <QLocale>
-#include <algorithm>
-#include <numeric>
-#include <vector>
 
 namespace {
 
-// Names are matched without regard to letter case under the user's locale.
+// Names that differ in letter case only, under the user's locale, pair when
+// neither has a partner spelt exactly alike.
 const QCollator& NameCollator()
 {
     static QCollator collator;
@@ -21,44 +20,10 @@ const QCollator& NameCollator()
     return collator;
 }
 
-// The position of the first item equal to text, or -1.
-int IndexOfText(const QStringList& list, const QString& text)
+int CompareNames(const QString& a, const QString& b)
 {
-    const QCollator& collator = NameCollator();
-    for (int i = 0; i < list.size(); ++i)
-        if (collator.compare(list[i], text) == 0)
-            return i;
-    return -1;
+    return NameCollator().compare(a, b);
 }
-
-// Answers IndexOfText for a list of thousands of entries that is searched
-// for each entry of another: the positions are kept in collation order, ties
-// in list order, so a binary search lands on the first equal item.
-class TEntryIndex
-{
-public:
-    explicit TEntryIndex(const QStringList& list) : FList(list), FCollator(NameCollator()), FOrder(list.size())
-    {
-        std::iota(FOrder.begin(), FOrder.end(), 0);
-        std::stable_sort(FOrder.begin(), FOrder.end(),
-                         [this](int a, int b) { return FCollator.compare(FList[a], FList[b]) < 0; });
-    }
-
-    int IndexOf(const QString& text) const
-    {
-        const auto found = std::lower_bound(FOrder.begin(), FOrder.end(), text, [this](int item, const QString& sought) {
-            return FCollator.compare(FList[item], sought) < 0;
-        });
-        if (found == FOrder.end() || FCollator.compare(FList[*found], text) != 0)
-            return -1;
-        return *found;
-    }
-
-private:
-    const QStringList& FList;
-    const QCollator& FCollator;
-    std::vector<int> FOrder;
-};
 
 // The part of an entry before its first ";": the first semicolonPos - 1
 // characters, empty when there are none.
@@ -73,6 +38,8 @@ struct TWalkSide
 {
     const QStringList& Names;
     const QStringList& OtherNames;
+    // Of each entry of Names, its partner's position in OtherNames, or -1.
+    const std::vector<int>& Partners;
     TStoredProc& Proc;
     TStoredProc& OtherProc;
     const QString& Database;
@@ -84,10 +51,9 @@ struct TWalkSide
 void CheckProcs(TSPCompareContext& context, TProgress& progress, const TWalkSide& side)
 {
     const int count = int(side.Names.size());
-    const TEntryIndex other(side.OtherNames);
     for (int i = 0; i < count; ++i) {
         const QString entry = side.Names[i];
-        const int otherIndex = other.IndexOf(entry);
+        const int otherIndex = side.Partners[std::size_t(i)];
         if (otherIndex == -1) {
             context.FResults << QStringLiteral("SP ") + entry + side.MissingLine;
         } else {
@@ -146,16 +112,19 @@ void FetchProcNames(TSPCompareContext& context, const QString& Database1, const 
 
 void CheckProcsInSystem2(TSPCompareContext& context, TProgress& progress)
 {
+    const TNamePairs pairs = PairNames(context.FProcNames1, context.FProcNames2, CompareNames);
     CheckProcs(context, progress,
-               {context.FProcNames1, context.FProcNames2, *context.FProc1, *context.FProc2, context.FDatabase1,
-                context.FDatabase2, QStringLiteral(" not in system 2"), 1});
+               {context.FProcNames1, context.FProcNames2, pairs.Partners1, *context.FProc1, *context.FProc2,
+                context.FDatabase1, context.FDatabase2, QStringLiteral(" not in system 2"), 1});
 }
 
 void CheckProcsInSystem1(TSPCompareContext& context, TProgress& progress)
 {
+    // Paired as System 1's walk pairs them, so both walks agree.
+    const TNamePairs pairs = PairNames(context.FProcNames1, context.FProcNames2, CompareNames);
     CheckProcs(context, progress,
-               {context.FProcNames2, context.FProcNames1, *context.FProc2, *context.FProc1, context.FDatabase2,
-                context.FDatabase1, QStringLiteral(" not in system 1"), 2});
+               {context.FProcNames2, context.FProcNames1, pairs.Partners2, *context.FProc2, *context.FProc1,
+                context.FDatabase2, context.FDatabase1, QStringLiteral(" not in system 1"), 2});
 }
 
 void CompareProcParams(TSPCompareContext& context, TStoredProc& ThisProc, TStoredProc& OtherProc,
@@ -178,9 +147,11 @@ void CompareProcParams(TSPCompareContext& context, TStoredProc& ThisProc, TStore
         QStringList otherList;
         GetParamNames(ThisProc.Params(), thisList);
         GetParamNames(OtherProc.Params(), otherList);
-        for (const QString& name : std::as_const(thisList))
-            if (IndexOfText(otherList, name) == -1)
-                context.FResults << QStringLiteral("SP Param : ") + name + QStringLiteral(" not in system ")
+        // Parameters "a" and "A" of one routine are two parameters too.
+        const std::vector<int> partners = PairNames(thisList, otherList, CompareNames).Partners1;
+        for (int i = 0; i < thisList.size(); ++i)
+            if (partners[std::size_t(i)] == -1)
+                context.FResults << QStringLiteral("SP Param : ") + thisList[i] + QStringLiteral(" not in system ")
                                         + ThisDatabase + QLatin1Char('.') + ThisProc.StoredProcName();
     }
     ThisProc.UnPrepare();

@@ -1,27 +1,20 @@
 #include "compare/TableDif.h"
 
-namespace {
-bool Listed(const QStringList& list, const QString& name)
-{
-    for (const QString& line : list)
-        if (line.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-}
+#include "compare/NamePairs.h"
 
 QStringList CompareTableNames(const QStringList& liveTables, const QStringList& devTables,
                               bool checkInSystem2, bool checkInSystem1)
 {
+    const TNamePairs pairs = PairNames(liveTables, devTables, CompareIgnoringCase);
     QStringList results;
     if (checkInSystem2)
-        for (const QString& table : liveTables)
-            if (!Listed(devTables, table))
-                results << QStringLiteral("System 2 Missing : ") + table;
+        for (int i = 0; i < liveTables.size(); ++i)
+            if (pairs.Partners1[i] < 0)
+                results << QStringLiteral("System 2 Missing : ") + liveTables[i];
     if (checkInSystem1)
-        for (const QString& table : devTables)
-            if (!Listed(liveTables, table))
-                results << QStringLiteral("System 1 Missing : ") + table;
+        for (int j = 0; j < devTables.size(); ++j)
+            if (pairs.Partners2[j] < 0)
+                results << QStringLiteral("System 1 Missing : ") + devTables[j];
     return results;
 }
 

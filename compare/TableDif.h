@@ -7,7 +7,9 @@
 
 // "System 2 Missing : " lines for System 1's tables (when checkInSystem2),
 // then "System 1 Missing : " lines for System 2's (when checkInSystem1).
-// A name matches the first line equal to it ignoring letter case.
+// Each table pairs with one of the other side: spelt exactly alike, else,
+// among the tables left, alike but for letter case ("a" and "A" may be two
+// tables of one database, and neither then stands in for the other).
 QStringList CompareTableNames(const QStringList& liveTables, const QStringList& devTables,
                               bool checkInSystem2, bool checkInSystem1);
 

@@ -503,22 +503,27 @@ QStringList TOdbcCatalog::StoredProcNames(QSqlDatabase& db) const
         return names;
     TStatement statement(db);
     statement.Check(SQLProceduresW(statement.Handle(), nullptr, 0, nullptr, 0, AllNames.Data(), AllNames.Length()));
-    // Names the source numbers itself ("name;1") stay as they are; the
-    // others are numbered per name, in the source's order.
+    // Names the source numbers itself ("name;1") keep their number; the
+    // others are numbered per name, in the source's order. A name holding a
+    // dot shows quoted, as a table's does.
     QHash<QString, int> numbers;
     while (statement.Fetch()) {
         const QString name = statement.Text(3);
-        if (name.contains(QLatin1Char(';')))
-            names << name;
+        const QString base = WithoutNumber(name);
+        if (base.size() < name.size())
+            names << ShownNamePart(base) + name.mid(base.size());
         else
-            names << name + QLatin1Char(';') + QString::number(++numbers[name.toLower()]);
+            names << ShownNamePart(name) + QLatin1Char(';') + QString::number(++numbers[name.toLower()]);
     }
     return names;
 }
 
 std::optional<QStringList> TOdbcCatalog::ProcParamNames(QSqlDatabase& db, const QString& name) const
 {
-    return ParamNamesByName(Procedures(db), WithoutNumber(name), &TProcedure::Name);
+    // The listing quotes a name holding a dot; the source knows it bare.
+    const std::optional<TShownTableName> shown = ParseShownTableName(name);
+    const QString procedure = shown && shown->Quoted && shown->Schema.isEmpty() ? shown->Table : WithoutNumber(name);
+    return ParamNamesByName(Procedures(db), procedure, &TProcedure::Name);
 }
 
 const TOdbcCatalog::TProcedures& TOdbcCatalog::Procedures(QSqlDatabase& db) const

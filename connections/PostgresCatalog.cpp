@@ -323,19 +323,22 @@ TFieldDef TPostgresCatalog::ResultField(const QSqlQuery& query, int column) cons
 QStringList TPostgresCatalog::StoredProcNames(QSqlDatabase& db) const
 {
     // Overloads are numbered in the order of their argument types, so the
-    // same overload set numbers the same on two databases.
+    // same overload set numbers the same on two databases. A routine shows
+    // as a table of the same schema would.
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
-        SELECT shown || ';' || ROW_NUMBER() OVER (PARTITION BY shown ORDER BY args COLLATE "C")
-        FROM (SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
-                          ELSE n.nspname || '.' || p.proname END AS shown,
+        SELECT nsp, proname, ROW_NUMBER() OVER (PARTITION BY nsp, proname ORDER BY args COLLATE "C")
+        FROM (SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN NULL
+                          ELSE n.nspname END AS nsp,
+                     p.proname,
                      pg_catalog.pg_get_function_identity_arguments(p.oid) AS args
               FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
               WHERE p.prokind IN ('f', 'p')
                 AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
-        ORDER BY shown COLLATE "C", args COLLATE "C")"));
+        ORDER BY (COALESCE(nsp || '.', '') || proname) COLLATE "C", args COLLATE "C")"));
     QStringList names;
     while (query.next())
-        names << query.value(0).toString();
+        names << ShownTableName(query.value(0).toString(), query.value(1).toString()) + QLatin1Char(';')
+                     + query.value(2).toString();
     // A new listing may show procedures made or dropped since the last one.
     FDescriptions.reset();
     return names;
@@ -357,8 +360,8 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
     // may hold (a join over the arguments would make the planner guess a
     // thousandfold too many rows and compile the query for a long time).
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
-        SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN p.proname
-                    ELSE n.nspname || '.' || p.proname END AS shown,
+        SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN NULL ELSE n.nspname END,
+               p.proname,
                p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
                  AND NOT COALESCE('o' = ANY (p.proargmodes::text[]) OR 'b' = ANY (p.proargmodes::text[])
                                   OR 't' = ANY (p.proargmodes::text[]), false) AS has_result,
@@ -369,14 +372,14 @@ const TPostgresCatalog::TProcDescriptions& TPostgresCatalog::Descriptions(QSqlDa
         ORDER BY pg_catalog.pg_get_function_identity_arguments(p.oid) COLLATE "C", p.oid)"));
     TProcDescriptions descriptions;
     while (query.next()) {
-        TProcDescription description{query.value(0).toString(), {}};
-        const int argCount = query.value(2).toInt();
-        const QJsonArray argNames = QJsonDocument::fromJson(query.value(3).toString().toUtf8()).array();
+        TProcDescription description{ShownTableName(query.value(0).toString(), query.value(1).toString()), {}};
+        const int argCount = query.value(3).toInt();
+        const QJsonArray argNames = QJsonDocument::fromJson(query.value(4).toString().toUtf8()).array();
         for (int i = 0; i < argCount; ++i) {
             const QString argName = i < argNames.size() ? argNames[i].toString() : QString();
             description.ParamNames << (argName.isEmpty() ? QStringLiteral("$%1").arg(i + 1) : argName);
         }
-        if (query.value(1).toBool())
+        if (query.value(2).toBool())
             description.ParamNames << QStringLiteral("Result");
         descriptions[description.Shown.toLower()].append(description);
     }

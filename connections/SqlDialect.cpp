@@ -75,6 +75,16 @@ QString SqliteText(const QString& text)
     }
     if (!run.isEmpty())
         parts << Quoted(run);
+    // SQLite refuses an expression nested more than 1000 deep, and a long
+    // chain of || nests one level a part: a text of many lines is joined
+    // in parenthesised groups, groups of groups as far as needed.
+    constexpr qsizetype group = 64;
+    while (parts.size() > group) {
+        QStringList groups;
+        for (qsizetype i = 0; i < parts.size(); i += group)
+            groups << QLatin1Char('(') + parts.mid(i, group).join(QStringLiteral(" || ")) + QLatin1Char(')');
+        parts = groups;
+    }
     return parts.join(QStringLiteral(" || "));
 }
 
@@ -199,8 +209,9 @@ QString CurrencyText(TCurrency value)
 // and its era where it has them); SQLite gets back the very text it held.
 QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldType type)
 {
+    // That text may hold anything SQLite keeps, a line break or a NUL too.
     if (dialect == TSqlDialect::Sqlite && !value.Source.isEmpty())
-        return Quoted(QString::fromUtf8(value.Source));
+        return TextLiteral(dialect, value.Source);
     // MariaDB keeps neither offsets nor eras; what it read has none.
     const bool full = dialect != TSqlDialect::Mysql;
     QString text;
@@ -220,7 +231,9 @@ QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldTyp
 
 bool LooksNumeric(const QByteArray& text)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    // Anchored at the very end: "$" alone lets a final line break through.
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
     return number.match(QString::fromLatin1(text)).hasMatch();
 }
 

@@ -12,7 +12,7 @@ source scripts/sanitizer-env.sh
 seconds="${1:-12}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(alias_file settings_file avi_clip version_block name_scanner)
+[ ${#targets[@]} -gt 0 ] || targets=(alias_file settings_file avi_clip version_block name_scanner cli_arguments sql_literals)
 
 if [ ! -f build-sanitize/CMakeCache.txt ]; then
   scripts/install-deps.sh

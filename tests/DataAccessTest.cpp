@@ -512,8 +512,11 @@ TProcDesign ProcDesignOf(TDriver driver)
             QStringLiteral("CREATE FUNCTION split(whole text, OUT head text, OUT tail text) LANGUAGE sql AS 'SELECT whole, whole'"),
             QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''"),
             QStringLiteral("CREATE SCHEMA tools"),
-            QStringLiteral("CREATE FUNCTION tools.helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'")};
-        design.Entries = QStringLiteral("add_one;1 add_one;2 add_one;3 tidy;1 split;1 nameless;1 tools.helper;1").split(QLatin1Char(' '));
+            QStringLiteral("CREATE FUNCTION tools.helper() RETURNS integer LANGUAGE sql AS 'SELECT 1'"),
+            // Shown quoted, as a table of that name is, so it does not read
+            // as routine fn of a schema dot.
+            QStringLiteral("CREATE FUNCTION \"dot.fn\"(integer) RETURNS void LANGUAGE sql AS ''")};
+        design.Entries = QStringLiteral("add_one;1 add_one;2 add_one;3 tidy;1 split;1 nameless;1 tools.helper;1 \"dot.fn\";1").split(QLatin1Char(' '));
         design.ListsServerFunctions = true;
         design.Cases = {
             {"add_one", {QStringLiteral("value"), QStringLiteral("Result")}},
@@ -522,6 +525,7 @@ TProcDesign ProcDesignOf(TDriver driver)
             {"split", {QStringLiteral("whole"), QStringLiteral("head"), QStringLiteral("tail")}},
             {"nameless", {QStringLiteral("$1")}},
             {"tools.helper", {QStringLiteral("Result")}},
+            {"\"dot.fn\"", {QStringLiteral("$1")}},
         };
         break;
     case TDriver::MariaDb:
@@ -552,8 +556,9 @@ TProcDesign ProcDesignOf(TDriver driver)
             QStringLiteral("CREATE FUNCTION add_one(value integer, step integer) RETURNS integer LANGUAGE sql AS 'SELECT value + step'"),
             QStringLiteral("CREATE PROCEDURE tidy(IN days integer, INOUT removed integer) LANGUAGE sql AS 'SELECT 1'"),
             QStringLiteral("CREATE PROCEDURE no_params() LANGUAGE sql AS 'SELECT 1'"),
-            QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''")};
-        design.Entries = QStringLiteral("add_one;1 add_one;2 nameless;1 no_params;1 tidy;1").split(QLatin1Char(' '));
+            QStringLiteral("CREATE FUNCTION nameless(integer) RETURNS void LANGUAGE sql AS ''"),
+            QStringLiteral("CREATE FUNCTION \"dot.fn\"(integer) RETURNS void LANGUAGE sql AS ''")};
+        design.Entries = QStringLiteral("\"dot.fn\";1 add_one;1 add_one;2 nameless;1 no_params;1 tidy;1").split(QLatin1Char(' '));
         design.SortEntries = true;
         design.Cases = {
             {"add_one", {QStringLiteral("Result"), QStringLiteral("value")}},
@@ -561,6 +566,7 @@ TProcDesign ProcDesignOf(TDriver driver)
             {"tidy", {QStringLiteral("days"), QStringLiteral("removed")}},
             {"no_params", {}},
             {"nameless", {QStringLiteral("$1")}},
+            {"\"dot.fn\"", {QStringLiteral("$1")}},
         };
         break;
     }

@@ -109,6 +109,46 @@ TEST_F(StoredProcsOnPostgres, ReportsPresenceAndParametersInProductionOrder)
     EXPECT_EQ(FRecorder.Host.OpenProgressWindows, 0);
 }
 
+// PostgreSQL keeps names in their letter case: a routine or parameter spelt
+// exactly alike on the other side is its partner, and only those left pair
+// when they differ in case. A name holding a dot shows quoted, as a table's.
+TEST_F(StoredProcsOnPostgres, ExactNamesPairFirstAndDottedNamesShowQuoted)
+{
+    struct Case { const char* What; QStringList Live; QStringList Dev; QStringList Expected; };
+    const QString proc = QStringLiteral("CREATE PROCEDURE %1 LANGUAGE sql AS 'SELECT 1'");
+    const Case cases[] = {
+        {"a routine whose namesake differs in case is missing, not paired",
+         {proc.arg("\"Gx\"(a integer)"), proc.arg("gx(b integer)")}, {proc.arg("gx(b integer)")},
+         {"SP Gx;1 not in system 2"}},
+        {"the same with System 2 holding both",
+         {proc.arg("f(v integer)")}, {proc.arg("\"F\"(v integer)"), proc.arg("f(v integer)")},
+         {"SP F;1 not in system 1"}},
+        {"names left on both sides pair in any case",
+         {proc.arg("\"Mixed\"(v integer)"), proc.arg("mixed(v integer)")},
+         {proc.arg("\"MIXED\"(v integer)"), proc.arg("mixed(v integer)")}, {}},
+        {"parameters a and A are two parameters",
+         {proc.arg("p(\"a\" integer, \"A\" integer)")}, {proc.arg("p(a integer)")},
+         {"SP Param : A not in system Live.p"}},
+        {"a dotted routine name",
+         {proc.arg("\"dot.fn\"(a integer, extra integer)")}, {proc.arg("\"dot.fn\"(a integer)")},
+         {"SP Param : extra not in system Live.\"dot.fn\""}},
+        {"a dotted schema off the search path",
+         {QStringLiteral("CREATE SCHEMA \"s.x\""), proc.arg("\"s.x\".tidy()")}, {}, {"SP \"s.x\".tidy;1 not in system 2"}},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        const QString live = QStringLiteral("Live%1").arg(run);
+        const QString dev = QStringLiteral("Dev%1").arg(run++);
+        FConfig.AddPostgres(live, c.Live);
+        FConfig.AddPostgres(dev, c.Dev);
+        CompareStoredProcs(live, dev);
+        QStringList expected = c.Expected;
+        expected.replaceInStrings(QStringLiteral("system Live."), QStringLiteral("system %1.").arg(live));
+        EXPECT_EQ(FRecorder.Host.Shown.value(run - 1), expected.isEmpty() ? QStringList{NoDifferences} : expected)
+            << c.What;
+    }
+}
+
 // Nothing survives from one run to the next: a parameter added between two
 // runs is reported by the second.
 TEST_F(StoredProcsOnPostgres, EachRunReadsTheServersAfresh)

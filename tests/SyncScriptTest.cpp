@@ -12,6 +12,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -27,6 +30,11 @@ TEST(SqlLiteral, EachKindInEachDialect)
     using D = TSqlDialect;
     const double stamp = DateTimeToDays(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 0, 250)));
     const double midnight = DateToDays(QDate(2024, 2, 29));
+    // SQLite keeps a date as any text, which goes back as it was, a line
+    // break included.
+    TTimeStamp sqliteText;
+    ASSERT_TRUE(ReadTimeStamp("2024-01-31 10:00", sqliteText));
+    sqliteText.Source = "2024-01-31\n10:00";
     const struct
     {
         const char* Name;
@@ -48,6 +56,9 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "'2024-01-31 10:00:00.25'", "'2024-01-31 10:00:00.25'", "TIMESTAMP '2024-01-31 10:00:00.25'"},
         {"date-time at midnight", TVariant::DateTime(midnight), ftDateTime, "'2024-02-29 00:00:00'",
          "'2024-02-29 00:00:00'", "'2024-02-29 00:00:00'", "TIMESTAMP '2024-02-29 00:00:00'"},
+        {"SQLite's own date text over lines", TVariant::DateTime(sqliteText), ftDateTime,
+         "'2024-01-31' || char(10) || '10:00'", "'2024-01-31 10:00:00'", "'2024-01-31 10:00:00'",
+         "TIMESTAMP '2024-01-31 10:00:00'"},
         {"time", TVariant::DateTime(stamp), ftTime, "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
          "TIME '10:00:00.25'"},
         {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
@@ -62,6 +73,8 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
         {"text that is no number in a number column", TVariant::Text("1; DROP"), ftLargeint, "'1; DROP'",
          "'1; DROP'", "'1; DROP'", "'1; DROP'"},
+        {"a number and a line break in a number column", TVariant::Text("5\n"), ftInteger, "'5' || char(10)",
+         "E'5\\n'", "_utf8mb4 X'350a'", "U&'5\\000a'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -70,6 +83,27 @@ TEST(SqlLiteral, EachKindInEachDialect)
         EXPECT_EQ(SqlLiteral(D::Mysql, c.Value, c.Type), c.Mysql);
         EXPECT_EQ(SqlLiteral(D::Standard, c.Value, c.Type), c.Standard);
     }
+}
+
+// A text of thousands of lines is one literal SQLite still runs: its parts
+// are grouped, since SQLite refuses an expression nested 1000 deep.
+TEST(SqlLiteral, SqliteRunsTheLiteralOfATextOfManyLines)
+{
+    QString text;
+    for (int line = 0; line < 3000; ++line)
+        text += QStringLiteral("line %1\r\n").arg(line);
+    const QString literal = SqlLiteral(TSqlDialect::Sqlite, TVariant::Text(text.toUtf8()), ftMemo);
+    EXPECT_FALSE(literal.contains(QLatin1Char('\n')));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many-lines"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("SELECT ") + literal)) << query.lastError().text().toStdString();
+        ASSERT_TRUE(query.next());
+        EXPECT_EQ(query.value(0).toString(), text);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("many-lines"));
 }
 
 // --------------------------------------------------------------- engines
