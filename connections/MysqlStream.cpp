@@ -36,6 +36,16 @@ MYSQL* MysqlHandle(QSqlDatabase& db)
     return nullptr;
 }
 
+} // namespace
+
+int MysqlSocket(QSqlDatabase& db)
+{
+    MYSQL* connection = MysqlHandle(db);
+    return connection ? int(mysql_get_socket(connection)) : -1;
+}
+
+namespace {
+
 // How a column's values are held between the client library and the layer.
 enum class THeld { Integer, Unsigned, Float, Double, Date, DateTime, TimeText, DateTimeText, Bits, Bytes };
 
@@ -69,6 +79,7 @@ public:
             RaiseError(mysql_errno(FConnection), mysql_error(FConnection));
         Register();
         try {
+            const TServerWait wait(FCatalog.Watch());
             Prepare(db, text);
         } catch (...) {
             Close();
@@ -86,6 +97,7 @@ public:
     void Execute(const QList<QVariant>& values) override
     {
         CheckOpenWithoutValues(values);
+        const TServerWait wait(FCatalog.Watch());
         mysql_stmt_free_result(FStatement);
         FRow = false;
         if (mysql_stmt_execute(FStatement) != 0)
@@ -99,6 +111,7 @@ public:
         FRow = false;
         if (!FStatement)
             return false;
+        const TServerWait wait(FCatalog.Watch());
         const int result = mysql_stmt_fetch(FStatement);
         if (result == MYSQL_NO_DATA)
             return false;
@@ -180,6 +193,7 @@ public:
     void Finish() override
     {
         FRow = false;
+        const TServerWait wait(FCatalog.Watch());
         if (FStatement)
             mysql_stmt_free_result(FStatement);
     }
@@ -362,6 +376,7 @@ private:
     void Close() noexcept
     {
         FRow = false;
+        const TServerWait wait(FCatalog.Watch());
         if (FStatement)
             mysql_stmt_close(FStatement);
         FStatement = nullptr;

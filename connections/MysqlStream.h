@@ -22,3 +22,6 @@ enum class TMysqlReading { Streamed, Cursor };
 std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegistry> registry, QSqlDatabase& db,
                                                   const QString& text, const TMysqlCatalog& catalog,
                                                   TMysqlReading reading);
+
+// The socket of an open connection of Qt's MySQL driver; -1 for none.
+int MysqlSocket(QSqlDatabase& db);

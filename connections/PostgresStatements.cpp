@@ -9,7 +9,6 @@
 #include "connections/SqlText.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QLocale>
 #include <QSqlDriver>
@@ -18,6 +17,7 @@
 #include <cmath>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -194,6 +194,10 @@ QString ErrorOf(const PGresult* result)
 // bound as the bound running out.
 [[noreturn]] void RaisePgResult(PGresult* result, const TCatalog& catalog)
 {
+    if (catalog.Abandoned()) {
+        PQclear(result);
+        catalog.RaiseIfAbandoned();
+    }
     const QString message = ErrorOf(result);
     const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     PQclear(result);
@@ -202,28 +206,20 @@ QString ErrorOf(const PGresult* result)
     throw Exception(message, TErrorKind::Sql);
 }
 
-// How long past its bound a statement may go unanswered before the server
-// counts as gone: the server's own word on a statement it cancelled comes
-// first.
-constexpr int AnswerMarginSeconds = 5;
-
-// Waits for the answer to what was sent on the connection, with a bound no
-// longer than the catalog's and its margin: a server that stopped answering
-// (its process frozen, its machine gone) would keep libpq waiting for ever,
-// since the server is what enforces statement_timeout. Past it the
-// connection is shut, so that every later use of it fails at once.
+// Waits for the answer to what was sent on the connection. The server is
+// what enforces statement_timeout, so one that stopped answering would keep
+// libpq waiting for ever: the connection's watch gives such a wait up by
+// shutting the socket, which ends the poll here.
 void AwaitAnswer(PGconn* connection, const TCatalog& catalog)
 {
-    if (catalog.Timeout() <= 0)
+    TServerWatch* watch = catalog.Watch();
+    if (!watch)
         return;
-    QDeadlineTimer deadline(qint64(catalog.Timeout() + AnswerMarginSeconds) * 1000);
+    const TServerWait wait(watch);
     while (PQisBusy(connection)) {
         pollfd socket{PQsocket(connection), POLLIN, 0};
-        const int ready = ::poll(&socket, 1, int(std::min<qint64>(deadline.remainingTime(), 60000)));
-        if (ready == 0 && deadline.hasExpired()) {
-            ::shutdown(PQsocket(connection), SHUT_RDWR);
-            catalog.RaiseTimedOut(QStringLiteral("the server did not answer"));
-        }
+        const int ready = ::poll(&socket, 1, 1000);
+        catalog.RaiseIfAbandoned();
         // A failure to read is libpq's to tell, by the result it gives.
         if ((ready < 0 && errno != EINTR) || (ready > 0 && !PQconsumeInput(connection)))
             return;
@@ -249,8 +245,10 @@ PGresult* AwaitResult(PGconn* connection, const TCatalog& catalog)
         PQclear(last);
         RaisePgResult(failed, catalog);
     }
-    if (!last)
+    if (!last) {
+        catalog.RaiseIfAbandoned();
         throw Exception(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), TErrorKind::Sql);
+    }
     return last;
 }
 
@@ -592,7 +590,34 @@ private:
     bool FMore = false;
     bool FInFlight = false;
 };
+// Notices reach the program only through its own messages: a server that
+// ends the session says why as a notice, and the failure that follows tells
+// the user what matters.
+void DropNotice(void* /*arg*/, const char* /*message*/)
+{
+}
+
 } // namespace
+
+void KeepNoticesQuiet(PGconn* connection)
+{
+    PQsetNoticeProcessor(connection, DropNotice, nullptr);
+}
+
+std::function<void()> PostgresCanceller(PGconn* connection)
+{
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(connection), PQfreeCancel);
+    return [cancel] {
+        if (!cancel)
+            return;
+        // The request travels on a connection of its own, which a server
+        // that stopped answering would keep waiting: it goes on alone.
+        std::thread([cancel] {
+            char error[256];
+            PQcancel(cancel.get(), error, sizeof error);
+        }).detach();
+    };
+}
 
 std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
                                                         const QString& text, const TCatalog& catalog)

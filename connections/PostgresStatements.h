@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
 
 // The oids of the built-in types the layer reads (fixed in every server,
@@ -23,6 +24,14 @@ PGconn* PostgresHandle(QSqlDatabase& db);
 // to their last digit, dates and times with their microseconds, offset and
 // era, as the server writes them.
 bool IsTextType(Oid type);
+
+// Sends the server a request to cancel what runs on the connection, and
+// returns without waiting for it: callable from any thread, as often as
+// needed, as long as the connection is open.
+std::function<void()> PostgresCanceller(PGconn* connection);
+// Notices of the server (a session ended by an administrator, a warning of
+// a statement) are dropped rather than printed by libpq.
+void KeepNoticesQuiet(PGconn* connection);
 
 // A statement prepared by the protocol, values read as a lookup reads them.
 std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,

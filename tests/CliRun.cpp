@@ -1,6 +1,7 @@
 #include "tests/CliRun.h"
 
 #include "tests/DriverTestSupport.h"
+#include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -72,6 +73,7 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
         }
         drain();
     }
+    run.EndedAtMs = SteadyMs();
     run.Finished = process.state() == QProcess::NotRunning;
     if (!run.Finished) {
         ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')).toStdString() << " still ran after "
