@@ -51,6 +51,7 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
     process.setStandardInputFile(QProcess::nullDevice());
     if (slave >= 0)
         process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    run.StartedAtMs = SteadyMs();
     process.start();
     EXPECT_TRUE(process.waitForStarted()) << process.errorString();
     QByteArray terminal;

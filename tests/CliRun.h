@@ -21,7 +21,9 @@ struct TCliRun
     bool Finished = false;
     QByteArray Out;
     QString Err;
-    // When the run was seen to have ended, as SteadyMs tells time.
+    // When the run started and was seen to have ended, as SteadyMs tells
+    // time.
+    qint64 StartedAtMs = -1;
     qint64 EndedAtMs = -1;
 };
 

@@ -24,7 +24,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -453,9 +452,10 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
     EXPECT_FALSE(err.contains(QStringLiteral("QSql"))) << err;
     // Nor do the client library's notices reach the terminal on their own:
     // past the progress line there is the one message.
-    const qsizetype erased = err.lastIndexOf(QStringLiteral("\x1b[K"));
-    const QString message = err.mid(std::max(err.lastIndexOf(QLatin1Char('\r')) + 1, erased < 0 ? 0 : erased + 3))
-                                .trimmed();
+    // (A terminal ends each line with a carriage return too.)
+    const QString shown = err.trimmed();
+    const qsizetype erased = shown.lastIndexOf(QStringLiteral("\x1b[K"));
+    const QString message = shown.mid(erased < 0 ? 0 : erased + 3);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Database '")) || message.startsWith(QStringLiteral("Cannot connect")))
         << err;
 }

@@ -63,6 +63,20 @@ std::vector<pid_t> ChildrenOf(pid_t parent)
 
 } // namespace
 
+int ListenOnLoopback(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return -1;
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 qint64 SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -81,15 +95,8 @@ struct TStoppingRelay::TPair
 TStoppingRelay::TStoppingRelay(TWireProtocol protocol, int serverPort, pid_t serverPid, TStopPoint point)
     : FProtocol(protocol), FServerPort(serverPort), FServerPid(serverPid), FPoint(point)
 {
-    FListener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(::bind(FListener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    EXPECT_EQ(::listen(FListener, 8), 0);
-    EXPECT_EQ(::getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    FPort = ntohs(address.sin_port);
+    FListener = ListenOnLoopback(FPort);
+    EXPECT_GE(FListener, 0);
     EXPECT_EQ(::pipe(FWake), 0);
     FThread = std::thread([this] { Run(); });
 }

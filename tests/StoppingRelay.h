@@ -66,3 +66,6 @@ private:
 
 // A monotonic clock in milliseconds, shared by the relay and RunCli.
 qint64 SteadyMs();
+// A socket listening on 127.0.0.1 at a port of the system's choice, which
+// port tells; -1 when there is none.
+int ListenOnLoopback(int& port);
