@@ -45,6 +45,12 @@ const TCatalog* AttachedCatalog(const QSqlDriver* driver)
     return Attached().value(driver, nullptr);
 }
 
+TServerWatch* WatchOf(const QSqlDatabase& db)
+{
+    const TCatalog* catalog = AttachedCatalog(db.driver());
+    return catalog ? catalog->Watch() : nullptr;
+}
+
 void TCatalog::RaiseTimedOut(const QString& detail) const
 {
     QString message = DatabasePlace(FDatabaseName, FFileName) + QStringLiteral(" timed out after %1 s").arg(FTimeout);
@@ -53,9 +59,27 @@ void TCatalog::RaiseTimedOut(const QString& detail) const
     throw Exception(message, TErrorKind::TimedOut, FDatabaseName);
 }
 
+// How long past the bound a wait goes on before it is given up: the
+// server's own word on a statement it ended comes first.
+constexpr qint64 AnswerGraceMs = 250;
+
+void TCatalog::StartWatch()
+{
+    FWatch.reset();
+    if (WatchesServer() && FTimeout > 0)
+        FWatch = std::make_unique<TServerWatch>(qint64(FTimeout) * 1000 + AnswerGraceMs);
+}
+
+void TCatalog::RaiseIfAbandoned() const
+{
+    if (Abandoned())
+        RaiseTimedOut(FWatch->NoAnswer());
+}
+
 void TCatalog::RaiseStatementError(const QString& context, const QSqlError& error, const QSqlQuery* query,
                                    TErrorKind kind) const
 {
+    RaiseIfAbandoned();
     if (FTimeout > 0 && IsTimeout(error, query))
         RaiseTimedOut(error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText());
     RaiseDriverError(context, error, kind == TErrorKind::Sql ? ErrorKind(error) : kind);
@@ -181,11 +205,13 @@ public:
         CheckOpen();
         for (int i = 0; i < values.size(); ++i)
             FQuery.bindValue(i, values[i]);
+        const TServerWait wait(FCatalog.Watch());
         if (!FQuery.exec())
             RaiseDriverError(QString(), FQuery);
     }
     bool Next() override
     {
+        const TServerWait wait(FCatalog.Watch());
         if (FQuery.next())
             return true;
         // Qt's next() says false for a read that broke off as for the end of
@@ -224,25 +250,42 @@ std::unique_ptr<TDriverStatement> TCatalog::Prepare(QSqlDatabase& db, const QStr
 
 void TCatalog::BeginReadOnly(QSqlDatabase& db) const
 {
+    const TServerWait wait(Watch());
     if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.transaction())
         RaiseDriverError(QString(), db);
 }
 
 void TCatalog::EndReadOnly(QSqlDatabase& db) const noexcept
 {
+    const TServerWait wait(Watch());
     if (db.driver()->hasFeature(QSqlDriver::Transactions) && !db.commit())
         db.rollback();
 }
 
+namespace {
+
+// Qt's driver closes a connection it finds lost; a statement on it would
+// only have Qt complain on standard error.
+void RaiseIfClosed(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        RaiseDriverError(QString(), db, TErrorKind::ConnectionLost);
+}
+
+} // namespace
+
 void ExecCatalogStatement(QSqlDatabase& db, const QString& statement)
 {
+    RaiseIfClosed(db);
     QSqlQuery query(db);
+    const TServerWait wait(WatchOf(db));
     if (!query.exec(statement))
         RaiseDriverError(QString(), query);
 }
 
 QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values, bool forwardOnly)
 {
+    RaiseIfClosed(db);
     QSqlQuery query(db);
     query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql))
@@ -251,6 +294,7 @@ QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVaria
         catalog->PreparedQuery(query);
     for (const QVariant& value : values)
         query.addBindValue(value);
+    const TServerWait wait(WatchOf(db));
     if (!query.exec())
         RaiseDriverError(QString(), query);
     return query;
@@ -259,7 +303,11 @@ QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVaria
 bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept
 {
     try {
+        // As RaiseIfClosed, quietly.
+        if (!db.isOpen())
+            return false;
         QSqlQuery query(db);
+        const TServerWait wait(WatchOf(db));
         return query.exec(statement);
     } catch (...) {
         return false;

@@ -7,6 +7,7 @@
 #include "connections/Exception.h"
 #include "connections/FieldTypes.h"
 #include "connections/FieldValues.h"
+#include "connections/ServerWatch.h"
 #include "connections/SqlDialect.h"
 #include "connections/Variant.h"
 
@@ -15,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -175,6 +177,24 @@ public:
     // Puts the bound on the statements of the open connection; runs before
     // Initialise, so the catalog's own first statements are bounded too.
     virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
+    // Whether waits on the server are watched, so that one past the bound
+    // is given up even when the server stops answering and so never
+    // enforces the bound itself.
+    virtual bool WatchesServer() const { return false; }
+    // How a connection is given up on from the watch's thread: what runs on
+    // it cancelled, then its socket shut without a goodbye. db is open.
+    virtual std::function<void()> Abandoner(QSqlDatabase& /*db*/) const { return {}; }
+    // Starts watching the connection about to open, where the catalog
+    // watches its server and a bound is set; the watch ends before the
+    // connection closes, so that it never touches a socket of another.
+    void StartWatch();
+    void StopWatch() { FWatch.reset(); }
+    // The watch of the connection; none without one.
+    TServerWatch* Watch() const { return FWatch.get(); }
+    // Whether a wait on the server was given up; raises that the bound ran
+    // out if it was.
+    bool Abandoned() const { return FWatch && FWatch->Abandoned(); }
+    void RaiseIfAbandoned() const;
     // Whether a statement's error means the bound ran out, by the engine's
     // own code; the query is the one that failed, where there is one. Asked
     // only while a bound is set.
@@ -333,6 +353,7 @@ private:
     void CheckBrowsesInPages() const;
 
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
+    std::unique_ptr<TServerWatch> FWatch;
     QString FDatabaseName;
     QString FFileName;
     int FTimeout = 0;
@@ -340,6 +361,8 @@ private:
 
 // The catalog attached to a driver of an open connection; null for none.
 const TCatalog* AttachedCatalog(const class QSqlDriver* driver);
+// The watch on the server of db's connection; none without one.
+TServerWatch* WatchOf(const QSqlDatabase& db);
 
 // The parameter names of a stored procedure from the catalog's descriptions,
 // grouped under their names in lower case: the one whose name (the member

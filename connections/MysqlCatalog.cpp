@@ -76,6 +76,7 @@ public:
     void Execute(const QList<QVariant>& values) override
     {
         CheckOpen();
+        const TServerWait wait(FCatalog.Watch());
         if (values.size() != FParts.size() - 1)
             throw Exception(QStringLiteral("The statement has %1 parameter marks but %2 values")
                                 .arg(FParts.size() - 1).arg(values.size()), TErrorKind::Sql);
@@ -95,6 +96,7 @@ public:
     }
     bool Next() override
     {
+        const TServerWait wait(FCatalog.Watch());
         if (FQuery.next())
             return true;
         // Qt's next() says false for a read that broke off as for the end of
@@ -323,6 +325,14 @@ void TMysqlCatalog::Initialise(QSqlDatabase& db) const
                                   "WHERE CHARACTER_SET_NAME = @@character_set_results"))
         && query.next() && query.value(0).toInt() > 0)
         FBytesPerChar = query.value(0).toInt();
+}
+
+std::function<void()> TMysqlCatalog::Abandoner(QSqlDatabase& db) const
+{
+    // The client library has no cancel of its own without a second login;
+    // with the socket shut the server ends the statement when it next
+    // looks at its client.
+    return [socket = MysqlSocket(db)] { ShutSocket(socket); };
 }
 
 // MariaDB ends a statement past max_statement_time, MySQL a select past
@@ -579,6 +589,7 @@ TFieldDef TMysqlCatalog::ColumnType(const QSqlDriver* driver, const QString& tab
             "AND COLUMN_NAME = ?"))) {
         lookup.addBindValue(table);
         lookup.addBindValue(column);
+        const TServerWait wait(Watch());
         if (lookup.exec() && lookup.next())
             def = MapColumn(lookup.value(0).toString(), lookup.value(1).toString(), lookup.value(2).toLongLong(),
                             lookup.value(3).toInt(), lookup.value(4).toString());

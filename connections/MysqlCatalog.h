@@ -17,6 +17,9 @@ public:
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     void Initialise(QSqlDatabase& db) const override;
     void ApplyTimeout(QSqlDatabase& db) const override;
+    bool WatchesServer() const override { return true; }
+    // The socket shut.
+    std::function<void()> Abandoner(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     TErrorKind ErrorKind(const QSqlError& error) const override;
     QStringList TableNames(QSqlDatabase& db) const override;

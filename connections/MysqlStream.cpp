@@ -65,6 +65,16 @@ int RunKillable(QSqlDatabase& db, const std::function<int()>& call)
     return result.get();
 }
 
+} // namespace
+
+int MysqlSocket(QSqlDatabase& db)
+{
+    MYSQL* connection = MysqlHandle(db);
+    return connection ? int(mysql_get_socket(connection)) : -1;
+}
+
+namespace {
+
 // How a column's values are held between the client library and the layer.
 enum class THeld { Integer, Unsigned, Float, Double, Date, DateTime, TimeText, DateTimeText, Bits, Bytes };
 
@@ -98,6 +108,7 @@ public:
             RaiseError(mysql_errno(FConnection), mysql_error(FConnection));
         Register();
         try {
+            const TServerWait wait(FCatalog.Watch());
             Prepare(db, text);
         } catch (...) {
             Close();
@@ -116,6 +127,7 @@ public:
     void Execute(const QList<QVariant>& values) override
     {
         CheckOpenWithoutValues(values);
+        const TServerWait wait(FCatalog.Watch());
         mysql_stmt_free_result(FStatement);
         FRow = false;
         // The server sorts, or fills the cursor, before it answers.
@@ -130,6 +142,7 @@ public:
         FRow = false;
         if (!FStatement)
             return false;
+        const TServerWait wait(FCatalog.Watch());
         const int result = mysql_stmt_fetch(FStatement);
         if (result == MYSQL_NO_DATA)
             return false;
@@ -211,6 +224,7 @@ public:
     void Finish() override
     {
         FRow = false;
+        const TServerWait wait(FCatalog.Watch());
         if (FStatement)
             mysql_stmt_free_result(FStatement);
     }
@@ -393,6 +407,7 @@ private:
     void Close() noexcept
     {
         FRow = false;
+        const TServerWait wait(FCatalog.Watch());
         if (FStatement)
             mysql_stmt_close(FStatement);
         FStatement = nullptr;

@@ -28,3 +28,6 @@ std::unique_ptr<TDriverStatement> MakeMysqlStream(std::shared_ptr<TStatementRegi
 // request could not be made; the statement then fails with the server's
 // "interrupted" error, unless it ended first.
 bool KillMysqlQuery(QSqlDatabase& db);
+
+// The socket of an open connection of Qt's MySQL driver; -1 for none.
+int MysqlSocket(QSqlDatabase& db);

@@ -153,6 +153,23 @@ void TPostgresCatalog::ApplyTimeout(QSqlDatabase& db) const
         ExecCatalogStatement(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(Timeout()) * 1000));
 }
 
+void TPostgresCatalog::Initialise(QSqlDatabase& db) const
+{
+    if (PGconn* connection = PostgresHandle(db))
+        KeepNoticesQuiet(connection);
+}
+
+std::function<void()> TPostgresCatalog::Abandoner(QSqlDatabase& db) const
+{
+    PGconn* connection = PostgresHandle(db);
+    if (!connection)
+        return {};
+    return [cancel = PostgresCanceller(connection), socket = PQsocket(connection)] {
+        cancel();
+        ShutSocket(socket);
+    };
+}
+
 bool TPostgresCatalog::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
 {
     return IsCanceledState(error.nativeErrorCode().toLatin1());

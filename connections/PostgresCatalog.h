@@ -15,6 +15,10 @@ public:
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
     void ApplyTimeout(QSqlDatabase& db) const override;
+    void Initialise(QSqlDatabase& db) const override;
+    bool WatchesServer() const override { return true; }
+    // A cancel request, then the socket shut.
+    std::function<void()> Abandoner(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     // SQLSTATE query_canceled, which statement_timeout gives.
     static bool IsCanceledState(const QByteArray& state) { return state == "57014"; }

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,17 +30,6 @@ PGconn* PostgresHandle(QSqlDatabase& db)
     if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0))
         return *static_cast<PGconn* const*>(handle.constData());
     return nullptr;
-}
-
-bool CancelPostgresStatement(PGconn* connection)
-{
-    PGcancel* cancel = PQgetCancel(connection);
-    if (!cancel)
-        return false;
-    char error[256];
-    const bool sent = PQcancel(cancel, error, int(sizeof error));
-    PQfreeCancel(cancel);
-    return sent;
 }
 
 bool IsTextType(Oid type)
@@ -206,6 +196,10 @@ QString ErrorOf(const PGresult* result)
 // bound as the bound running out.
 [[noreturn]] void RaisePgResult(PGresult* result, const TCatalog& catalog)
 {
+    if (catalog.Abandoned()) {
+        PQclear(result);
+        catalog.RaiseIfAbandoned();
+    }
     const QString message = ErrorOf(result);
     const bool canceled = TPostgresCatalog::IsCanceledState(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     PQclear(result);
@@ -216,51 +210,37 @@ QString ErrorOf(const PGresult* result)
     throw Exception(message, TErrorKind::Sql);
 }
 
-// How long past its bound a statement may go unanswered before the server
-// counts as gone: the server's own word on a statement it cancelled comes
-// first.
-constexpr int AnswerMarginSeconds = 5;
-
 // How long the server has to answer a cancel request before the connection
 // is given up on.
 constexpr int CancelAnswerMs = 1000;
 
-// Waits for the answer to what was sent on the connection, with a bound no
-// longer than the catalog's and its margin: a server that stopped answering
-// (its process frozen, its machine gone) would keep libpq waiting for ever,
-// since the server is what enforces statement_timeout. Past it the
-// connection is shut, so that every later use of it fails at once. While
-// the user may stop the work, the wait asks in short slices, and a stop
-// cancels the statement on the server, whose answer (the statement
-// cancelled) then ends the wait.
+// Waits for the answer to what was sent on the connection. The server is
+// what enforces statement_timeout, so one that stopped answering would keep
+// libpq waiting for ever: the connection's watch gives such a wait up by
+// shutting the socket, which ends the poll here. While the user may stop the
+// work, the wait asks in short slices, and a stop cancels the statement on
+// the server, whose answer (the statement cancelled) then ends the wait.
 void AwaitAnswer(PGconn* connection, const TCatalog& catalog)
 {
+    TServerWatch* watch = catalog.Watch();
     const bool watched = CancelWatched();
-    if (catalog.Timeout() <= 0 && !watched)
+    if (!watch && !watched)
         return;
-    QDeadlineTimer deadline(QDeadlineTimer::Forever);
-    if (catalog.Timeout() > 0)
-        deadline.setRemainingTime(qint64(catalog.Timeout() + AnswerMarginSeconds) * 1000);
+    const TServerWait wait(watch);
     QDeadlineTimer cancelAnswer(QDeadlineTimer::Forever);
     bool cancelSent = false;
     while (PQisBusy(connection)) {
-        qint64 slice = deadline.isForever() ? 60000 : std::min<qint64>(deadline.remainingTime(), 60000);
-        if (watched)
-            slice = std::min<qint64>(slice, CancelSliceMs);
         pollfd socket{PQsocket(connection), POLLIN, 0};
-        const int ready = ::poll(&socket, 1, int(slice));
-        if (ready == 0 && deadline.hasExpired()) {
-            ::shutdown(PQsocket(connection), SHUT_RDWR);
-            catalog.RaiseTimedOut(QStringLiteral("the server did not answer"));
-        }
+        const int ready = ::poll(&socket, 1, watched ? CancelSliceMs : 1000);
+        catalog.RaiseIfAbandoned();
         if (ready == 0 && cancelSent && cancelAnswer.hasExpired()) {
-            ::shutdown(PQsocket(connection), SHUT_RDWR);
+            ShutSocket(PQsocket(connection));
             RaiseCancelled();
         }
         if (watched && !cancelSent && CancelRequested()) {
             cancelSent = true;
             cancelAnswer.setRemainingTime(CancelAnswerMs);
-            CancelPostgresStatement(connection);
+            PostgresCanceller(connection)();
         }
         // A failure to read is libpq's to tell, by the result it gives.
         if ((ready < 0 && errno != EINTR) || (ready > 0 && !PQconsumeInput(connection)))
@@ -287,8 +267,10 @@ PGresult* AwaitResult(PGconn* connection, const TCatalog& catalog)
         PQclear(last);
         RaisePgResult(failed, catalog);
     }
-    if (!last)
+    if (!last) {
+        catalog.RaiseIfAbandoned();
         throw Exception(QString::fromUtf8(PQerrorMessage(connection)).trimmed(), TErrorKind::Sql);
+    }
     return last;
 }
 
@@ -630,7 +612,34 @@ private:
     bool FMore = false;
     bool FInFlight = false;
 };
+// Notices reach the program only through its own messages: a server that
+// ends the session says why as a notice, and the failure that follows tells
+// the user what matters.
+void DropNotice(void* /*arg*/, const char* /*message*/)
+{
+}
+
 } // namespace
+
+void KeepNoticesQuiet(PGconn* connection)
+{
+    PQsetNoticeProcessor(connection, DropNotice, nullptr);
+}
+
+std::function<void()> PostgresCanceller(PGconn* connection)
+{
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(connection), PQfreeCancel);
+    return [cancel] {
+        if (!cancel)
+            return;
+        // The request travels on a connection of its own, which a server
+        // that stopped answering would keep waiting: it goes on alone.
+        std::thread([cancel] {
+            char error[256];
+            PQcancel(cancel.get(), error, sizeof error);
+        }).detach();
+    };
+}
 
 std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
                                                         const QString& text, const TCatalog& catalog)

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
 
 // The oids of the built-in types the layer reads (fixed in every server,
@@ -19,15 +20,18 @@ enum TPostgresType {
 
 // The libpq connection behind a Qt connection; none for another driver.
 PGconn* PostgresHandle(QSqlDatabase& db);
-// Asks the server to cancel the statement running on the connection, over a
-// connection of its own (libpq's cancel request); false when the request
-// could not be sent. The statement then fails with the server's "canceling
-// statement" error, unless it ended first.
-bool CancelPostgresStatement(PGconn* connection);
 // Types whose text the layer reads itself: texts as they stand, numerics
 // to their last digit, dates and times with their microseconds, offset and
 // era, as the server writes them.
 bool IsTextType(Oid type);
+
+// Sends the server a request to cancel what runs on the connection, and
+// returns without waiting for it: callable from any thread, as often as
+// needed, as long as the connection is open.
+std::function<void()> PostgresCanceller(PGconn* connection);
+// Notices of the server (a session ended by an administrator, a warning of
+// a statement) are dropped rather than printed by libpq.
+void KeepNoticesQuiet(PGconn* connection);
 
 // A statement prepared by the protocol, values read as a lookup reads them.
 std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,

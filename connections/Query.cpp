@@ -110,6 +110,7 @@ void TQuery::OpenCursor(const TConnection& connection)
     const QString cursor = QStringLiteral("quorvane_rows_%1").arg(++CursorCounter);
     {
         QSqlQuery declare(db);
+        const TServerWait wait(connection.Catalog->Watch());
         if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
             RaiseDriverError(QString(), declare);
     }
@@ -125,6 +126,7 @@ void TQuery::OpenCursor(const TConnection& connection)
 // Reads the cursor's next batch; false when it brought no row.
 bool TQuery::FetchBatch()
 {
+    const TServerWait wait(FCursorCatalog ? FCursorCatalog->Watch() : nullptr);
     if (!FBatch->exec(FCursorFetch))
         RaiseDriverError(QString(), *FBatch);
     FBatchFull = FBatch->size() >= CursorBatch;
@@ -145,8 +147,10 @@ void TQuery::CloseCursor() noexcept
     // The cursor ends with its transaction anyway; closing it early only
     // frees the server sooner, so a failure here changes nothing.
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (db.isOpen())
+    if (db.isOpen()) {
+        const TServerWait wait(WatchOf(db));
         QSqlQuery(db).exec(close);
+    }
 }
 
 void TQuery::ReadFields(const TConnection& connection)

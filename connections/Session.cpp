@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <cstdio>
 
 TSession Session;
 
@@ -40,6 +41,34 @@ void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const Q
     params.append({key, value});
 }
 
+// Qt's drivers tell on standard error what goes wrong while they connect (a
+// server that goes quiet halfway has them guess its version, and warn of
+// it); the user learns of such a failure from the program's own message.
+class TQuietConnect
+{
+public:
+    TQuietConnect() { Previous() = qInstallMessageHandler(Drop); }
+    ~TQuietConnect() { qInstallMessageHandler(Previous()); }
+    TQuietConnect(const TQuietConnect&) = delete;
+    TQuietConnect& operator=(const TQuietConnect&) = delete;
+
+private:
+    static QtMessageHandler& Previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void Drop(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtCriticalMsg && type != QtFatalMsg)
+            return;
+        if (Previous())
+            Previous()(type, context, message);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+    }
+};
+
 } // namespace
 
 void RaiseOnDatabase(const TConnection& connection, const Exception& error)
@@ -51,6 +80,9 @@ void RaiseOnDatabase(const TConnection& connection, const Exception& error)
     if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || error.Kind() == TErrorKind::Cancelled
         || !connection.Catalog)
         throw error;
+    // A server given up on fails whatever runs on it after; the wait that
+    // was given up is what the user is told.
+    connection.Catalog->RaiseIfAbandoned();
     QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
     const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());
     const QString file = connection.Catalog->FileName(db);
@@ -202,6 +234,11 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
 {
     std::unique_ptr<TCatalog> catalog = CreateCatalog(alias);
     catalog->SetTimeout(alias.Name, TimeoutOf(alias, params));
+    const auto connectTimedOut = [&](const QString& detail) {
+        return Exception(QStringLiteral("Cannot connect to database '%1': timed out after %2 s (%3)")
+                             .arg(alias.Name).arg(catalog->Timeout()).arg(detail),
+                         TErrorKind::TimedOut, alias.Name);
+    };
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
         try {
@@ -223,20 +260,31 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
                 db.setPassword(password);
             QElapsedTimer connecting;
             connecting.start();
-            if (!db.open()) {
+            // Connecting, the driver's own first statements and the
+            // catalog's are one wait: together they end within the bound.
+            catalog->StartWatch();
+            const TServerWait wait(catalog->Watch());
+            bool opened = false;
+            {
+                const TQuietConnect quiet;
+                opened = db.open();
+            }
+            if (!opened) {
                 // Not every driver gives a code for a connect that ran out of
                 // time, but every one gives up no sooner than its bound.
                 const int timeout = catalog->Timeout();
+                if (catalog->Abandoned())
+                    throw connectTimedOut(catalog->Watch()->NoAnswer());
                 if (timeout > 0 && connecting.elapsed() >= qint64(timeout) * 1000)
-                    throw Exception(QStringLiteral("Cannot connect to database '%1': timed out after %2 s (%3)")
-                                        .arg(alias.Name).arg(timeout).arg(db.lastError().text().trimmed()),
-                                    TErrorKind::TimedOut, alias.Name);
+                    throw connectTimedOut(db.lastError().text().trimmed());
                 // The drivers say no more than their text: a refusal that
                 // names the password is one a caller may answer with one.
                 const bool wantsPassword = db.lastError().text().contains(QStringLiteral("password"), Qt::CaseInsensitive);
                 RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError(),
                                  wantsPassword ? TErrorKind::LoginNeeded : TErrorKind::CannotConnect, alias.Name);
             }
+            if (TServerWatch* watch = catalog->Watch())
+                watch->SetAbandon(catalog->Abandoner(db));
             // The bound covers the catalog's own first statements too (a
             // SQLite header read waits on a lock like any other read).
             catalog->ApplyTimeout(db);
@@ -244,10 +292,14 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
         } catch (const Exception& e) {
             const TErrorKind kind = e.IsConnectFailure() ? e.Kind() : catalog->FailureKind(db, e.Kind());
             const QString file = db.isOpen() ? catalog->FileName(db) : QString();
+            const QString noAnswer = catalog->Abandoned() ? catalog->Watch()->NoAnswer() : QString();
+            catalog->StopWatch();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
             if (e.IsConnectFailure() || e.Kind() == TErrorKind::TimedOut)
                 throw;
+            if (!noAnswer.isEmpty())
+                throw connectTimedOut(noAnswer);
             QString where = QStringLiteral("Cannot connect to database '%1'").arg(alias.Name);
             if (!file.isEmpty())
                 where += QStringLiteral(" (file %1)").arg(file);
@@ -280,8 +332,10 @@ void TSession::CloseConnection(const TConnection& connection)
 {
     // A transaction ends with its connection, and so do its statements.
     FReadTransactions.remove(connection.ConnectionName);
-    if (connection.Catalog)
+    if (connection.Catalog) {
         connection.Catalog->ReleaseStatements();
+        connection.Catalog->StopWatch();
+    }
     QSqlDatabase::database(connection.ConnectionName, false).close();
     QSqlDatabase::removeDatabase(connection.ConnectionName);
     std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TCatalog>& catalog) {

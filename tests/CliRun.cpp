@@ -1,6 +1,7 @@
 #include "tests/CliRun.h"
 
 #include "tests/DriverTestSupport.h"
+#include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -50,6 +51,7 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
     process.setStandardInputFile(QProcess::nullDevice());
     if (slave >= 0)
         process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    run.StartedAtMs = SteadyMs();
     process.start();
     EXPECT_TRUE(process.waitForStarted()) << process.errorString();
     QByteArray terminal;
@@ -72,6 +74,7 @@ TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirs
         }
         drain();
     }
+    run.EndedAtMs = SteadyMs();
     run.Finished = process.state() == QProcess::NotRunning;
     if (!run.Finished) {
         ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')).toStdString() << " still ran after "

@@ -21,6 +21,10 @@ struct TCliRun
     bool Finished = false;
     QByteArray Out;
     QString Err;
+    // When the run started and was seen to have ended, as SteadyMs tells
+    // time.
+    qint64 StartedAtMs = -1;
+    qint64 EndedAtMs = -1;
 };
 
 // Runs the program QUORVANE_CLI names; with atFirstProgress, standard error

@@ -11,6 +11,7 @@
 #include "tests/DriverTestSupport.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/HeadlessHost.h"
+#include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 #include "ui/fmQuorvane.h"
 
@@ -69,6 +70,11 @@ public:
         EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
         qputenv(variable, (FState.path() + QStringLiteral("/info")).toLocal8Bit());
         Info = ReadServerInfo(variable, what, script);
+        QFile info(FState.path() + QStringLiteral("/info"));
+        if (info.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : info.readAll().split('\n'))
+                if (line.startsWith("pid="))
+                    Pid = pid_t(line.mid(4).toInt());
     }
     ~TPrivateServer() { Stop(); }
 
@@ -80,32 +86,40 @@ public:
     }
 
     TServerInfo Info;
+    // The server's main process.
+    pid_t Pid = 0;
 
 private:
     QString FScript;
     QTemporaryDir FState;
 };
 
-enum class TBackend { Sqlite, Postgres, OwnPostgres, OwnMariaDb };
+// The Relayed ones reach Live over TCP through a relay that stops the
+// server at the case's point.
+enum class TBackend { Sqlite, Postgres, OwnPostgres, OwnMariaDb, RelayedPostgres, RelayedMariaDb };
 
 // One case's databases: Live and Dev alike (a table t of 10000 rows), so a
 // run without a fault finds no difference.
 class TFaultWorld
 {
 public:
-    explicit TFaultWorld(TBackend backend)
+    explicit TFaultWorld(TBackend backend, const TStopPoint& stop = {})
     {
         switch (backend) {
         case TBackend::Sqlite: MakeSqlite(); break;
         case TBackend::Postgres: MakePostgres(TPgServer::Instance(), false); break;
-        case TBackend::OwnPostgres:
+        case TBackend::OwnPostgres: case TBackend::RelayedPostgres:
             FServer = std::make_unique<TPrivateServer>(QStringLiteral("pg-test-cluster.sh"), "QUORVANE_FAULT_PG_INFO",
                                                        QStringLiteral("PostgreSQL cluster of the fault case"));
+            if (backend == TBackend::RelayedPostgres)
+                FRelay = std::make_unique<TStoppingRelay>(TWireProtocol::Postgres, FServer->Info.Port, FServer->Pid, stop);
             MakePostgres(FServer->Info, true);
             break;
-        case TBackend::OwnMariaDb:
+        case TBackend::OwnMariaDb: case TBackend::RelayedMariaDb:
             FServer = std::make_unique<TPrivateServer>(QStringLiteral("mariadb-test-server.sh"), "QUORVANE_FAULT_MARIADB_INFO",
                                                        QStringLiteral("MariaDB server of the fault case"));
+            if (backend == TBackend::RelayedMariaDb)
+                FRelay = std::make_unique<TStoppingRelay>(TWireProtocol::Mysql, FServer->Info.Port, FServer->Pid, stop);
             MakeMariaDb(FServer->Info);
             break;
         }
@@ -117,6 +131,9 @@ public:
     // Live's database on the server (its name there).
     const QString& LiveDatabase() const { return FLiveDatabase; }
     void StopServer() { FServer->Stop(); }
+    const TServerInfo& ServerInfo() const { return FServer->Info; }
+    // The relay Live is reached through; none where it is reached directly.
+    const TStoppingRelay* Relay() const { return FRelay.get(); }
 
 private:
     static QStringList Filled(const QString& create, const QString& payload)
@@ -150,8 +167,8 @@ private:
             server.Exec(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + database});
             server.Exec(database, statements);
             FConfig.AddAlias(alias, {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=") + database,
-                                     QStringLiteral("SERVER NAME=") + server.Socket,
-                                     QStringLiteral("PORT=%1").arg(server.Port),
+                                     QStringLiteral("SERVER NAME=") + LiveHost(alias, server.Socket),
+                                     QStringLiteral("PORT=%1").arg(LivePort(alias, server.Port)),
                                      QStringLiteral("USER NAME=") + server.User});
             if (alias == Live)
                 FLiveDatabase = database;
@@ -172,15 +189,26 @@ private:
             server.Exec(QString(), {QStringLiteral("CREATE DATABASE ") + database});
             server.Exec(database, statements);
             FConfig.AddAlias(alias, {QStringLiteral("DRIVER=MYSQL"), QStringLiteral("DATABASE NAME=") + database,
-                                     QStringLiteral("SERVER NAME=") + server.Socket,
+                                     QStringLiteral("SERVER NAME=") + LiveHost(alias, server.Socket),
+                                     QStringLiteral("PORT=%1").arg(LivePort(alias, server.Port)),
                                      QStringLiteral("USER NAME=") + server.User});
             if (alias == Live)
                 FLiveDatabase = database;
         }
     }
 
+    // Where an alias reaches its server: Live through the relay where
+    // there is one.
+    QString LiveHost(const QString& alias, const QString& socket) const
+    {
+        return FRelay && alias == Live ? QStringLiteral("127.0.0.1") : socket;
+    }
+    int LivePort(const QString& alias, int port) const { return FRelay && alias == Live ? FRelay->Port() : port; }
+
     TTempConfig FConfig;
     std::unique_ptr<TPrivateServer> FServer;
+    // Goes before the server, so that its processes run again to stop.
+    std::unique_ptr<TStoppingRelay> FRelay;
     QString FLiveFile;
     QString FLiveDatabase;
 };
@@ -212,6 +240,8 @@ struct TFaultCase
     const char* Says;
     // The run's --timeout in seconds; 0 for none.
     int Timeout = 0;
+    // Where the relay stops the server, for the Relayed backends.
+    TStopPoint StopAt = {};
 };
 
 std::shared_ptr<void> LockLive(TFaultWorld& world)
@@ -278,6 +308,44 @@ std::shared_ptr<void> Terminate(TFaultWorld& world)
     TerminateBackends(world);
     return {};
 }
+// Ends every session on Live's database, as an administrator's KILL would.
+std::shared_ptr<void> KillLive(TFaultWorld& world)
+{
+    const QString name = QStringLiteral("fault-kill");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+        db.setConnectOptions(QStringLiteral("UNIX_SOCKET=") + world.ServerInfo().Socket);
+        db.setUserName(world.ServerInfo().User);
+        EXPECT_TRUE(db.open()) << db.lastError().text();
+        QSqlQuery query(db);
+        EXPECT_TRUE(query.exec(QStringLiteral("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '%1' "
+                                              "AND ID <> CONNECTION_ID()").arg(world.LiveDatabase())))
+            << query.lastError().text();
+        QStringList ids;
+        while (query.next())
+            ids << query.value(0).toString();
+        EXPECT_FALSE(ids.isEmpty());
+        for (const QString& id : std::as_const(ids))
+            EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("KILL ") + id));
+    }
+    QSqlDatabase::removeDatabase(name);
+    return {};
+}
+// The relay makes the fault.
+std::shared_ptr<void> Relayed(TFaultWorld& /*world*/)
+{
+    return {};
+}
+
+// The points of a run where the relay stops the server: as it connects,
+// right after (before the first statement, the driver's own included), in
+// the middle of a table's rows, and at the end of the run's read-only
+// transaction.
+constexpr TStopPoint AtConnect{};
+constexpr TStopPoint AfterConnect{"", 1, -1};
+constexpr TStopPoint PostgresMidStream{"FETCH", 1, 32 * 1024};
+constexpr TStopPoint MariaDbMidStream{"SET STATEMENT", 1, 1024 * 1024};
+constexpr TStopPoint AtCommit{"COMMIT", 1, -1};
 
 const TFaultCase FaultCases[] = {
     {"SqliteLockedTables", TBackend::Sqlite, TCommand::Tables, TWhen::BeforeRun, LockLive, "locked"},
@@ -305,6 +373,23 @@ const TFaultCase FaultCases[] = {
     // can end it.
     {"PostgresBackendFrozenMidRun", TBackend::Postgres, TCommand::Rows, TWhen::AtFirstProgress, FreezeLive,
      "timed out after 1 s", 1},
+    // A server stopped (SIGSTOP) at each step of a run: the run ends within
+    // the bound and a second, and says how long it waited. A session ended
+    // by the server's administrator.
+    {"PostgresStoppedAtConnect", TBackend::RelayedPostgres, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, AtConnect},
+    {"PostgresStoppedAfterConnect", TBackend::RelayedPostgres, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, AfterConnect},
+    {"PostgresStoppedMidStream", TBackend::RelayedPostgres, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, PostgresMidStream},
+    {"MariaDbStoppedAtConnect", TBackend::RelayedMariaDb, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, AtConnect},
+    {"MariaDbStoppedAfterConnect", TBackend::RelayedMariaDb, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, AfterConnect},
+    {"MariaDbStoppedMidStream", TBackend::RelayedMariaDb, TCommand::Rows, TWhen::BeforeRun, Relayed,
+     "timed out after 1 s", 1, MariaDbMidStream},
+    {"MariaDbConnectionKilledMidRun", TBackend::OwnMariaDb, TCommand::Rows, TWhen::AtFirstProgress, KillLive,
+     "connection to the server was lost"},
 };
 
 QStringList Arguments(TCommand command, const QString& folder, int timeout = 0)
@@ -332,7 +417,7 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
     const TFaultCase& c = GetParam();
     if (c.Backend == TBackend::Postgres)
         REQUIRE_POSTGRES();
-    TFaultWorld world(c.Backend);
+    TFaultWorld world(c.Backend, c.StopAt);
     if (HasFailure())
         return;
     std::shared_ptr<void> held;
@@ -345,12 +430,16 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
     }
     held.reset();
     ASSERT_TRUE(run.Finished) << "still running after " << RunLimitMs / 1000 << " s";
+    if (const TStoppingRelay* relay = world.Relay()) {
+        ASSERT_GE(relay->StoppedAtMs(), 0) << "the run never reached the point where the server stops";
+        EXPECT_LE(run.EndedAtMs - relay->StoppedAtMs(), (c.Timeout + 1) * 1000) << run.Err;
+    }
     const QString& err = run.Err;
     EXPECT_EQ(run.Status, 2) << err;
     EXPECT_EQ(run.Out, QByteArray());
     // A stopped server holds both databases: either may be the first to
     // find it gone.
-    const bool bothFaulted = c.Backend == TBackend::OwnPostgres || c.Backend == TBackend::OwnMariaDb;
+    const bool bothFaulted = c.Backend != TBackend::Sqlite && c.Backend != TBackend::Postgres;
     EXPECT_TRUE(err.contains(QStringLiteral("database '%1'").arg(Live), Qt::CaseInsensitive)
                 || (bothFaulted && err.contains(QStringLiteral("database '%1'").arg(Dev), Qt::CaseInsensitive)))
         << err;
@@ -361,6 +450,33 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
     // The driver's own words are no explanation.
     EXPECT_FALSE(err.contains(QStringLiteral("Parameter count mismatch"))) << err;
     EXPECT_FALSE(err.contains(QStringLiteral("QSql"))) << err;
+    // Nor do the client library's notices reach the terminal on their own:
+    // past the progress line there is the one message.
+    // (A terminal ends each line with a carriage return too.)
+    const QString shown = err.trimmed();
+    const qsizetype erased = shown.lastIndexOf(QStringLiteral("\x1b[K"));
+    const QString message = shown.mid(erased < 0 ? 0 : erased + 3);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Database '")) || message.startsWith(QStringLiteral("Cannot connect")))
+        << err;
+}
+
+// A server stopped as the run ends its read-only transaction, its results
+// all written: the run ends within the bound and a second, its results
+// standing, since nothing it read was lost.
+TEST(FaultsAtTheEnd, AServerStoppedAtCommitLeavesTheResults)
+{
+    for (const TBackend backend : {TBackend::RelayedPostgres, TBackend::RelayedMariaDb}) {
+        SCOPED_TRACE(backend == TBackend::RelayedPostgres ? "PostgreSQL" : "MariaDB");
+        TFaultWorld world(backend, AtCommit);
+        if (HasFailure())
+            return;
+        const TCliRun run = RunCli(Arguments(TCommand::Rows, world.Folder(), 1));
+        ASSERT_TRUE(run.Finished);
+        ASSERT_GE(world.Relay()->StoppedAtMs(), 0) << "the run never reached its commit";
+        EXPECT_LE(run.EndedAtMs - world.Relay()->StoppedAtMs(), 2000) << run.Err;
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_EQ(run.Out, QByteArray("No Differences Found\n")) << run.Err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Faults, testing::ValuesIn(FaultCases),

@@ -6,11 +6,9 @@
 #include "tests/CliRun.h"
 #include "tests/DriverMatrix.h"
 #include "tests/DriverTestSupport.h"
+#include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -19,8 +17,11 @@ const QStringList TableT{QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY,
                          QStringLiteral("INSERT INTO t VALUES (1, 'a')"),
                          QStringLiteral("INSERT INTO t VALUES (2, 'b')")};
 
-void ExpectTimedOut(const TCliRun& run, const QString& database)
+// bound: the run's bound in seconds, which it ends within, with a second
+// to spare.
+void ExpectTimedOut(const TCliRun& run, const QString& database, int bound)
 {
+    EXPECT_LE(run.EndedAtMs - run.StartedAtMs, (bound + 1) * 1000) << run.Err;
     EXPECT_EQ(run.Status, 2) << run.Err;
     EXPECT_TRUE(run.Out.isEmpty()) << run.Out.constData();
     EXPECT_TRUE(run.Err.contains(QStringLiteral("'%1'").arg(database))) << run.Err;
@@ -87,7 +88,7 @@ TEST_P(Timeout, ALockedTableEndsTheRunWhenTheBoundRunsOut)
         const QString database = AddLive(config, GetParam(), c.AliasLines);
         config.AddSqlite(QStringLiteral("Dev"), TableT);
         TLockHolder lock(GetParam(), database);
-        ExpectTimedOut(RunCli(Rows(c.Options)), QStringLiteral("Live"));
+        ExpectTimedOut(RunCli(Rows(c.Options)), QStringLiteral("Live"), 1);
     }
 }
 
@@ -123,23 +124,16 @@ TEST(TimeoutPostgres, ALockHeldByAFrozenBackendEndsTheRunWhenTheBoundRunsOut)
     config.AddSqlite(QStringLiteral("Dev"), TableT);
     TLockHolder lock(TDriver::Postgres, database);
     lock.FreezeBackend();
-    ExpectTimedOut(RunCli(Rows()), QStringLiteral("Live"));
+    ExpectTimedOut(RunCli(Rows()), QStringLiteral("Live"), 2);
 }
 
 // A server that takes the connection but never answers: the bound ends
 // the connecting.
 TEST(TimeoutConnect, AServerThatNeverAnswersEndsTheConnectWhenTheBoundRunsOut)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    const int listener = ListenOnLoopback(port);
     ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
-    ASSERT_EQ(::listen(listener, 8), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const int port = ntohs(address.sin_port);
     for (const char* driver : {"POSTGRESQL", "MYSQL"}) {
         SCOPED_TRACE(driver);
         TTempConfig config;
@@ -148,7 +142,7 @@ TEST(TimeoutConnect, AServerThatNeverAnswersEndsTheConnectWhenTheBoundRunsOut)
                                                    QStringLiteral("PORT=%1").arg(port),
                                                    QStringLiteral("DATABASE NAME=x"), QStringLiteral("TIMEOUT=1")});
         const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Silent")});
-        ExpectTimedOut(run, QStringLiteral("Silent"));
+        ExpectTimedOut(run, QStringLiteral("Silent"), 1);
         EXPECT_TRUE(run.Err.startsWith(QStringLiteral("Cannot connect to database 'Silent': timed out after 1 s"))) << run.Err;
     }
     ::close(listener);
