@@ -615,11 +615,13 @@ TEST(CliInterrupt, CtrlCStopsALongComparison)
         process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
         process.setArguments({QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("items"), QStringLiteral("Dev"),
                               QStringLiteral("items"), QStringLiteral("--key"), QStringLiteral("k<->k"),
+                              QStringLiteral("--sql"), config.Folder() + QStringLiteral("/sync.sql"),
                               QStringLiteral("--config"), config.Folder()});
         process.start();
         ASSERT_TRUE(process.waitForStarted());
-        // Into the comparison: connected, walking 100,000 rows, which takes
-        // a second or more.
+        // Into the comparison: connected, walking 100,000 rows one lookup at
+        // a time for the script, which takes many seconds; a merge could end
+        // before the interrupt on an idle machine.
         QThread::msleep(500);
         ASSERT_EQ(process.state(), QProcess::Running) << "the comparison ended before Ctrl-C";
         QElapsedTimer sinceInterrupt;
