@@ -4,6 +4,8 @@
 #include "connections/RegularFile.h"
 
 #include <QFile>
+#include <QSet>
+#include <QStringDecoder>
 
 QString TAlias::Value(const QString& key) const
 {
@@ -36,25 +38,126 @@ bool ParseTimeout(const QString& text, int& seconds)
     return true;
 }
 
+namespace {
+
+// "Alias file F, line N", with "(in alias 'X')" or another place after it
+// where there is one: how every refusal of the file starts.
+[[noreturn]] void Refuse(const QString& fileName, int lineNumber, const QString& place, const QString& what)
+{
+    QString where = QStringLiteral("Alias file %1, line %2").arg(fileName).arg(lineNumber);
+    if (!place.isEmpty())
+        where += QStringLiteral(" (%1)").arg(place);
+    throw Exception(where + QStringLiteral(": ") + what);
+}
+
+QString InAlias(const TAlias& alias)
+{
+    return QStringLiteral("in alias '%1'").arg(alias.Name);
+}
+
+QString DriverList()
+{
+    return QStringLiteral("(known: %1)").arg(KnownDrivers().join(QStringLiteral(", ")));
+}
+
+// A line's text; a NUL or bytes that are not UTF-8 are refused, since a
+// name or path holding them reaches no database the user meant.
+QString LineText(const QByteArray& bytes, QStringDecoder& decoder, const QString& fileName, int lineNumber,
+                 const QList<TAlias>& aliases)
+{
+    const QString place = aliases.isEmpty() ? QString() : InAlias(aliases.last());
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0)
+        Refuse(fileName, lineNumber, place, QStringLiteral("a NUL byte at column %1").arg(nul + 1));
+    decoder.resetState();
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        Refuse(fileName, lineNumber, place, QStringLiteral("the line is not UTF-8 text"));
+    return text.trimmed();
+}
+
+// The file's bytes, refused unread past the size limit: a file named by
+// mistake may be of any size.
+bool ReadAliasBytes(const QString& fileName, QByteArray& bytes)
+{
+    QFile file(fileName);
+    if (!OpenRegularFile(file, QStringLiteral("alias file")))
+        return false;
+    const auto tooLarge = [&] {
+        return Exception(QStringLiteral("The alias file %1 is larger than %2 MB, the most an alias file may hold")
+                             .arg(fileName).arg(MaxAliasFileBytes / (1024 * 1024)));
+    };
+    if (file.size() > MaxAliasFileBytes)
+        throw tooLarge();
+    // Read to one byte past the limit, so a file that grew since is caught too.
+    bytes = file.read(MaxAliasFileBytes + 1);
+    if (bytes.size() > MaxAliasFileBytes)
+        throw tooLarge();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read the alias file %1: %2").arg(fileName, file.errorString()));
+    return true;
+}
+
+} // namespace
+
+const QStringList& KnownDrivers()
+{
+    static const QStringList drivers{QStringLiteral("SQLITE"), QStringLiteral("POSTGRESQL"), QStringLiteral("MYSQL"),
+                                     QStringLiteral("ODBC")};
+    return drivers;
+}
+
+bool ParsePort(const QString& text, int& port)
+{
+    const QString digits = text.trimmed();
+    if (digits.isEmpty() || digits.size() > 5)
+        return false;
+    for (const QChar c : digits)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    const int value = digits.toInt();
+    if (value < 1 || value > 65535)
+        return false;
+    port = value;
+    return true;
+}
+
+// One pass over the lines; names and keys seen are looked up in sets, so a
+// file of many aliases, or an alias of many keys, reads in linear time.
 QList<TAlias> TAliasFile::Load(const QString& fileName)
 {
     QList<TAlias> aliases;
-    QFile file(fileName);
-    if (!OpenRegularFile(file, QStringLiteral("alias file"), QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    if (!ReadAliasBytes(fileName, bytes))
         return aliases;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QSet<QString> names;  // case-folded
+    QSet<QString> keys;   // of the last alias, case-folded
+    const auto checkDriverGiven = [&] {
+        if (!aliases.isEmpty() && aliases.last().DriverLine == 0)
+            Refuse(fileName, aliases.last().Line, QString(),
+                   QStringLiteral("alias '%1' has no DRIVER line %2").arg(aliases.last().Name, DriverList()));
+    };
     int lineNumber = 0;
-    while (!file.atEnd()) {
+    qsizetype from = 0;
+    while (from < bytes.size()) {
         ++lineNumber;
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        qsizetype to = bytes.indexOf('\n', from);
+        if (to < 0)
+            to = bytes.size();
+        const QString line = LineText(bytes.sliced(from, to - from), decoder, fileName, lineNumber, aliases);
+        from = to + 1;
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             const QString name = line.mid(1, line.size() - 2).trimmed();
             if (!line.endsWith(QLatin1Char(']')) || name.isEmpty())
-                throw Exception(QStringLiteral("Alias file %1, line %2: a section must read [NAME]").arg(fileName).arg(lineNumber));
-            for (const TAlias& other : std::as_const(aliases))
-                if (other.Name.compare(name, Qt::CaseInsensitive) == 0)
-                    throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' is defined twice").arg(fileName).arg(lineNumber).arg(name));
+                Refuse(fileName, lineNumber, QString(), QStringLiteral("a section must read [NAME]"));
+            if (names.contains(name.toCaseFolded()))
+                Refuse(fileName, lineNumber, QString(), QStringLiteral("alias '%1' is defined twice").arg(name));
+            checkDriverGiven();
+            names.insert(name.toCaseFolded());
+            keys.clear();
             TAlias alias;
             alias.Name = name;
             alias.FileName = fileName;
@@ -63,29 +166,39 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || aliases.isEmpty()) {
-            const QString where = aliases.isEmpty() ? QStringLiteral("before any alias") : QStringLiteral("in alias '%1'").arg(aliases.last().Name);
-            throw Exception(QStringLiteral("Alias file %1, line %2 (%3): expected KEY=VALUE").arg(fileName).arg(lineNumber).arg(where));
-        }
+        if (eq <= 0 || aliases.isEmpty())
+            Refuse(fileName, lineNumber, aliases.isEmpty() ? QStringLiteral("before any alias") : InAlias(aliases.last()),
+                   QStringLiteral("expected KEY=VALUE"));
         TAlias& alias = aliases.last();
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key.compare(QStringLiteral("DRIVER"), Qt::CaseInsensitive) == 0)
-            alias.DriverLine = lineNumber;
         // A second value for a key would silently win over the first; the
         // user cannot know which one was meant.
-        for (const auto& param : std::as_const(alias.Params))
-            if (param.first.compare(key, Qt::CaseInsensitive) == 0)
-                throw Exception(QStringLiteral("Alias file %1, line %2 (in alias '%3'): key '%4' is given twice")
-                                    .arg(fileName).arg(lineNumber).arg(alias.Name, key));
-        // A bound that cannot be read would leave the user believing the
-        // database is bounded when it is not.
-        int seconds = 0;
-        if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
-            throw Exception(QStringLiteral("Alias file %1, line %2 (in alias '%3'): key '%4' must be a whole number of seconds from 0 to %5, not '%6'")
-                                .arg(fileName).arg(lineNumber).arg(alias.Name, key).arg(MaxTimeoutSeconds).arg(value));
+        if (keys.contains(key.toCaseFolded()))
+            Refuse(fileName, lineNumber, InAlias(alias), QStringLiteral("key '%1' is given twice").arg(key));
+        keys.insert(key.toCaseFolded());
+        const auto is = [&key](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+        int number = 0;
+        if (is("DRIVER")) {
+            alias.DriverLine = lineNumber;
+            if (value.isEmpty())
+                Refuse(fileName, lineNumber, InAlias(alias), QStringLiteral("DRIVER is empty %1").arg(DriverList()));
+            if (!KnownDrivers().contains(value.toUpper()))
+                Refuse(fileName, lineNumber, QString(),
+                       QStringLiteral("alias '%1' names the unknown driver '%2' %3").arg(alias.Name, ShownValue(value), DriverList()));
+        } else if (is("TIMEOUT") && !ParseTimeout(value, number)) {
+            // A bound that cannot be read would leave the user believing
+            // the database is bounded when it is not.
+            Refuse(fileName, lineNumber, InAlias(alias),
+                   QStringLiteral("key '%1' must be a whole number of seconds from 0 to %2, not '%3'")
+                       .arg(key).arg(MaxTimeoutSeconds).arg(ShownValue(value)));
+        } else if (is("PORT") && !ParsePort(value, number)) {
+            Refuse(fileName, lineNumber, InAlias(alias),
+                   QStringLiteral("key '%1' must be a port number from 1 to 65535, not '%2'").arg(key, ShownValue(value)));
+        }
         alias.Params.append({key, value});
     }
+    checkDriverGiven();
     return aliases;
 }
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 
 TSession Session;
@@ -114,10 +115,12 @@ void TSession::GetDatabaseNames(QStringList& list)
 {
     LoadAliases();
     QStringList names;
-    auto add = [&names](const QString& name) {
-        for (const QString& known : std::as_const(names))
-            if (known.compare(name, Qt::CaseInsensitive) == 0)
-                return;
+    QSet<QString> known;  // case-folded, so a long alias file lists in linear time
+    auto add = [&names, &known](const QString& name) {
+        const QString folded = name.toCaseFolded();
+        if (known.contains(folded))
+            return;
+        known.insert(folded);
         names << name;
     };
     for (const TAlias& alias : std::as_const(FAliases))
@@ -176,6 +179,26 @@ TConnection TSession::Connection(const QString& databaseName)
     return connection;
 }
 
+// A NUL ends a C string: the client libraries would log in with what
+// stands before it, or fail on a half-quoted connection string. The value
+// itself is never shown: it may be the password.
+static void RefuseNulInLogin(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                             const QString& password)
+{
+    const auto refuse = [&alias](const QString& field) {
+        throw Exception(QStringLiteral("Cannot connect to database '%1': its %2 holds a NUL character, which no "
+                                       "database takes").arg(alias.Name, field),
+                        TErrorKind::CannotConnect, alias.Name);
+    };
+    for (const auto& [key, value] : params) {
+        const QString field = key.trimmed().toUpper();
+        if ((field == QStringLiteral("USER NAME") || field == QStringLiteral("PASSWORD")) && value.contains(QChar(u'\0')))
+            refuse(field);
+    }
+    if (password.contains(QChar(u'\0')))
+        refuse(QStringLiteral("PASSWORD"));
+}
+
 // The alias file's TIMEOUT was checked as it was read; one that comes from
 // the database's own parameters (settings.reg) is checked here.
 int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const
@@ -186,7 +209,7 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
     for (const auto& [key, value] : params)
         if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
             throw Exception(alias.Source(key) + QStringLiteral(": TIMEOUT must be a whole number of seconds from 0 to %1, not '%2'")
-                                .arg(MaxTimeoutSeconds).arg(value),
+                                .arg(MaxTimeoutSeconds).arg(ShownValue(value)),
                             TErrorKind::CannotConnect, alias.Name);
     return seconds;
 }
@@ -194,6 +217,7 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
 TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
                                      const QString& connectionName, const QString& password)
 {
+    RefuseNulInLogin(alias, params, password);
     std::unique_ptr<TCatalog> catalog = CreateCatalog(alias);
     catalog->SetTimeout(alias.Name, TimeoutOf(alias, params));
     {

@@ -1,5 +1,6 @@
 #include "app/cli/CliDatabases.h"
 
+#include "connections/DMGlobal.h"
 #include "connections/Exception.h"
 #include "connections/Registry.h"
 #include "connections/RegularFile.h"
@@ -10,9 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Where the connection manager keeps each database's settings.
-const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
 
 QString ParamName(const QString& line)
 {
@@ -59,11 +57,9 @@ QStringList TCliDatabases::SettingsParams(const QString& databaseName)
     // The same file the connection manager reads at start.
     TRegistry registry(Session.ConfigFolder() + QStringLiteral("/settings.reg"));
     QStringList params;
-    if (!registry.OpenKey(KeyRoot + databaseName, false))
+    if (!registry.OpenKey(SettingsKey(databaseName), false))
         return params;
-    for (const QString& name : registry.GetValueNames())
-        if (name.toUpper() != QStringLiteral("CONNECT"))
-            params << name + QLatin1Char('=') + registry.ReadString(name);
+    ReadDatabaseSettings(registry, databaseName, params);
     registry.CloseKey();
     return params;
 }

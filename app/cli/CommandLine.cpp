@@ -41,9 +41,9 @@ void CheckKeyPair(const QString& pair)
     const qsizetype separator = pair.indexOf(KeySeparator);
     if (separator < 0)
         Fail(QStringLiteral("The key pair '%1' has no \"<->\": write --key 'NAME1<->NAME2' "
-                            "(quoted, since the shell reads < and > itself)").arg(pair));
+                            "(quoted, since the shell reads < and > itself)").arg(ShownValue(pair)));
     if (separator == 0 || separator + KeySeparator.size() == pair.size())
-        Fail(QStringLiteral("The key pair '%1' needs a field name on each side of \"<->\"").arg(pair));
+        Fail(QStringLiteral("The key pair '%1' needs a field name on each side of \"<->\"").arg(ShownValue(pair)));
 }
 
 // The options that only some commands take; the others would silently do
@@ -162,7 +162,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 int seconds = 0;
                 if (!ParseTimeout(text, seconds))
                     Fail(QStringLiteral("--timeout takes a whole number of seconds from 0 to %1, not '%2'")
-                             .arg(MaxTimeoutSeconds).arg(text));
+                             .arg(MaxTimeoutSeconds).arg(ShownValue(text)));
                 command.Timeout = seconds;
             } else if (option == QStringLiteral("--user")) {
                 setOnce(command.UserName, option, value);
@@ -170,7 +170,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 setOnce(command.PasswordFile, option, value);
             }
         } else {
-            Fail(QStringLiteral("Unknown option %1 (quorvane-cli --help lists the options)").arg(option));
+            Fail(QStringLiteral("Unknown option %1 (quorvane-cli --help lists the options)").arg(ShownValue(option)));
         }
         given << option;
     }
@@ -184,7 +184,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
             info = &candidate;
     if (!info)
         Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows and procs")
-                 .arg(verbName));
+                 .arg(ShownValue(verbName)));
     command.Verb = info->Verb;
     if (positional.size() != info->ArgumentCount)
         Fail(QStringLiteral("%1 takes %2 name%3, not %4: quorvane-cli %5")
