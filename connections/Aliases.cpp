@@ -60,20 +60,50 @@ QString DriverList()
     return QStringLiteral("(known: %1)").arg(KnownDrivers().join(QStringLiteral(", ")));
 }
 
-// A line's text; a NUL or bytes that are not UTF-8 are refused, since a
-// name or path holding them reaches no database the user meant.
-QString LineText(const QByteArray& bytes, QStringDecoder& decoder, const QString& fileName, int lineNumber,
-                 const QList<TAlias>& aliases)
+// A NUL or bytes that are not UTF-8 are refused, since a name or path
+// holding them reaches no database the user meant. The whole file is
+// decoded at once; only where that found a fault is a line's bytes decoded
+// again, to tell a bad sequence from a replacement character written as such.
+void CheckLineText(QStringView line, bool fileIsUtf8, const QByteArray& bytes, qsizetype byteFrom, qsizetype byteTo,
+                   const QString& fileName, int lineNumber, const QList<TAlias>& aliases)
 {
-    const QString place = aliases.isEmpty() ? QString() : InAlias(aliases.last());
-    const qsizetype nul = bytes.indexOf('\0');
+    const auto place = [&aliases] { return aliases.isEmpty() ? QString() : InAlias(aliases.last()); };
+    const qsizetype nul = line.indexOf(QChar(u'\0'));
     if (nul >= 0)
-        Refuse(fileName, lineNumber, place, QStringLiteral("a NUL byte at column %1").arg(nul + 1));
-    decoder.resetState();
-    QString text = decoder.decode(bytes);
+        Refuse(fileName, lineNumber, place(), QStringLiteral("a NUL byte at column %1").arg(nul + 1));
+    if (fileIsUtf8 || !line.contains(QChar(QChar::ReplacementCharacter)))
+        return;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoding is lazy: only turning it into a string runs it.
+    const QString decoded = decoder.decode(QByteArrayView(bytes).sliced(byteFrom, byteTo - byteFrom));
     if (decoder.hasError())
-        Refuse(fileName, lineNumber, place, QStringLiteral("the line is not UTF-8 text"));
-    return text.trimmed();
+        Refuse(fileName, lineNumber, place(), QStringLiteral("the line is not UTF-8 text"));
+}
+
+// Inserts into a set; false when it was there already.
+bool Added(QSet<QString>& set, const QString& folded)
+{
+    const qsizetype before = set.size();
+    set.insert(folded);
+    return set.size() != before;
+}
+
+// Whether the alias has the key already. Most aliases have a handful of
+// keys, looked through in place; one with many has them in a set, so that
+// it too reads in linear time.
+bool KeyGivenBefore(const TAlias& alias, const QString& key, QSet<QString>& keys)
+{
+    constexpr qsizetype FewKeys = 16;
+    if (alias.Params.size() < FewKeys) {
+        for (const auto& param : alias.Params)
+            if (param.first.compare(key, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    if (keys.isEmpty())
+        for (const auto& param : alias.Params)
+            keys.insert(param.first.toCaseFolded());
+    return !Added(keys, key.toCaseFolded());
 }
 
 // The file's bytes, refused unread past the size limit: a file named by
@@ -131,38 +161,50 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
     if (!ReadAliasBytes(fileName, bytes))
         return aliases;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    const bool fileIsUtf8 = !decoder.hasError();
     QSet<QString> names;  // case-folded
-    QSet<QString> keys;   // of the last alias, case-folded
+    // At most one alias a "[": room made once rather than rehashed as it grows.
+    names.reserve(bytes.count('['));
+    QSet<QString> keys;   // of the last alias once it has many, case-folded
     const auto checkDriverGiven = [&] {
         if (!aliases.isEmpty() && aliases.last().DriverLine == 0)
             Refuse(fileName, aliases.last().Line, QString(),
                    QStringLiteral("alias '%1' has no DRIVER line %2").arg(aliases.last().Name, DriverList()));
     };
     int lineNumber = 0;
+    // The line feeds of the text and of the bytes stand at the same lines:
+    // a bad sequence never swallows one.
     qsizetype from = 0;
-    while (from < bytes.size()) {
+    qsizetype byteFrom = 0;
+    while (from < text.size()) {
         ++lineNumber;
-        qsizetype to = bytes.indexOf('\n', from);
+        qsizetype to = text.indexOf(QLatin1Char('\n'), from);
         if (to < 0)
-            to = bytes.size();
-        const QString line = LineText(bytes.sliced(from, to - from), decoder, fileName, lineNumber, aliases);
+            to = text.size();
+        qsizetype byteTo = bytes.indexOf('\n', byteFrom);
+        if (byteTo < 0)
+            byteTo = bytes.size();
+        const QStringView raw = QStringView(text).sliced(from, to - from);
+        CheckLineText(raw, fileIsUtf8, bytes, byteFrom, byteTo, fileName, lineNumber, aliases);
         from = to + 1;
+        byteFrom = byteTo + 1;
+        const QStringView line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         if (line.startsWith(QLatin1Char('['))) {
-            const QString name = line.mid(1, line.size() - 2).trimmed();
+            const QString name = line.mid(1, line.size() - 2).trimmed().toString();
             if (!line.endsWith(QLatin1Char(']')) || name.isEmpty())
                 Refuse(fileName, lineNumber, QString(), QStringLiteral("a section must read [NAME]"));
-            if (names.contains(name.toCaseFolded()))
+            if (!Added(names, name.toCaseFolded()))
                 Refuse(fileName, lineNumber, QString(), QStringLiteral("alias '%1' is defined twice").arg(name));
             checkDriverGiven();
-            names.insert(name.toCaseFolded());
             keys.clear();
             TAlias alias;
             alias.Name = name;
             alias.FileName = fileName;
             alias.Line = lineNumber;
-            aliases.append(alias);
+            aliases.append(std::move(alias));
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -170,13 +212,12 @@ QList<TAlias> TAliasFile::Load(const QString& fileName)
             Refuse(fileName, lineNumber, aliases.isEmpty() ? QStringLiteral("before any alias") : InAlias(aliases.last()),
                    QStringLiteral("expected KEY=VALUE"));
         TAlias& alias = aliases.last();
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1).trimmed();
+        const QString key = line.left(eq).trimmed().toString();
+        const QString value = line.mid(eq + 1).trimmed().toString();
         // A second value for a key would silently win over the first; the
         // user cannot know which one was meant.
-        if (keys.contains(key.toCaseFolded()))
+        if (KeyGivenBefore(alias, key, keys))
             Refuse(fileName, lineNumber, InAlias(alias), QStringLiteral("key '%1' is given twice").arg(key));
-        keys.insert(key.toCaseFolded());
         const auto is = [&key](const char* name) { return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
         int number = 0;
         if (is("DRIVER")) {

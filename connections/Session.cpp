@@ -114,24 +114,30 @@ const TAlias& TSession::FindAlias(const QString& databaseName)
 void TSession::GetDatabaseNames(QStringList& list)
 {
     LoadAliases();
-    QStringList names;
-    QSet<QString> known;  // case-folded, so a long alias file lists in linear time
+    // Each name with its case-folded form, which finds a name known already
+    // and orders the list without folding the names again on every
+    // comparison, so that a long alias file lists quickly.
+    QList<QPair<QString, QString>> names;
+    QSet<QString> known;
+    known.reserve(FAliases.size() + FDatabases.size());
+    names.reserve(FAliases.size() + FDatabases.size());
     auto add = [&names, &known](const QString& name) {
-        const QString folded = name.toCaseFolded();
+        QString folded = name.toCaseFolded();
         if (known.contains(folded))
             return;
         known.insert(folded);
-        names << name;
+        names.append({std::move(folded), name});
     };
     for (const TAlias& alias : std::as_const(FAliases))
         add(alias.Name);
     for (const TDatabase* database : std::as_const(FDatabases))
         if (!database->DatabaseName().isEmpty())
             add(database->DatabaseName());
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    list = names;
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    list.reserve(names.size());
+    for (const auto& name : std::as_const(names))
+        list << name.second;
 }
 
 void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)

@@ -107,6 +107,9 @@ TEST(Aliases, BytesThatAreNoTextAndLongValuesAreRefusedReadably)
         {"[A]\nDRIVER=SQLITE\n[Caf\xe9]\nDRIVER=SQLITE\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
         {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xff\xfe.db\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
         {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xed\xa0\x80.db\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
+        // A replacement character written as such is text; the bad line is the later one.
+        {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xef\xbf\xbd.db\n[B]\nDRIVER=SQLITE\nDATABASE NAME=\xc3\n",
+         QStringLiteral("line 6 (in alias 'B'): the line is not UTF-8 text")},
         {"[A]\nDRIVER=SQLITE\nTIMEOUT=" + huge + "\n",
          QStringLiteral("line 3 (in alias 'A'): key 'TIMEOUT' must be a whole number of seconds from 0 to 86400, not '%1...'")
              .arg(QString(200, QLatin1Char('7')))},
