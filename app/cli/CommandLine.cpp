@@ -244,6 +244,7 @@ Options:
                        (the shell reads < and > itself)
   --output FILE        also write the lines to FILE as the results window's
                        Save does: CR LF after each line, replacing the file
+                       only once it is written whole
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
   --timeout SECONDS    bound connecting to each database, and each statement
@@ -259,7 +260,8 @@ Options:
 
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
-message goes to standard error.
+message goes to standard error; a result that cannot be written (to standard
+output, --output or --sql) is an error too.
 
 Each database connects with the parameters the login dialog keeps for it in
 settings.reg; quorvane-cli never changes that file or the alias file. When a
