@@ -23,7 +23,10 @@ bool TAlias::Has(const QString& key) const
     return false;
 }
 
-bool ParseTimeout(const QString& text, int& seconds)
+namespace {
+
+// A whole number from low to high, digits only, blanks around it allowed.
+bool ParseWholeNumber(const QString& text, int low, int high, int& number)
 {
     const QString digits = text.trimmed();
     if (digits.isEmpty() || digits.size() > 9)
@@ -32,10 +35,22 @@ bool ParseTimeout(const QString& text, int& seconds)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     const int value = digits.toInt();
-    if (value > MaxTimeoutSeconds)
+    if (value < low || value > high)
         return false;
-    seconds = value;
+    number = value;
     return true;
+}
+
+} // namespace
+
+bool ParseTimeout(const QString& text, int& seconds)
+{
+    return ParseWholeNumber(text, 0, MaxTimeoutSeconds, seconds);
+}
+
+bool ParsePort(const QString& text, int& port)
+{
+    return ParseWholeNumber(text, 1, 65535, port);
 }
 
 namespace {
@@ -94,12 +109,8 @@ bool Added(QSet<QString>& set, const QString& folded)
 bool KeyGivenBefore(const TAlias& alias, const QString& key, QSet<QString>& keys)
 {
     constexpr qsizetype FewKeys = 16;
-    if (alias.Params.size() < FewKeys) {
-        for (const auto& param : alias.Params)
-            if (param.first.compare(key, Qt::CaseInsensitive) == 0)
-                return true;
-        return false;
-    }
+    if (alias.Params.size() < FewKeys)
+        return alias.Has(key);
     if (keys.isEmpty())
         for (const auto& param : alias.Params)
             keys.insert(param.first.toCaseFolded());
@@ -137,20 +148,6 @@ const QStringList& KnownDrivers()
     return drivers;
 }
 
-bool ParsePort(const QString& text, int& port)
-{
-    const QString digits = text.trimmed();
-    if (digits.isEmpty() || digits.size() > 5)
-        return false;
-    for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    const int value = digits.toInt();
-    if (value < 1 || value > 65535)
-        return false;
-    port = value;
-    return true;
-}
 
 // One pass over the lines; names and keys seen are looked up in sets, so a
 // file of many aliases, or an alias of many keys, reads in linear time.
