@@ -9,6 +9,12 @@ TDMStandardHarrowfen* DMStandardHarrowfen = nullptr;
 namespace {
 const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
 constexpr int MaxDatabases = 256;
+
+// How a message names a database's parameters in the settings file.
+QString SettingsOrigin(const QString& settingsFile, const QString& databaseName)
+{
+    return QStringLiteral("Settings file %1, database '%2'").arg(settingsFile, databaseName);
+}
 }
 
 TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settingsFile)
@@ -48,8 +54,7 @@ void ReadDatabaseSettings(const TRegistry& registry, const QString& databaseName
     } catch (const Exception& error) {
         // A value of the wrong type is the settings file's fault, and
         // belongs to one database.
-        throw Exception(QStringLiteral("Settings file %1, database '%2': ").arg(registry.FileName(), databaseName)
-                            + error.Message(),
+        throw Exception(SettingsOrigin(registry.FileName(), databaseName) + QStringLiteral(": ") + error.Message(),
                         error.Kind(), databaseName);
     }
 }
@@ -112,8 +117,7 @@ void TDMStandardHarrowfen::LoadSettings()
         SelectDatabase(quint8(i));
         const bool opened = registry.OpenKey(KeyFor(FCurrentDatabase), false);
         FCurrentDatabase->Params().clear();
-        FCurrentDatabase->SetParamsOrigin(
-            QStringLiteral("Settings file %1, database '%2'").arg(FSettingsFile, FCurrentDatabase->DatabaseName()));
+        FCurrentDatabase->SetParamsOrigin(SettingsOrigin(FSettingsFile, FCurrentDatabase->DatabaseName()));
         bool connect = false;
         if (opened)
             ReadDatabaseSettings(registry, FCurrentDatabase->DatabaseName(), FCurrentDatabase->Params(), &connect);
