@@ -10,11 +10,6 @@ namespace {
 const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
 constexpr int MaxDatabases = 256;
 
-// How a message names a database's parameters in the settings file.
-QString SettingsOrigin(const QString& settingsFile, const QString& databaseName)
-{
-    return QStringLiteral("Settings file %1, database '%2'").arg(settingsFile, databaseName);
-}
 }
 
 TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settingsFile)
@@ -28,6 +23,11 @@ TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settin
 TDMStandardHarrowfen::~TDMStandardHarrowfen()
 {
     qDeleteAll(FDatabases);
+}
+
+QString SettingsOrigin(const QString& settingsFile, const QString& databaseName)
+{
+    return QStringLiteral("Settings file %1, database '%2'").arg(settingsFile, databaseName);
 }
 
 QString SettingsKey(const QString& databaseName)

@@ -15,6 +15,10 @@ class TRegistry;
 // Receives the connect task's event lines; an empty function receives none.
 using TEventLines = std::function<void(const QString& line)>;
 
+// How a message names a database's parameters in the settings file:
+// "Settings file F, database 'D'".
+QString SettingsOrigin(const QString& settingsFile, const QString& databaseName);
+
 // The path of a database's key in the settings store.
 QString SettingsKey(const QString& databaseName);
 

@@ -541,19 +541,29 @@ TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)
     EXPECT_EQ(QDir(config.Folder()).entryList(QDir::Files), (QStringList{QStringLiteral("aliases.ini"), QStringLiteral("settings.reg")}));
 }
 
-// A settings value of the wrong type is told with the file, the database
-// and the key it is under.
-TEST(CliConfig, ASettingsValueOfTheWrongTypeNamesFileDatabaseAndKey)
+// A settings value refused, for its type or its value, is told with the
+// settings file, the database and the key it is under.
+TEST(CliConfig, ARefusedSettingsValueNamesFileDatabaseAndKey)
 {
     TTempConfig config;
     config.AddSqlite(QStringLiteral("Only"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
     const QString settings = config.Folder() + QStringLiteral("/settings.reg");
-    Write(settings, "[\\Software\\Harrowfen\\Quorvane\\Only]\n\"Connect\"=dword:00000001\n\"USER NAME\"=dword:00000007\n");
-    const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Only")});
-    EXPECT_EQ(run.Status, 2);
-    EXPECT_EQ(run.Out, QByteArray());
-    EXPECT_EQ(QString::fromLocal8Bit(run.Err),
-              QStringLiteral("Settings file %1, database 'Only': Invalid data type for 'USER NAME'\n").arg(settings));
+    const struct
+    {
+        QByteArray Value;
+        QString Message;
+    } cases[] = {
+        {"\"USER NAME\"=dword:00000007", QStringLiteral("Invalid data type for 'USER NAME'")},
+        {"\"TIMEOUT\"=\"soon\"", QStringLiteral("TIMEOUT must be a whole number of seconds from 0 to 86400, not 'soon'")},
+    };
+    for (const auto& c : cases) {
+        Write(settings, "[\\Software\\Harrowfen\\Quorvane\\Only]\n\"Connect\"=dword:00000001\n" + c.Value + "\n");
+        const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Only")});
+        EXPECT_EQ(run.Status, 2) << c.Value.constData();
+        EXPECT_EQ(run.Out, QByteArray());
+        EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+                  QStringLiteral("Settings file %1, database 'Only': %2\n").arg(settings, c.Message));
+    }
 }
 
 // A database behind a login: the role quorvane_login needs its password.

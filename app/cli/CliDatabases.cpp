@@ -12,6 +12,12 @@
 
 namespace {
 
+// The same file the connection manager reads at start.
+QString SettingsFile()
+{
+    return Session.ConfigFolder() + QStringLiteral("/settings.reg");
+}
+
 QString ParamName(const QString& line)
 {
     return line.section(QLatin1Char('='), 0, 0).trimmed();
@@ -54,8 +60,7 @@ TCliDatabases::~TCliDatabases() = default;
 
 QStringList TCliDatabases::SettingsParams(const QString& databaseName)
 {
-    // The same file the connection manager reads at start.
-    TRegistry registry(Session.ConfigFolder() + QStringLiteral("/settings.reg"));
+    TRegistry registry(SettingsFile());
     QStringList params;
     if (!registry.OpenKey(SettingsKey(databaseName), false))
         return params;
@@ -87,6 +92,8 @@ QString TCliDatabases::Connect(const QString& name)
     database->SetTag(index);
     database->SetLoginPrompt(false);
     database->Params() = SettingsParams(databaseName);
+    // A value refused from there is the settings file's, not the alias's.
+    database->SetParamsOrigin(SettingsOrigin(SettingsFile(), databaseName));
     if (!FUserName.isEmpty())
         SetParam(database->Params(), QStringLiteral("USER NAME"), FUserName);
     if (!FPassword.isEmpty())
