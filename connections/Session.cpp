@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 
 TSession Session;
@@ -114,30 +113,23 @@ const TAlias& TSession::FindAlias(const QString& databaseName)
 void TSession::GetDatabaseNames(QStringList& list)
 {
     LoadAliases();
-    // Each name with its case-folded form, which finds a name known already
-    // and orders the list without folding the names again on every
-    // comparison, so that a long alias file lists quickly.
+    // Each name with its case-folded form, which orders the list without
+    // folding the names again on every comparison; a name in another letter
+    // case then stands right after the first of its kind, which keeps its
+    // place. So a long alias file lists in n log n.
     QList<QPair<QString, QString>> names;
-    QSet<QString> known;
-    known.reserve(FAliases.size() + FDatabases.size());
     names.reserve(FAliases.size() + FDatabases.size());
-    auto add = [&names, &known](const QString& name) {
-        QString folded = name.toCaseFolded();
-        if (known.contains(folded))
-            return;
-        known.insert(folded);
-        names.append({std::move(folded), name});
-    };
     for (const TAlias& alias : std::as_const(FAliases))
-        add(alias.Name);
+        names.append({alias.Name.toCaseFolded(), alias.Name});
     for (const TDatabase* database : std::as_const(FDatabases))
         if (!database->DatabaseName().isEmpty())
-            add(database->DatabaseName());
+            names.append({database->DatabaseName().toCaseFolded(), database->DatabaseName()});
     std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     list.clear();
     list.reserve(names.size());
-    for (const auto& name : std::as_const(names))
-        list << name.second;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (i == 0 || names[i].first != names[i - 1].first)
+            list << names[i].second;
 }
 
 void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)
