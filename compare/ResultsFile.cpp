@@ -9,6 +9,14 @@ QStringList ShownResultLines(const QStringList& results)
     return results.isEmpty() ? QStringList{QStringLiteral("No Differences Found")} : results;
 }
 
+QByteArray ResultsFileText(const QStringList& shownLines)
+{
+    QByteArray bytes;
+    for (const QString& line : shownLines)
+        bytes += line.toLocal8Bit() + "\r\n";
+    return bytes;
+}
+
 void SaveResultsFile(const QStringList& shownLines, const QString& fileName)
 {
     QFile file(fileName);
@@ -16,7 +24,7 @@ void SaveResultsFile(const QStringList& shownLines, const QString& fileName)
         throw Exception(QStringLiteral("Cannot create file %1").arg(fileName));
     // Line by line, so a short write leaves the lines before it in the file.
     for (const QString& line : shownLines) {
-        const QByteArray bytes = line.toLocal8Bit() + "\r\n";
+        const QByteArray bytes = ResultsFileText({line});
         if (file.write(bytes) != bytes.size())
             throw Exception(QStringLiteral("Stream write error"));
     }

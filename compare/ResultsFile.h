@@ -11,6 +11,9 @@
 // itself, or the single line "No Differences Found" when it is empty.
 QStringList ShownResultLines(const QStringList& results);
 
+// The file's bytes for the shown lines.
+QByteArray ResultsFileText(const QStringList& shownLines);
+
 // Creates (or replaces) the file with the shown lines. Raises "Cannot create
 // file %s" when it cannot be created and "Stream write error" when writing
 // stops short; the file then keeps what was written.

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 struct TAlias
 {
@@ -39,17 +40,32 @@ struct TAlias
 // comparison should sit through, and within what every engine's setting holds.
 constexpr int MaxTimeoutSeconds = 86400;
 
+// The largest alias file read: far beyond any list of databases a person
+// keeps, and small enough that a wrong file named by mistake (a log, a
+// dump) is refused at once rather than read into memory.
+constexpr qint64 MaxAliasFileBytes = 16 * 1024 * 1024;
+
+// The DRIVER values there are, as an alias writes them.
+const QStringList& KnownDrivers();
+
 // A TIMEOUT value: a whole number of seconds from 0 (no bound) to
 // MaxTimeoutSeconds, blanks around it allowed; false for anything else.
 bool ParseTimeout(const QString& text, int& seconds);
 
+// A PORT value: a whole number from 1 to 65535, blanks around it allowed;
+// false for anything else.
+bool ParsePort(const QString& text, int& port);
+
 class TAliasFile
 {
 public:
-    // Reads the file; a file that does not exist holds no aliases, one that
-    // is not a regular file is refused unread. A line that is neither a
-    // section with a name, a comment nor KEY=VALUE, an alias defined twice
-    // and a key given twice in one alias raise an error naming the file and
-    // line, and so does a TIMEOUT that is not a number of seconds.
+    // Reads the file in one pass; a file that does not exist holds no
+    // aliases, one that is not a regular file or is larger than
+    // MaxAliasFileBytes is refused unread. A line that is neither a section
+    // with a name, a comment nor KEY=VALUE, a NUL or bytes that are not
+    // UTF-8, an alias defined twice, a key given twice in one alias, a
+    // DRIVER missing, empty or unknown, a PORT that is not a port number
+    // and a TIMEOUT that is not a number of seconds raise an error naming
+    // the file, the line and the alias.
     static QList<TAlias> Load(const QString& fileName);
 };

@@ -363,10 +363,9 @@ void RaiseDriverError(const QString& context, const QSqlError& error, TErrorKind
 bool TCatalog::ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QString& key, const QString& value)
 {
     if (key == QStringLiteral("PORT")) {
-        bool ok = false;
-        const int port = value.toInt(&ok);
-        if (!ok || port <= 0 || port > 65535)
-            throw Exception(alias.Source(key) + QStringLiteral(": PORT %1 is not a port number").arg(value));
+        int port = 0;
+        if (!ParsePort(value, port))
+            throw Exception(alias.Source(key) + QStringLiteral(": PORT %1 is not a port number").arg(ShownValue(value)));
         db.setPort(port);
     } else if (key == QStringLiteral("USER NAME")) {
         db.setUserName(value);

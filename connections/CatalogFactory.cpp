@@ -19,9 +19,12 @@ std::unique_ptr<TCatalog> CreateCatalog(const TAlias& alias)
         return std::make_unique<TMysqlCatalog>();
     if (driver == QStringLiteral("ODBC"))
         return std::make_unique<TOdbcCatalog>();
+    // The alias file refuses these as it is read; an alias made otherwise
+    // is refused here alike.
     if (driver.isEmpty())
-        throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' has no DRIVER line")
-                            .arg(alias.FileName).arg(alias.Line).arg(alias.Name));
-    throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' names the unknown driver '%4' (known: SQLITE, POSTGRESQL, MYSQL, ODBC)")
-                        .arg(alias.FileName).arg(alias.DriverLine).arg(alias.Name, alias.Value(QStringLiteral("DRIVER"))));
+        throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' has no DRIVER line (known: %4)")
+                            .arg(alias.FileName).arg(alias.Line).arg(alias.Name, KnownDrivers().join(QStringLiteral(", "))));
+    throw Exception(QStringLiteral("Alias file %1, line %2: alias '%3' names the unknown driver '%4' (known: %5)")
+                        .arg(alias.FileName).arg(alias.DriverLine)
+                        .arg(alias.Name, ShownValue(alias.Value(QStringLiteral("DRIVER"))), KnownDrivers().join(QStringLiteral(", "))));
 }

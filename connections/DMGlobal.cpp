@@ -9,6 +9,7 @@ TDMStandardHarrowfen* DMStandardHarrowfen = nullptr;
 namespace {
 const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
 constexpr int MaxDatabases = 256;
+
 }
 
 TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settingsFile)
@@ -24,9 +25,38 @@ TDMStandardHarrowfen::~TDMStandardHarrowfen()
     qDeleteAll(FDatabases);
 }
 
+QString SettingsOrigin(const QString& settingsFile, const QString& databaseName)
+{
+    return QStringLiteral("Settings file %1, database '%2'").arg(settingsFile, databaseName);
+}
+
+QString SettingsKey(const QString& databaseName)
+{
+    return KeyRoot + databaseName;
+}
+
 QString TDMStandardHarrowfen::KeyFor(const TDatabase* database)
 {
-    return KeyRoot + database->DatabaseName();
+    return SettingsKey(database->DatabaseName());
+}
+
+void ReadDatabaseSettings(const TRegistry& registry, const QString& databaseName, QStringList& params, bool* connect)
+{
+    try {
+        for (const QString& name : registry.GetValueNames()) {
+            if (name.toUpper() == QStringLiteral("CONNECT")) {
+                if (connect)
+                    *connect = registry.ReadBool(name);
+            } else {
+                params << name + QLatin1Char('=') + registry.ReadString(name);
+            }
+        }
+    } catch (const Exception& error) {
+        // A value of the wrong type is the settings file's fault, and
+        // belongs to one database.
+        throw Exception(SettingsOrigin(registry.FileName(), databaseName) + QStringLiteral(": ") + error.Message(),
+                        error.Kind(), databaseName);
+    }
 }
 
 void TDMStandardHarrowfen::DMStandardHarrowfenCreate()
@@ -86,24 +116,11 @@ void TDMStandardHarrowfen::LoadSettings()
     for (int i = 0; i < FDatabases.size(); ++i) {
         SelectDatabase(quint8(i));
         const bool opened = registry.OpenKey(KeyFor(FCurrentDatabase), false);
-        const QStringList names = opened ? registry.GetValueNames() : QStringList();
         FCurrentDatabase->Params().clear();
-        const QString origin =
-            QStringLiteral("Settings file %1, database '%2'").arg(FSettingsFile, FCurrentDatabase->DatabaseName());
-        FCurrentDatabase->SetParamsOrigin(origin);
+        FCurrentDatabase->SetParamsOrigin(SettingsOrigin(FSettingsFile, FCurrentDatabase->DatabaseName()));
         bool connect = false;
-        try {
-            for (const QString& name : names) {
-                if (name.toUpper() == QStringLiteral("CONNECT"))
-                    connect = registry.ReadBool(name);
-                else
-                    FCurrentDatabase->Params() << name + QLatin1Char('=') + registry.ReadString(name);
-            }
-        } catch (const Exception& error) {
-            // A value of the wrong type is the settings file's fault, and
-            // belongs to one database.
-            throw Exception(origin + QStringLiteral(": ") + error.Message(), error.Kind(), FCurrentDatabase->DatabaseName());
-        }
+        if (opened)
+            ReadDatabaseSettings(registry, FCurrentDatabase->DatabaseName(), FCurrentDatabase->Params(), &connect);
         if (!connect)
             FToConnect.reset(i);
         registry.CloseKey();

@@ -58,6 +58,20 @@ private:
     QString FDatabaseName;
 };
 
+// The longest part of an outside value a message quotes: enough to know it
+// by, while a value of megabytes would bury the message itself.
+constexpr int MaxShownValue = 200;
+
+// A value as a message quotes it: its first MaxShownValue characters, with
+// "..." after them when it is longer, and a NUL shown as \0, since a NUL
+// would end the message wherever it is printed as C text.
+inline QString ShownValue(const QString& value)
+{
+    QString shown = value.size() > MaxShownValue ? value.left(MaxShownValue) + QStringLiteral("...") : value;
+    shown.replace(QChar(u'\0'), QStringLiteral("\\0"));
+    return shown;
+}
+
 // "Database 'X'", followed by " (file F)" where the database is a file:
 // how a message names the database that failed.
 inline QString DatabasePlace(const QString& name, const QString& file)

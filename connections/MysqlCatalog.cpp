@@ -290,7 +290,7 @@ void TMysqlCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList
             // "="; anything else would change their meaning. An option
             // without a value is a flag (CLIENT_COMPRESS).
             if (!IsPlainOptionKey(key) || value.contains(QLatin1Char(';')))
-                throw Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the MySQL driver").arg(key, value));
+                throw Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the MySQL driver").arg(ShownValue(key), ShownValue(value)));
             options << (value.trimmed().isEmpty() ? k : k + QLatin1Char('=') + value.trimmed());
         }
     }

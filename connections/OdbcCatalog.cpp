@@ -228,7 +228,7 @@ void TOdbcCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QList<
     QStringList options;
     static const QRegularExpression attributeKey(QStringLiteral("^SQL_ATTR_[A-Z0-9_]+$"));
     auto refuse = [&alias](const QString& key, const QString& value) {
-        return Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the ODBC driver").arg(key, value));
+        return Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the ODBC driver").arg(ShownValue(key), ShownValue(value)));
     };
     for (const auto& [key, value] : params) {
         const QString k = key.toUpper();

@@ -119,7 +119,7 @@ void TPostgresCatalog::Configure(QSqlDatabase& db, const TAlias& alias, const QL
             // The driver joins its options with ";" and hands them to libpq
             // as key=value pairs; anything else would change their meaning.
             if (!IsPlainOptionKey(key) || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
-                throw Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the PostgreSQL driver").arg(key, value));
+                throw Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the PostgreSQL driver").arg(ShownValue(key), ShownValue(value)));
             options << key + QLatin1Char('=') + value;
         }
     }

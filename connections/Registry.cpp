@@ -173,7 +173,7 @@ void TRegistry::Save(const QString& valueName)
     QSaveFile file(FFileName);
     const QByteArray bytes = text.toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Exception(QStringLiteral("Failed to set data for '%1'").arg(valueName));
+        throw Exception(QStringLiteral("Failed to set data for '%1'").arg(ShownValue(valueName)));
 }
 
 bool TRegistry::OpenKey(const QString& key, bool canCreate)
@@ -234,9 +234,9 @@ qint32 TRegistry::ReadInteger(const QString& name) const
 {
     const TValue* value = FindValue(name);
     if (!value || value->DataSize() > 4)
-        throw Exception(QStringLiteral("Failed to get data for '%1'").arg(name));
+        throw Exception(QStringLiteral("Failed to get data for '%1'").arg(ShownValue(name)));
     if (value->Type != rdInteger)
-        throw Exception(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw Exception(QStringLiteral("Invalid data type for '%1'").arg(ShownValue(name)));
     return value->Integer;
 }
 
@@ -251,14 +251,14 @@ QString TRegistry::ReadString(const QString& name) const
     if (!value)
         return QString();
     if (value->Type != rdString)
-        throw Exception(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw Exception(QStringLiteral("Invalid data type for '%1'").arg(ShownValue(name)));
     return value->Text;
 }
 
 TRegistry::TValue& TRegistry::ValueForWrite(const QString& name)
 {
     if (FCurrentKey < 0)
-        throw Exception(QStringLiteral("Failed to set data for '%1'").arg(name));
+        throw Exception(QStringLiteral("Failed to set data for '%1'").arg(ShownValue(name)));
     QList<TValue>& values = FKeys[FCurrentKey].Values;
     for (TValue& value : values)
         if (value.Name.compare(name, Qt::CaseInsensitive) == 0)

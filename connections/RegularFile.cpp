@@ -45,6 +45,23 @@ TFileKind FileKind(const QString& fileName)
 
 bool CheckRegularFile(const QString& fileName, const QString& role)
 {
+    if (!IsResource(fileName)) {
+        const QByteArray path = QFile::encodeName(fileName);
+        struct stat status {};
+        if (::stat(path.constData(), &status) != 0) {
+            const int error = errno;
+            if (error != ENOENT && error != ENOTDIR)
+                CannotRead(fileName, role, QString::fromLocal8Bit(std::strerror(error)));
+            // A link left behind by a moved file is the user's mistake to
+            // be told of; taken as no file, the file's settings would be
+            // silently lost.
+            struct stat link {};
+            if (::lstat(path.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+                throw Exception(QStringLiteral("The %1 %2 points to %3, which does not exist")
+                                    .arg(role, fileName, QFile::symLinkTarget(fileName)));
+            return false;
+        }
+    }
     switch (FileKind(fileName)) {
     case TFileKind::Missing: return false;
     case TFileKind::Regular: return true;

@@ -17,7 +17,10 @@ enum class TFileKind { Missing, Regular, Other };
 TFileKind FileKind(const QString& fileName);
 
 // Raises "The <role> <file> is not a regular file" when something other
-// than a regular file is at the path; returns whether a file is there.
+// than a regular file is at the path, "The <role> <file> points to <target>,
+// which does not exist" for a dangling symbolic link, and "Cannot read the
+// <role> <file>: <reason>" when the path cannot be looked at (a folder on it
+// that may not be opened); returns whether a file is there.
 bool CheckRegularFile(const QString& fileName, const QString& role);
 
 // Opens the file (its name set already) for reading. False when there is no

@@ -151,22 +151,23 @@ const TAlias& TSession::FindAlias(const QString& databaseName)
 void TSession::GetDatabaseNames(QStringList& list)
 {
     LoadAliases();
-    QStringList names;
-    auto add = [&names](const QString& name) {
-        for (const QString& known : std::as_const(names))
-            if (known.compare(name, Qt::CaseInsensitive) == 0)
-                return;
-        names << name;
-    };
+    // Each name with its case-folded form, which orders the list without
+    // folding the names again on every comparison; a name in another letter
+    // case then stands right after the first of its kind, which keeps its
+    // place. So a long alias file lists in n log n.
+    QList<QPair<QString, QString>> names;
+    names.reserve(FAliases.size() + FDatabases.size());
     for (const TAlias& alias : std::as_const(FAliases))
-        add(alias.Name);
+        names.append({alias.Name.toCaseFolded(), alias.Name});
     for (const TDatabase* database : std::as_const(FDatabases))
         if (!database->DatabaseName().isEmpty())
-            add(database->DatabaseName());
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    list = names;
+            names.append({database->DatabaseName().toCaseFolded(), database->DatabaseName()});
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    list.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (i == 0 || names[i].first != names[i - 1].first)
+            list << names[i].second;
 }
 
 void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)
@@ -214,6 +215,26 @@ TConnection TSession::Connection(const QString& databaseName)
     return connection;
 }
 
+// A NUL ends a C string: the client libraries would log in with what
+// stands before it, or fail on a half-quoted connection string. The value
+// itself is never shown: it may be the password.
+static void RefuseNulInLogin(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                             const QString& password)
+{
+    const auto refuse = [&alias](const QString& field) {
+        throw Exception(QStringLiteral("Cannot connect to database '%1': its %2 holds a NUL character, which no "
+                                       "database takes").arg(alias.Name, field),
+                        TErrorKind::CannotConnect, alias.Name);
+    };
+    for (const auto& [key, value] : params) {
+        const QString field = key.trimmed().toUpper();
+        if ((field == QStringLiteral("USER NAME") || field == QStringLiteral("PASSWORD")) && value.contains(QChar(u'\0')))
+            refuse(field);
+    }
+    if (password.contains(QChar(u'\0')))
+        refuse(QStringLiteral("PASSWORD"));
+}
+
 // The alias file's TIMEOUT was checked as it was read; one that comes from
 // the database's own parameters (settings.reg) is checked here.
 int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const
@@ -224,7 +245,7 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
     for (const auto& [key, value] : params)
         if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
             throw Exception(alias.Source(key) + QStringLiteral(": TIMEOUT must be a whole number of seconds from 0 to %1, not '%2'")
-                                .arg(MaxTimeoutSeconds).arg(value),
+                                .arg(MaxTimeoutSeconds).arg(ShownValue(value)),
                             TErrorKind::CannotConnect, alias.Name);
     return seconds;
 }
@@ -232,6 +253,7 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
 TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
                                      const QString& connectionName, const QString& password)
 {
+    RefuseNulInLogin(alias, params, password);
     std::unique_ptr<TCatalog> catalog = CreateCatalog(alias);
     catalog->SetTimeout(alias.Name, TimeoutOf(alias, params));
     const auto connectTimedOut = [&](const QString& detail) {

@@ -28,7 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (qsizetype m = 0; m < k; ++m)
                 FUZZ_CHECK(alias.Params[m].first.compare(key, Qt::CaseInsensitive) != 0);
         }
-        FUZZ_CHECK((alias.DriverLine > 0) == alias.Has(QStringLiteral("DRIVER")));
+        FUZZ_CHECK(alias.DriverLine > 0 && KnownDrivers().contains(alias.Driver()));
+        int port = 0;
+        FUZZ_CHECK(!alias.Has(QStringLiteral("PORT")) || ParsePort(alias.Value(QStringLiteral("PORT")), port));
+        FUZZ_CHECK(!alias.Name.contains(QChar(u'\0')));
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "connections/DataAccess.h"
 #include "tests/TestSupport.h"
 
+#include <QFile>
+
 TEST(Aliases, ParsesSectionsKeysAndComments)
 {
     TTempConfig config;
@@ -41,6 +43,19 @@ TEST(Aliases, MalformedFilesNameFileLineAndAlias)
         {"[A]\nTIMEOUT=+5\n", "not '+5'"},
         {"[A]\nTIMEOUT=86401\n", "not '86401'"},
         {"[A]\nTIMEOUT=99999999999999999999\n", "not '99999999999999999999'"},
+        // Every alias names a driver there is, on its own line.
+        {"[A]\nDATABASE NAME=x\n", "line 1: alias 'A' has no DRIVER line (known: SQLITE, POSTGRESQL, MYSQL, ODBC)"},
+        {"[A]\nDRIVER=SQLITE\n[B]\nDATABASE NAME=x\n[C]\nDRIVER=ODBC\n", "line 3: alias 'B' has no DRIVER line"},
+        {"[A]\nDRIVER=\n", "line 2 (in alias 'A'): DRIVER is empty (known: SQLITE, POSTGRESQL, MYSQL, ODBC)"},
+        {"[A]\nDATABASE NAME=x\ndriver = DBASE\n",
+         "line 3: alias 'A' names the unknown driver 'DBASE' (known: SQLITE, POSTGRESQL, MYSQL, ODBC)"},
+        // A port is a number a socket can have.
+        {"[A]\nDRIVER=POSTGRESQL\nPORT=abc\n", "line 3 (in alias 'A'): key 'PORT' must be a port number from 1 to 65535, not 'abc'"},
+        {"[A]\nDRIVER=MYSQL\nport=99999\n", "line 3 (in alias 'A'): key 'port' must be a port number from 1 to 65535, not '99999'"},
+        {"[A]\nDRIVER=MYSQL\nPORT=0\n", "not '0'"},
+        {"[A]\nDRIVER=MYSQL\nPORT=-5432\n", "not '-5432'"},
+        {"[A]\nDRIVER=MYSQL\nPORT=\n", "not ''"},
+        {"[A]\nDRIVER=MYSQL\nPORT=5432x\n", "not '5432x'"},
     };
     for (const Case& c : cases) {
         config.WriteAliases(QString::fromLatin1(c.Text));
@@ -66,21 +81,79 @@ TEST(Aliases, TimeoutTakesWholeSecondsUpToADay)
     EXPECT_EQ(aliases[0].Value(QStringLiteral("TIMEOUT")), QStringLiteral("15"));
 }
 
-TEST(Aliases, UnknownDriversAndUnreachableServersFailOnConnectOnly)
+TEST(Aliases, UnreachableServersFailOnConnectOnly)
 {
     TTempConfig config;
-    config.WriteAliases(QStringLiteral("[Odd]\nDRIVER=DBASE\n[My]\nDRIVER=MYSQL\nSERVER NAME=") + config.Path(QStringLiteral("no.sock"))
-                        + QStringLiteral("\n[None]\nDATABASE NAME=x\n"));
+    config.WriteAliases(QStringLiteral("[My]\nDRIVER=MYSQL\nSERVER NAME=") + config.Path(QStringLiteral("no.sock"))
+                        + QStringLiteral("\n[Lite]\ndriver=sqlite\nDATABASE NAME=:memory:\n"));
     QStringList names;
     Session.GetDatabaseNames(names);
-    EXPECT_EQ(names, (QStringList{QStringLiteral("My"), QStringLiteral("None"), QStringLiteral("Odd")}));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Lite"), QStringLiteral("My")}));
     QStringList tables;
-    const QString odd = ErrorOf([&] { Session.GetTableNames(QStringLiteral("Odd"), QString(), tables); });
-    EXPECT_TRUE(odd.contains(QStringLiteral("line 2"))) << odd;
-    EXPECT_TRUE(odd.contains(QStringLiteral("'Odd'"))) << odd;
-    EXPECT_TRUE(odd.contains(QStringLiteral("unknown driver 'DBASE'"))) << odd;
     const QString my = ErrorOf([&] { Session.GetTableNames(QStringLiteral("My"), QString(), tables); });
     EXPECT_TRUE(my.startsWith(QStringLiteral("Cannot connect to database 'My': "))) << my;
-    const QString none = ErrorOf([&] { Session.GetTableNames(QStringLiteral("None"), QString(), tables); });
-    EXPECT_TRUE(none.contains(QStringLiteral("has no DRIVER line"))) << none;
+}
+
+// What cannot be a name or a path is refused with the line it is on, and a
+// value quoted back is cut short, so the message stays readable.
+TEST(Aliases, BytesThatAreNoTextAndLongValuesAreRefusedReadably)
+{
+    TTempConfig config;
+    const QByteArray huge(10 * 1024 * 1024, '7');
+    struct Case { QByteArray Text; QString Expected; };
+    const Case cases[] = {
+        {QByteArray("[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/live.db") + '\0' + "x\n", QStringLiteral("line 3 (in alias 'A'): a NUL byte at column 27")},
+        {QByteArray("[A") + '\0' + "B]\nDRIVER=SQLITE\n", QStringLiteral("line 1: a NUL byte at column 3")},
+        {"[A]\nDRIVER=SQLITE\n[Caf\xe9]\nDRIVER=SQLITE\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
+        {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xff\xfe.db\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
+        {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xed\xa0\x80.db\n", QStringLiteral("line 3 (in alias 'A'): the line is not UTF-8 text")},
+        // A replacement character written as such is text; the bad line is the later one.
+        {"[A]\nDRIVER=SQLITE\nDATABASE NAME=/srv/\xef\xbf\xbd.db\n[B]\nDRIVER=SQLITE\nDATABASE NAME=\xc3\n",
+         QStringLiteral("line 6 (in alias 'B'): the line is not UTF-8 text")},
+        {"[A]\nDRIVER=SQLITE\nTIMEOUT=" + huge + "\n",
+         QStringLiteral("line 3 (in alias 'A'): key 'TIMEOUT' must be a whole number of seconds from 0 to 86400, not '%1...'")
+             .arg(QString(200, QLatin1Char('7')))},
+        {"[A]\nDRIVER=" + huge + "\n", QStringLiteral("names the unknown driver '%1...' (known:").arg(QString(200, QLatin1Char('7')))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected.left(60).toStdString());
+        QFile file(Session.AliasFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.Text);
+        file.close();
+        const QString error = ErrorOf([] { TAliasFile::Load(Session.AliasFileName()); });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Alias file %1, ").arg(Session.AliasFileName()))) << error;
+        EXPECT_TRUE(error.contains(c.Expected)) << error.left(400);
+        EXPECT_LT(error.size(), 500);
+    }
+    // UTF-8 itself is welcome, in names and paths.
+    config.WriteAliases(QStringLiteral("[Caf\u00e9 \u6771\u4eac]\nDRIVER=SQLITE\nDATABASE NAME=/srv/gr\u00f6\u00dfe.db\n"));
+    const QList<TAlias> aliases = TAliasFile::Load(Session.AliasFileName());
+    ASSERT_EQ(aliases.size(), 1);
+    EXPECT_EQ(aliases[0].Name, QStringLiteral("Caf\u00e9 \u6771\u4eac"));
+    EXPECT_EQ(aliases[0].Value(QStringLiteral("DATABASE NAME")), QStringLiteral("/srv/gr\u00f6\u00dfe.db"));
+}
+
+// A file past the limit is refused unread; one at the limit is read.
+TEST(Aliases, AFileOverSixteenMegabytesIsRefused)
+{
+    TTempConfig config;
+    const QByteArray head("[A]\nDRIVER=SQLITE\n");
+    const QByteArray atLimit = head + "; " + QByteArray(MaxAliasFileBytes - head.size() - 3, 'x') + "\n";
+    ASSERT_EQ(atLimit.size(), 16 * 1024 * 1024);
+    for (const QByteArray& text : {atLimit, atLimit + "\n"}) {
+        QFile file(Session.AliasFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        file.close();
+        QList<TAlias> aliases;
+        const QString error = ErrorOf([&] { aliases = TAliasFile::Load(Session.AliasFileName()); });
+        if (text.size() == atLimit.size()) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(aliases.size(), 1);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("The alias file %1 is larger than 16 MB, the most an alias file may hold")
+                                 .arg(Session.AliasFileName()));
+        }
+    }
 }

@@ -17,9 +17,10 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <QPushButton>
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
-#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -60,8 +61,10 @@ void Write(const QString& name, const QByteArray& bytes)
 }
 
 // Runs the executable with standard input from /dev/null and both outputs
-// into pipes.
-TCliRun RunCli(const QStringList& arguments)
+// into pipes, or standard output into standardOutputFile where one is
+// named; inChild runs in the child before the program starts.
+TCliRun RunCli(const QStringList& arguments, const QString& standardOutputFile = QString(),
+               const std::function<void()>& inChild = {})
 {
     TCliRun run;
     run.Arguments = arguments;
@@ -69,6 +72,10 @@ TCliRun RunCli(const QStringList& arguments)
     process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
+    if (!standardOutputFile.isEmpty())
+        process.setStandardOutputFile(standardOutputFile);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start();
     EXPECT_TRUE(process.waitForStarted()) << process.errorString();
     EXPECT_TRUE(process.waitForFinished(300000));
@@ -337,7 +344,9 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
         {args("tables-of Nowhere"), unknownAlias, true},
         {args("fields Live no_such_table Dev customers"), missingTable, true},
         {args("fields Live customers Dev customers --output") << missingFolder,
-         QStringLiteral("Cannot create file ") + missingFolder, true},
+         QStringLiteral("Cannot create file %1: No such file or directory").arg(missingFolder), true},
+        {args("fields Live customers Dev customers --output") << FConfig.Folder(),
+         QStringLiteral("Cannot create file %1: Is a directory").arg(FConfig.Folder()), true},
         {args("rows Live customers Dev customers --key id"), QStringLiteral("The key pair 'id' has no \"<->\""), false},
         {args("rows Live customers Dev customers --key id<->"), QStringLiteral("needs a field name on each side"), false},
         {args("rows Live same Dev same"),
@@ -372,6 +381,95 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
     EXPECT_EQ(noFolder.Status, 2);
     EXPECT_EQ(noFolder.Out, QByteArray());
     EXPECT_TRUE(noFolder.Err.contains("does not exist")) << noFolder.Err.constData();
+}
+
+// A result that cannot be written is an error, never a silent loss: every
+// command ends with 2 and says where the write failed and why.
+TEST_P(Cli, ResultsThatCannotBeWrittenEndTheRunWithTwo)
+{
+    const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+    const QString full = QStringLiteral("/dev/full");
+    const QString outputFull = QStringLiteral("Stream write error on the output file /dev/full: No space left on device");
+    const QString sqlFull = QStringLiteral("Stream write error on the SQL file /dev/full: No space left on device");
+    const struct
+    {
+        QStringList Arguments;
+        bool OutputFull;  // standard output to /dev/full
+        QString Message;
+    } cases[] = {
+        {args("databases"), true, QString()},
+        {args("tables-of Live"), true, QString()},
+        {args("tables Live Dev"), true, QString()},
+        {args("tables Live Live"), true, QString()},
+        {args("fields Live customers Dev customers"), true, QString()},
+        {args("rows Live customers Dev customers"), true, QString()},
+        {args("rows Live customers Dev customers --generate-sql"), true, QString()},
+        {args("procs Live Dev"), true, QString()},
+        {args("--help"), true, QString()},
+        {args("--version"), true, QString()},
+        {args("tables Live Dev --output") << full, false, outputFull},
+        {args("fields Live same Dev same --output") << full, false, outputFull},
+        {args("procs Live Dev --output") << full, false, outputFull},
+        {args("rows Live customers Dev customers --output") << full, false, outputFull},
+        {args("rows Live customers Dev customers --sql") << full, false, sqlFull},
+        {args("rows Live same Dev same --key a<->a --sql") << full, false, sqlFull},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.Arguments.join(QLatin1Char(' '));
+        const TCliRun run = RunCli(WithConfig(c.Arguments), c.OutputFull ? full : QString());
+        EXPECT_EQ(run.Status, 2) << name;
+        EXPECT_EQ(run.Out, QByteArray()) << name;
+        const QString message = c.OutputFull ? QStringLiteral("Stream write error on standard output: No space left on device")
+                                             : c.Message;
+        EXPECT_EQ(QString::fromLocal8Bit(run.Err), message + QLatin1Char('\n')) << name;
+    }
+}
+
+// --output and --sql replace their file only when it is written whole: a
+// write cut short (here by a file size limit) leaves the old file as it
+// was, and nothing beside it.
+TEST_P(Cli, AFileCutShortLeavesTheOldOneAsItWas)
+{
+    const QString folder = FConfig.Path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray old("old lines\n");
+    const auto limitFileSize = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64, 64};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    };
+    const struct
+    {
+        QString Option;
+        QString Role;
+    } cases[] = {{QStringLiteral("--output"), QStringLiteral("output file")}, {QStringLiteral("--sql"), QStringLiteral("SQL file")}};
+    for (const auto& c : cases) {
+        const QString file = folder + QStringLiteral("/results.txt");
+        Write(file, old);
+        const TCliRun run = RunCli(WithConfig({QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("customers"),
+                                               QStringLiteral("Dev"), QStringLiteral("customers"), c.Option, file}),
+                                   QString(), limitFileSize);
+        EXPECT_EQ(run.Status, 2) << c.Option;
+        EXPECT_EQ(run.Out, QByteArray()) << c.Option;
+        EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+                  QStringLiteral("Stream write error on the %1 %2: File too large\n").arg(c.Role, file));
+        EXPECT_EQ(Read(file), old) << c.Option;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")}) << c.Option;
+    }
+
+    // Written whole through a link, the file linked to is replaced and
+    // keeps its permissions; the link stays a link.
+    const QString file = folder + QStringLiteral("/results.txt");
+    const QString link = folder + QStringLiteral("/link.txt");
+    ASSERT_TRUE(QFile::link(file, link));
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    const QFile::Permissions permissions = QFile::permissions(file);
+    const TCliRun run = RunCli(WithConfig({QStringLiteral("tables"), QStringLiteral("Live"), QStringLiteral("Dev"),
+                                           QStringLiteral("--output"), link}));
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(Read(file), QByteArray(run.Out).replace("\n", "\r\n"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
+    EXPECT_EQ(QFile::permissions(file), permissions);
 }
 
 // The command line over a file database and a server; the engines behind
@@ -442,6 +540,31 @@ TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)
     EXPECT_EQ(Read(settings), settingsBefore);
     EXPECT_EQ(Read(config.Folder() + QStringLiteral("/aliases.ini")), aliasesBefore);
     EXPECT_EQ(QDir(config.Folder()).entryList(QDir::Files), (QStringList{QStringLiteral("aliases.ini"), QStringLiteral("settings.reg")}));
+}
+
+// A settings value refused, for its type or its value, is told with the
+// settings file, the database and the key it is under.
+TEST(CliConfig, ARefusedSettingsValueNamesFileDatabaseAndKey)
+{
+    TTempConfig config;
+    config.AddSqlite(QStringLiteral("Only"), {QStringLiteral("CREATE TABLE t (a INTEGER)")});
+    const QString settings = config.Folder() + QStringLiteral("/settings.reg");
+    const struct
+    {
+        QByteArray Value;
+        QString Message;
+    } cases[] = {
+        {"\"USER NAME\"=dword:00000007", QStringLiteral("Invalid data type for 'USER NAME'")},
+        {"\"TIMEOUT\"=\"soon\"", QStringLiteral("TIMEOUT must be a whole number of seconds from 0 to 86400, not 'soon'")},
+    };
+    for (const auto& c : cases) {
+        Write(settings, "[\\Software\\Harrowfen\\Quorvane\\Only]\n\"Connect\"=dword:00000001\n" + c.Value + "\n");
+        const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Only")});
+        EXPECT_EQ(run.Status, 2) << c.Value.constData();
+        EXPECT_EQ(run.Out, QByteArray());
+        EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+                  QStringLiteral("Settings file %1, database 'Only': %2\n").arg(settings, c.Message));
+    }
 }
 
 // A database behind a login: the role quorvane_login needs its password.

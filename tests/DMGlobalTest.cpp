@@ -182,8 +182,10 @@ TEST_F(ConnectionManager, ARefusedValueNamesTheFileItCameFrom)
 {
     FConfig.AddAlias(QStringLiteral("Remote"), {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=x"),
                                                 QStringLiteral("PORT=7")});
+    // The alias file refuses a bad PORT as it is read; this value only the
+    // driver refuses, at connecting.
     FConfig.AddAlias(QStringLiteral("Faulty"), {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=x"),
-                                                QStringLiteral("PORT=abc")});
+                                                QStringLiteral("x;y=1")});
     const struct
     {
         QString Alias;
@@ -198,7 +200,7 @@ TEST_F(ConnectionManager, ARefusedValueNamesTheFileItCameFrom)
         {QStringLiteral("Remote"), QStringLiteral("\"TIMEOUT\"=\"soon\""),
          QStringLiteral("Settings file %1, database 'Remote': TIMEOUT must be a whole number of seconds").arg(SettingsFile())},
         // The alias's own value, beside a harmless one of the settings.
-        {QStringLiteral("Faulty"), QStringLiteral("\"USER NAME\"=\"me\""), QStringLiteral("Alias 'Faulty': PORT abc")},
+        {QStringLiteral("Faulty"), QStringLiteral("\"USER NAME\"=\"me\""), QStringLiteral("Alias 'Faulty': the parameter x;y=1 cannot be passed")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Settings.toStdString());
@@ -209,6 +211,38 @@ TEST_F(ConnectionManager, ARefusedValueNamesTheFileItCameFrom)
             manager.SetToConnect(manager.Database(quint8(i))->DatabaseName() == c.Alias, quint8(i));
         const QString error = ErrorOf([&] { manager.ConnectDatabases(FSink); });
         EXPECT_TRUE(error.contains(c.Says)) << error;
+    }
+}
+
+// A NUL in a login field is refused before any client library sees it,
+// naming the field and never its value.
+TEST_F(ConnectionManager, ANulInALoginFieldIsRefusedBeforeConnecting)
+{
+    FConfig.AddAlias(QStringLiteral("Remote"), {QStringLiteral("DRIVER=POSTGRESQL"), QStringLiteral("DATABASE NAME=x"),
+                                                QStringLiteral("SERVER NAME=") + FConfig.Path(QStringLiteral("no-server"))});
+    const QString nul(QChar(u'\0'));
+    const struct
+    {
+        QString Param;
+        QString Field;
+    } cases[] = {
+        {QStringLiteral("USER NAME=sc") + nul + QStringLiteral("ott"), QStringLiteral("USER NAME")},
+        {QStringLiteral("PASSWORD=hun") + nul + QStringLiteral("ter2"), QStringLiteral("PASSWORD")},
+        {QStringLiteral("password=") + nul, QStringLiteral("PASSWORD")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field.toStdString());
+        TDMStandardHarrowfen manager;
+        manager.FLoginPrompt = false;
+        for (int i = 0; i < manager.DatabaseCount(); ++i)
+            manager.SetToConnect(manager.Database(quint8(i))->DatabaseName() == QStringLiteral("Remote"), quint8(i));
+        manager.SelectDatabase(quint8(3));
+        ASSERT_EQ(manager.CurrentDatabase()->DatabaseName(), QStringLiteral("Remote"));
+        manager.CurrentDatabase()->Params() = QStringList{c.Param};
+        const QString error = ErrorOf([&] { manager.ConnectDatabases(FSink); });
+        EXPECT_EQ(error, QStringLiteral("Cannot connect to database 'Remote': its %1 holds a NUL character, which no "
+                                        "database takes").arg(c.Field));
+        EXPECT_FALSE(error.contains(QStringLiteral("ott")) || error.contains(QStringLiteral("ter2"))) << error;
     }
 }
 

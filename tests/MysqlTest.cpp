@@ -67,7 +67,6 @@ TEST_F(Mysql, RefusesParametersThatWouldBecomeOtherOptions)
          QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the parameter OPEN MODE=READ ONLY cannot be passed to the MySQL driver")},
         {QStringLiteral("SOCKET=/tmp/a;CLIENT_SSL"),
          QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': the socket path /tmp/a;CLIENT_SSL cannot be passed to the MySQL driver")},
-        {QStringLiteral("PORT=99999"), QStringLiteral("Cannot connect to database 'Bad': Alias 'Bad': PORT 99999 is not a port number")},
     };
     for (const Case& c : cases) {
         TTempConfig config;

@@ -156,6 +156,34 @@ TEST(RegularFiles, EveryReaderFollowsALinkToARegularFile)
     }
 }
 
+// A link to nothing is told as such, not taken for a first run without the
+// file; a folder the user may not open is told as what it is.
+TEST(RegularFiles, ConfigurationReadersNameADanglingLinkAndAFolderTheyMayNotOpen)
+{
+    for (const TReader& reader : Readers) {
+        const QString name = QString::fromLatin1(reader.Name);
+        if (name != QStringLiteral("alias file") && name != QStringLiteral("settings file"))
+            continue;
+        SCOPED_TRACE(reader.Name);
+        TTempConfig config;
+        const QString path = reader.Path(config);
+        const QString moved = config.Path(QStringLiteral("moved-away.ini"));
+        ASSERT_TRUE(QFile::link(moved, path));
+        EXPECT_EQ(reader.Read(config, path), QStringLiteral("The %1 %2 points to %3, which does not exist").arg(name, path, moved));
+        ASSERT_TRUE(QFile::remove(path));
+
+        // Only a user the permissions bind can see this refusal.
+        if (::geteuid() == 0)
+            continue;
+        ASSERT_EQ(::chmod(Native(config.Folder()).constData(), 0), 0);
+        const QString answer = reader.Read(config, path);
+        ::chmod(Native(config.Folder()).constData(), 0700);
+        EXPECT_EQ(answer, QStringLiteral("Cannot read the %1 %2: Permission denied").arg(name, path));
+    }
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root, whom folder permissions do not stop: the permission cases were not run";
+}
+
 TEST(RegularFiles, FileKindTellsMissingRegularAndOther)
 {
     TTempConfig config;

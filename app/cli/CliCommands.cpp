@@ -2,6 +2,7 @@
 
 #include "app/cli/CliDatabases.h"
 #include "app/cli/CliHost.h"
+#include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
 #include "compare/FieldDef.h"
 #include "compare/ResultsFile.h"
@@ -11,7 +12,6 @@
 #include "connections/Cancellation.h"
 #include "connections/Exception.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <csignal>
 #include <cstdio>
@@ -65,8 +65,7 @@ void PrintLines(const QStringList& lines)
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    WriteStandardOutput(bytes);
 }
 
 QStringList TableNames(TCliDatabases& databases, const QString& line)
@@ -108,16 +107,12 @@ QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, con
 
 // The scripts as a file for the database's own client: UTF-8, a line feed
 // after each line.
-void SaveScriptFile(const QStringList& script, const QString& fileName)
+QByteArray ScriptFileText(const QStringList& script)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("Cannot create file %1").arg(fileName));
     QByteArray bytes;
     for (const QString& line : script)
         bytes += line.toUtf8() + '\n';
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw Exception(QStringLiteral("Stream write error"));
+    return bytes;
 }
 
 } // namespace
@@ -195,9 +190,9 @@ int RunCliCommand(const TCliCommand& command)
     // The files first: when one cannot be written, nothing reaches standard
     // output that could be taken for a result.
     if (!command.SqlFile.isEmpty())
-        SaveScriptFile(host.Script(), command.SqlFile);
+        WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
     if (!command.OutputFile.isEmpty())
-        SaveResultsFile(shown, command.OutputFile);
+        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(shown));
     PrintLines(shown);
     return results.isEmpty() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "app/cli/CliDatabases.h"
 
+#include "connections/DMGlobal.h"
 #include "connections/Exception.h"
 #include "connections/Registry.h"
 #include "connections/RegularFile.h"
@@ -11,8 +12,11 @@
 
 namespace {
 
-// Where the connection manager keeps each database's settings.
-const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
+// The same file the connection manager reads at start.
+QString SettingsFile()
+{
+    return Session.ConfigFolder() + QStringLiteral("/settings.reg");
+}
 
 QString ParamName(const QString& line)
 {
@@ -56,14 +60,11 @@ TCliDatabases::~TCliDatabases() = default;
 
 QStringList TCliDatabases::SettingsParams(const QString& databaseName)
 {
-    // The same file the connection manager reads at start.
-    TRegistry registry(Session.ConfigFolder() + QStringLiteral("/settings.reg"));
+    TRegistry registry(SettingsFile());
     QStringList params;
-    if (!registry.OpenKey(KeyRoot + databaseName, false))
+    if (!registry.OpenKey(SettingsKey(databaseName), false))
         return params;
-    for (const QString& name : registry.GetValueNames())
-        if (name.toUpper() != QStringLiteral("CONNECT"))
-            params << name + QLatin1Char('=') + registry.ReadString(name);
+    ReadDatabaseSettings(registry, databaseName, params);
     registry.CloseKey();
     return params;
 }
@@ -91,6 +92,8 @@ QString TCliDatabases::Connect(const QString& name)
     database->SetTag(index);
     database->SetLoginPrompt(false);
     database->Params() = SettingsParams(databaseName);
+    // A value refused from there is the settings file's, not the alias's.
+    database->SetParamsOrigin(SettingsOrigin(SettingsFile(), databaseName));
     if (!FUserName.isEmpty())
         SetParam(database->Params(), QStringLiteral("USER NAME"), FUserName);
     if (!FPassword.isEmpty())

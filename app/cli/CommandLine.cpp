@@ -41,9 +41,9 @@ void CheckKeyPair(const QString& pair)
     const qsizetype separator = pair.indexOf(KeySeparator);
     if (separator < 0)
         Fail(QStringLiteral("The key pair '%1' has no \"<->\": write --key 'NAME1<->NAME2' "
-                            "(quoted, since the shell reads < and > itself)").arg(pair));
+                            "(quoted, since the shell reads < and > itself)").arg(ShownValue(pair)));
     if (separator == 0 || separator + KeySeparator.size() == pair.size())
-        Fail(QStringLiteral("The key pair '%1' needs a field name on each side of \"<->\"").arg(pair));
+        Fail(QStringLiteral("The key pair '%1' needs a field name on each side of \"<->\"").arg(ShownValue(pair)));
 }
 
 // The options that only some commands take; the others would silently do
@@ -162,7 +162,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 int seconds = 0;
                 if (!ParseTimeout(text, seconds))
                     Fail(QStringLiteral("--timeout takes a whole number of seconds from 0 to %1, not '%2'")
-                             .arg(MaxTimeoutSeconds).arg(text));
+                             .arg(MaxTimeoutSeconds).arg(ShownValue(text)));
                 command.Timeout = seconds;
             } else if (option == QStringLiteral("--user")) {
                 setOnce(command.UserName, option, value);
@@ -170,7 +170,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 setOnce(command.PasswordFile, option, value);
             }
         } else {
-            Fail(QStringLiteral("Unknown option %1 (quorvane-cli --help lists the options)").arg(option));
+            Fail(QStringLiteral("Unknown option %1 (quorvane-cli --help lists the options)").arg(ShownValue(option)));
         }
         given << option;
     }
@@ -184,7 +184,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
             info = &candidate;
     if (!info)
         Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows and procs")
-                 .arg(verbName));
+                 .arg(ShownValue(verbName)));
     command.Verb = info->Verb;
     if (positional.size() != info->ArgumentCount)
         Fail(QStringLiteral("%1 takes %2 name%3, not %4: quorvane-cli %5")
@@ -244,6 +244,7 @@ Options:
                        (the shell reads < and > itself)
   --output FILE        also write the lines to FILE as the results window's
                        Save does: CR LF after each line, replacing the file
+                       only once it is written whole
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
   --timeout SECONDS    bound connecting to each database, and each statement
@@ -259,7 +260,8 @@ Options:
 
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
-message goes to standard error.
+message goes to standard error; a result that cannot be written (to standard
+output, --output or --sql) is an error too.
 
 Each database connects with the parameters the login dialog keeps for it in
 settings.reg; quorvane-cli never changes that file or the alias file. When a

@@ -3,6 +3,7 @@
 // the headless side of the seam, and answers like diff(1): 0 no
 // differences, 1 differences found, 2 an error.
 #include "app/cli/CliCommands.h"
+#include "app/cli/CliOutput.h"
 #include "app/cli/CommandLine.h"
 #include "connections/DataAccess.h"
 #include "connections/ErrorHandler.h"
@@ -17,7 +18,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     // Errors go to standard error as the program's error box would word them.
     SetApplicationErrorHandler([](const QString& message) {
-        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        // Written whole: a NUL inside the message would end it as C text.
+        QByteArray text = message.toLocal8Bit();
+        text.replace('\0', "\\0");
+        text += '\n';
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
         std::fflush(stderr);
     });
 
@@ -25,12 +30,12 @@ int main(int argc, char** argv)
     Guarded([&] {
         const TCliCommand command = ParseCommandLine(QCoreApplication::arguments().mid(1));
         if (command.Verb == TCliVerb::Help) {
-            std::fputs(CliHelpText(Session.ConfigFolder()).toLocal8Bit().constData(), stdout);
+            WriteStandardOutput(CliHelpText(Session.ConfigFolder()).toLocal8Bit());
             status = 0;
             return;
         }
         if (command.Verb == TCliVerb::Version) {
-            std::printf("quorvane-cli %s\n", TVersionInfo().GetVersionText().trimmed().toLocal8Bit().constData());
+            WriteStandardOutput("quorvane-cli " + TVersionInfo().GetVersionText().trimmed().toLocal8Bit() + '\n');
             status = 0;
             return;
         }
