@@ -229,6 +229,26 @@ QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldTyp
     return dialect == TSqlDialect::Standard ? keyword + Quoted(text) : Quoted(text);
 }
 
+// A numeric NaN or infinity as the engine wrote it; a text such as SQLite
+// keeps in a number column can be one too.
+bool IsSpecialNumber(const QByteArray& text)
+{
+    QByteArrayView word = text;
+    if (word.startsWith('-') || word.startsWith('+'))
+        word = word.sliced(1);
+    return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
+}
+
+// Quoted where the engine reads the word into a number column (PostgreSQL
+// would take a bare NaN for a column's name), as it is on SQLite, which
+// keeps the text; the other engines hold no such number.
+QString SpecialNumberLiteral(TSqlDialect dialect, const QByteArray& text)
+{
+    if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
+        return Quoted(QString::fromLatin1(text));
+    return QStringLiteral("NULL");
+}
+
 bool LooksNumeric(const QByteArray& text)
 {
     // Anchored at the very end: "$" alone lets a final line break through.
@@ -255,6 +275,9 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
     case TVariant::vkDateTime:
         return TimeStampLiteral(dialect, value.TimeStampValue(), type);
     case TVariant::vkDecimal:
+        if (IsSpecialNumber(value.DecimalValue()))
+            return IsTextType(type) ? Quoted(QString::fromLatin1(value.DecimalValue()))
+                                    : SpecialNumberLiteral(dialect, value.DecimalValue());
         return NumberLiteral(dialect, QString::fromLatin1(value.DecimalValue()), type);
     case TVariant::vkBytes:
         return BytesLiteral(dialect, value.TextValue());
@@ -265,6 +288,8 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
         // into a number column.
         if (IsNumericType(type) && LooksNumeric(value.TextValue()))
             return QString::fromLatin1(value.TextValue());
+        if (IsNumericType(type) && IsSpecialNumber(value.TextValue()))
+            return SpecialNumberLiteral(dialect, value.TextValue());
         return TextLiteral(dialect, value.TextValue());
     case TVariant::vkBoolean:
         if (IsTextType(type))
