@@ -302,7 +302,11 @@ protected:
     template <size_t N>
     TTarget Add(TEngine engine, const QString& alias, const TRowSpec (&rows)[N])
     {
-        const QStringList statements = Statements(engine, rows);
+        return AddDatabase(engine, alias, Statements(engine, rows));
+    }
+
+    TTarget AddDatabase(TEngine engine, const QString& alias, const QStringList& statements)
+    {
         switch (engine) {
         case TEngine::Sqlite: return {engine, FConfig.AddSqlite(alias, statements)};
         case TEngine::Postgres: return {engine, FConfig.AddPostgres(alias, statements)};
@@ -317,12 +321,7 @@ protected:
         QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
         for (const QString& row : rows)
             statements << QStringLiteral("INSERT INTO t VALUES (%1)").arg(row);
-        switch (engine) {
-        case TEngine::Sqlite: return {engine, FConfig.AddSqlite(alias, statements)};
-        case TEngine::Postgres: return {engine, FConfig.AddPostgres(alias, statements)};
-        case TEngine::Mariadb: return {engine, AddMysql(FConfig, alias, statements)};
-        }
-        return {};
+        return AddDatabase(engine, alias, statements);
     }
 
     // Table t keyed by k, with the script of System 2 (and of System 1 when
