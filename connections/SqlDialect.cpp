@@ -239,9 +239,10 @@ bool IsSpecialNumber(const QByteArray& text)
     return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
 }
 
-// Quoted where the engine reads the word into a number column (PostgreSQL
-// would take a bare NaN for a column's name), as it is on SQLite, which
-// keeps the text; the other engines hold no such number.
+// Such a number for a number column: quoted on PostgreSQL, which reads the
+// quoted word as the number and would take a bare NaN for a column's name,
+// and on SQLite, which keeps the word as the text it was read as; MariaDB
+// and the others hold no such number.
 QString SpecialNumberLiteral(TSqlDialect dialect, const QByteArray& text)
 {
     if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
@@ -275,9 +276,8 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
     case TVariant::vkDateTime:
         return TimeStampLiteral(dialect, value.TimeStampValue(), type);
     case TVariant::vkDecimal:
-        if (IsSpecialNumber(value.DecimalValue()))
-            return IsTextType(type) ? Quoted(QString::fromLatin1(value.DecimalValue()))
-                                    : SpecialNumberLiteral(dialect, value.DecimalValue());
+        if (IsSpecialNumber(value.DecimalValue()) && !IsTextType(type))
+            return SpecialNumberLiteral(dialect, value.DecimalValue());
         return NumberLiteral(dialect, QString::fromLatin1(value.DecimalValue()), type);
     case TVariant::vkBytes:
         return BytesLiteral(dialect, value.TextValue());
