@@ -170,9 +170,14 @@ QString BooleanLiteral(TSqlDialect dialect, bool value)
 }
 
 // A number's own text in a column of the given type: bare, or quoted for a
-// text column, where a bare number would be compared as a number.
-QString NumberLiteral(TSqlDialect /*dialect*/, const QString& number, TFieldType type)
+// text column, where a bare number would be compared as a number. PostgreSQL
+// has no operator between money and a number, so a key's condition needs
+// the amount as money; a cast from numeric reads it whatever the server's
+// money locale.
+QString NumberLiteral(TSqlDialect dialect, const QString& number, TFieldType type)
 {
+    if (dialect == TSqlDialect::Postgres && type == ftCurrency)
+        return QStringLiteral("CAST(%1 AS money)").arg(number);
     return IsTextType(type) ? Quoted(number) : number;
 }
 
@@ -287,7 +292,7 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
         // Numbers some drivers hand over as text (64-bit integers) go bare
         // into a number column.
         if (IsNumericType(type) && LooksNumeric(value.TextValue()))
-            return QString::fromLatin1(value.TextValue());
+            return NumberLiteral(dialect, QString::fromLatin1(value.TextValue()), type);
         if (IsNumericType(type) && IsSpecialNumber(value.TextValue()))
             return SpecialNumberLiteral(dialect, value.TextValue());
         return TextLiteral(dialect, value.TextValue());

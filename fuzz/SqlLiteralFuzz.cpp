@@ -106,6 +106,13 @@ private:
                 return std::nullopt;
             return TReading{TReading::Bytes, *bytes, {}};
         }
+        // PostgreSQL's money, as the amount it is.
+        if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("CAST("))) {
+            std::optional<TReading> amount = Number();
+            if (!amount || !Word(QLatin1StringView(" AS money)")))
+                return std::nullopt;
+            return amount;
+        }
         if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("E'")))
             return Escaped(FDialect);
         if (FDialect == TSqlDialect::Standard && Word(QLatin1StringView("U&'")))
@@ -486,7 +493,8 @@ bool SameMoment(const TReading& read, const TVariant& value, TSqlDialect dialect
 std::optional<TReading> SqliteReading(TSqlDialect dialect, const QString& literal, const TReading& own)
 {
     const bool shared = own.Form == TReading::Null || (own.Form == TReading::Bytes && literal.startsWith(QLatin1String("X'")))
-                        || (own.Form == TReading::Number && !literal.startsWith(QLatin1Char('\'')))
+                        || (own.Form == TReading::Number && !literal.startsWith(QLatin1Char('\''))
+                            && !literal.startsWith(QLatin1String("CAST(")))
                         || (own.Form == TReading::Text && own.Keyword.isEmpty() && literal.startsWith(QLatin1Char('\'')));
     if (dialect != TSqlDialect::Sqlite && !shared)
         return std::nullopt;
