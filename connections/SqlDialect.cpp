@@ -236,7 +236,7 @@ QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldTyp
 
 // A numeric NaN or infinity as the engine wrote it; a text such as SQLite
 // keeps in a number column can be one too.
-bool IsSpecialNumber(const QByteArray& text)
+bool IsNanOrInfinity(const QByteArray& text)
 {
     QByteArrayView word = text;
     if (word.startsWith('-') || word.startsWith('+'))
@@ -248,7 +248,7 @@ bool IsSpecialNumber(const QByteArray& text)
 // quoted word as the number and would take a bare NaN for a column's name,
 // and on SQLite, which keeps the word as the text it was read as; MariaDB
 // and the others hold no such number.
-QString SpecialNumberLiteral(TSqlDialect dialect, const QByteArray& text)
+QString NanOrInfinityLiteral(TSqlDialect dialect, const QByteArray& text)
 {
     if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
         return Quoted(QString::fromLatin1(text));
@@ -281,8 +281,8 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
     case TVariant::vkDateTime:
         return TimeStampLiteral(dialect, value.TimeStampValue(), type);
     case TVariant::vkDecimal:
-        if (IsSpecialNumber(value.DecimalValue()) && !IsTextType(type))
-            return SpecialNumberLiteral(dialect, value.DecimalValue());
+        if (IsNanOrInfinity(value.DecimalValue()) && !IsTextType(type))
+            return NanOrInfinityLiteral(dialect, value.DecimalValue());
         return NumberLiteral(dialect, QString::fromLatin1(value.DecimalValue()), type);
     case TVariant::vkBytes:
         return BytesLiteral(dialect, value.TextValue());
@@ -293,8 +293,8 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
         // into a number column.
         if (IsNumericType(type) && LooksNumeric(value.TextValue()))
             return NumberLiteral(dialect, QString::fromLatin1(value.TextValue()), type);
-        if (IsNumericType(type) && IsSpecialNumber(value.TextValue()))
-            return SpecialNumberLiteral(dialect, value.TextValue());
+        if (IsNumericType(type) && IsNanOrInfinity(value.TextValue()))
+            return NanOrInfinityLiteral(dialect, value.TextValue());
         return TextLiteral(dialect, value.TextValue());
     case TVariant::vkBoolean:
         if (IsTextType(type))

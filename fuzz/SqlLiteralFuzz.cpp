@@ -365,13 +365,13 @@ TReading NumberOrText(const QByteArray& digits, TFieldType type)
 
 // A NaN or an infinity, as a numeric or a text in a number column holds
 // one: only PostgreSQL and SQLite take it back, quoted.
-bool IsSpecialNumber(const QByteArray& text)
+bool IsNanOrInfinity(const QByteArray& text)
 {
     const QByteArray word = text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
     return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
 }
 
-TReading SpecialNumberReading(TSqlDialect dialect, const QByteArray& text)
+TReading NanOrInfinityReading(TSqlDialect dialect, const QByteArray& text)
 {
     if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
         return TReading{TReading::Text, text, {}};
@@ -415,8 +415,8 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
         return IsText(type) ? TReading{TReading::Text, Normal(digits), {}} : TReading{TReading::Number, Normal(digits), {}};
     }
     case TVariant::vkDecimal:
-        if (IsSpecialNumber(value.DecimalValue()) && !IsText(type))
-            return SpecialNumberReading(dialect, value.DecimalValue());
+        if (IsNanOrInfinity(value.DecimalValue()) && !IsText(type))
+            return NanOrInfinityReading(dialect, value.DecimalValue());
         return NumberOrText(value.DecimalValue(), type);
     case TVariant::vkDateTime: return std::nullopt;
     case TVariant::vkBytes: return TReading{TReading::Bytes, value.TextValue(), {}};
@@ -426,8 +426,8 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
             return TReading{TReading::Bytes, bytes, {}};
         if (IsNumeric(type) && NumberPattern().match(QString::fromLatin1(bytes)).hasMatch())
             return TReading{TReading::Number, Normal(bytes), {}};
-        if (IsNumeric(type) && IsSpecialNumber(bytes))
-            return SpecialNumberReading(dialect, bytes);
+        if (IsNumeric(type) && IsNanOrInfinity(bytes))
+            return NanOrInfinityReading(dialect, bytes);
         // MySQL gets the bytes as they were read; elsewhere a text holds
         // what QString made of them.
         return TReading{TReading::Text, dialect == TSqlDialect::Mysql ? bytes : QString::fromUtf8(bytes).toUtf8(), {}};

@@ -398,7 +398,7 @@ TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
 // Values whose literal or pairing is easy to get wrong: each Check 2 script,
 // applied by the target's client, leaves nothing to find. One table t keyed
 // by k; an empty column type leaves the engine out.
-TEST_P(SyncScript, SpecialValuesConverge)
+TEST_P(SyncScript, HardValuesConverge)
 {
     const TEnginePair& pair = GetParam();
     const struct
@@ -441,8 +441,8 @@ TEST_P(SyncScript, SpecialValuesConverge)
         if (columns1.isEmpty() || columns2.isEmpty())
             continue;
         SCOPED_TRACE(c.Name);
-        const QString one = QStringLiteral("Special1_%1").arg(++number);
-        const QString two = QStringLiteral("Special2_%1").arg(number);
+        const QString one = QStringLiteral("Hard1_%1").arg(++number);
+        const QString two = QStringLiteral("Hard2_%1").arg(number);
         AddTable(pair.System1, one, columns1, c.Rows1);
         const TTarget target = AddTable(pair.System2, two, columns2, c.Rows2);
         RunOnT(one, two, false);
