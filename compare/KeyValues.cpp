@@ -218,6 +218,29 @@ qint64 RoundCurrency(TCurrency amount)
     return whole;
 }
 
+// An exact decimal (normal form) as a whole number the same way, digit by
+// digit: money read in full goes beyond the range of currency.
+QString RoundDecimal(const QByteArray& normal)
+{
+    const bool negative = normal.startsWith('-');
+    const QByteArray magnitude = negative ? normal.mid(1) : normal;
+    const qsizetype point = magnitude.indexOf('.');
+    QByteArray whole = point < 0 ? magnitude : magnitude.left(point);
+    const QByteArray fraction = point < 0 ? QByteArray() : magnitude.mid(point + 1);
+    const bool half = fraction == "5";
+    const bool odd = (whole.back() - '0') % 2 == 1;
+    if (!fraction.isEmpty() && (fraction[0] > '5' || (fraction[0] == '5' && (!half || odd)))) {
+        qsizetype i = whole.size() - 1;
+        while (i >= 0 && whole[i] == '9')
+            whole[i--] = '0';
+        if (i < 0)
+            whole.prepend('1');
+        else
+            ++whole[i];
+    }
+    return QString::fromLatin1(negative && whole != "0" ? '-' + whole : whole);
+}
+
 TTimeStamp ToTimeStamp(const TVariant& value)
 {
     if (value.Kind() == TVariant::vkDateTime)
@@ -371,7 +394,12 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
         param.SetAsVariant(ftFloat, TVariant::Float(ToFloat(value)));
         break;
     case TKeyBinding::Currency:
-        param.SetAsCurrency(field.AsCurrency());
+        // Money read in full is bound as its digits, which the server reads
+        // as the column's type at any size.
+        if (value.Kind() == TVariant::vkDecimal)
+            param.SetAsVariant(ftCurrency, value);
+        else
+            param.SetAsCurrency(field.AsCurrency());
         break;
     case TKeyBinding::Boolean:
         param.SetAsBoolean(field.AsBoolean());
@@ -402,6 +430,8 @@ QString ValueText(TFieldType dataType, const TVariant& value)
     case ftFloat:
         return FloatText(ToFloat(value));
     case ftCurrency:
+        if (value.Kind() == TVariant::vkDecimal)
+            return RoundDecimal(ToDecimal(value));
         return QString::number(RoundCurrency(ToCurrency(value)));
     case ftBCD:
         return DecimalText(ToDecimal(value));

@@ -405,7 +405,8 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         TField* walked = FieldOfName(ReRead, found->FieldName());
         if (!walked)
             continue;
-        if (!SameFieldValue(walked->AsVariant(), found->AsVariant())) {
+        // Two NULLs are the same whatever the types of their fields.
+        if (!(walked->IsNull() && found->IsNull()) && !SameFieldValue(walked->AsVariant(), found->AsVariant())) {
             Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
                            + KeyText(ReRead, KeyNames);
             if (Differing)

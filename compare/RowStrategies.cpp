@@ -64,6 +64,14 @@ std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int w
     return pairs;
 }
 
+// Two NULLs are the same whatever the types of their fields: a NULL large
+// object reads as empty text, but against a NULL of another type it is no
+// difference a script could ever remove.
+bool BothNull(const TRawValue& raw1, const TRawValue& raw2)
+{
+    return raw1.Kind == TRawValue::Null && raw2.Kind == TRawValue::Null;
+}
+
 // A field's value when its query has no row, as a re-read that found
 // nothing gives it: a large object reads as empty text, any other field as
 // null.
@@ -95,7 +103,8 @@ QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const
             TField& walkedField = *walked->Fields(pairs[k]);
             walkedField.ReadRaw(walkedRaw);
             foundField.ReadRaw(foundRaw);
-            if (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw)) {
+            if (BothNull(walkedRaw, foundRaw)
+                || (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw))) {
                 CheckFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
                 continue;
             }
@@ -168,11 +177,12 @@ struct TRowValues
     }
 };
 
-// Whether field i of a and field j of b are the same raw value of the same
-// field type, and so read the same.
+// Whether field i of a and field j of b are both NULL, or the same raw value
+// of the same field type, and so read the same.
 bool SameRaw(TRowValues& a, size_t i, TRowValues& b, size_t j)
 {
-    return a.Field(i).DataType() == b.Field(j).DataType() && SameRawValue(a.Raw[i], b.Raw[j]);
+    return BothNull(a.Raw[i], b.Raw[j])
+           || (a.Field(i).DataType() == b.Field(j).DataType() && SameRawValue(a.Raw[i], b.Raw[j]));
 }
 
 // Whether the walked field's value and the found one are the same: at once

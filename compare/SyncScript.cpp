@@ -12,14 +12,27 @@ QString CommentText(const QString& text)
     return flat;
 }
 
+// The index of the name exactly, else of the first that differs from it in
+// letter case only ("a" and "A" may be two columns of one table); -1 when
+// there is none.
+template <typename TList, typename TNameOf>
+qsizetype PairedIndex(const TList& list, const QString& name, TNameOf nameOf)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (nameOf(list[i]) == name)
+            return i;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (nameOf(list[i]).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 const TVariant* TSyncRow::Find(const QString& name) const
 {
-    for (qsizetype i = 0; i < Names.size(); ++i)
-        if (Names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return &Values[i];
-    return nullptr;
+    const qsizetype i = PairedIndex(Names, name, [](const QString& n) -> const QString& { return n; });
+    return i < 0 ? nullptr : &Values[i];
 }
 
 TSyncRow ReadSyncRow(TQuery& query, int first)
@@ -52,13 +65,23 @@ void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
     TTarget& other = FTargets[2 - walkedSystem];
     if (other.Wanted) {
         QStringList names, values;
-        for (qsizetype i = 0; i < walkedRow.Names.size(); ++i) {
-            const QString name = TargetName(other, walkedRow.Names[i]);
+        // Every field of the target that has a partner in the walked row,
+        // each given its partner's value; without the target's fields, the
+        // walked row's own.
+        QStringList targetNames;
+        for (const TFieldDef& def : other.Table.Fields)
+            targetNames << def.Name;
+        if (targetNames.isEmpty()) {
+            targetNames = walkedRow.Names;
             // A field listed twice is set once.
-            if (name.isEmpty() || names.contains(Session.QuoteName(other.Table.Database, name)))
+            targetNames.removeDuplicates();
+        }
+        for (const QString& name : targetNames) {
+            const TVariant* value = walkedRow.Find(name);
+            if (!value)
                 continue;
             names << Session.QuoteName(other.Table.Database, name);
-            values << Literal(other, walkedRow.Values[i], name);
+            values << Literal(other, *value, name);
         }
         other.Inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
                              .arg(other.Table.TableSQL, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
@@ -109,22 +132,10 @@ QStringList TSyncScript::ScriptOf(const TTarget& target) const
     return lines;
 }
 
-TFieldType TSyncScript::TypeOf(const TTarget& target, const QString& field)
+const TFieldDef* TSyncScript::TargetField(const TTarget& target, const QString& field)
 {
-    for (const TFieldDef& def : target.Table.Fields)
-        if (def.Name.compare(field, Qt::CaseInsensitive) == 0)
-            return def.DataType;
-    return ftUnknown;
-}
-
-QString TSyncScript::TargetName(const TTarget& target, const QString& field)
-{
-    if (target.Table.Fields.isEmpty())
-        return field;
-    for (const TFieldDef& def : target.Table.Fields)
-        if (def.Name.compare(field, Qt::CaseInsensitive) == 0)
-            return def.Name;
-    return QString();
+    const qsizetype i = PairedIndex(target.Table.Fields, field, [](const TFieldDef& def) -> const QString& { return def.Name; });
+    return i < 0 ? nullptr : &target.Table.Fields[i];
 }
 
 QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, const QStringList& sourceKeys)
@@ -144,5 +155,6 @@ QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, co
 
 QString TSyncScript::Literal(const TTarget& target, const TVariant& value, const QString& field)
 {
-    return SqlLiteral(target.Dialect, value, TypeOf(target, field));
+    const TFieldDef* def = TargetField(target, field);
+    return SqlLiteral(target.Dialect, value, def ? def->DataType : ftUnknown);
 }

@@ -25,8 +25,9 @@ struct TSyncRow
     QStringList Names;
     QList<TVariant> Values;
 
-    // The value of the field of that name, ignoring letter case; null when
-    // the row has no such field.
+    // The value of the field of exactly that name, else of the first whose
+    // name differs in letter case only, as the comparison pairs fields;
+    // null when the row has no such field.
     const TVariant* Find(const QString& name) const;
 };
 
@@ -77,10 +78,9 @@ private:
     };
 
     QStringList ScriptOf(const TTarget& target) const;
-    // The field's type in the target's table; unknown when it has none.
-    static TFieldType TypeOf(const TTarget& target, const QString& field);
-    // The target's spelling of a field, empty when its table lacks it.
-    static QString TargetName(const TTarget& target, const QString& field);
+    // The target's field of that name, paired as the comparison pairs
+    // fields; null when its table lacks it.
+    static const TFieldDef* TargetField(const TTarget& target, const QString& field);
     // "<key1> = <value1> AND ..." over the target's key names, with the
     // values the row holds under sourceKeys.
     static QString KeyCondition(const TTarget& target, const TSyncRow& row, const QStringList& sourceKeys);

@@ -118,6 +118,32 @@ TVariant DecimalOf(const QByteArray* utf8, const QVariant& value)
     return TVariant::Text(text);
 }
 
+// Money in full: PostgreSQL's money holds cents up to 92 quadrillion, more
+// digits than a double keeps, and writes them as "$1,000.05" or "-$1.00"
+// (as "($1.00)" under some locales); such text reads as the exact decimal
+// it stands for. A number the driver gives as one stays the float it is.
+TVariant CurrencyOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+{
+    if (utf8 || value.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QByteArray) {
+        // The amount without its symbol, group separators and blanks.
+        QByteArray bare;
+        for (const char c : TextOf(utf8, value))
+            if (c != '$' && c != ',' && c != ' ' && uchar(c) < 0x80)
+                bare += c;
+        static const QRegularExpression amount(
+            QRegularExpression::anchoredPattern(QStringLiteral("(-?)([0-9]+(?:\\.[0-9]+)?)|\\(([0-9]+(?:\\.[0-9]+)?)\\)")));
+        const QRegularExpressionMatch match = amount.match(QString::fromLatin1(bare));
+        QByteArray normal;
+        if (match.hasMatch()) {
+            const QString digits = match.hasCaptured(2) ? match.captured(1) + match.captured(2)
+                                                        : QLatin1Char('-') + match.captured(3);
+            if (NormalDecimal(digits.toLatin1(), normal))
+                return TVariant::Decimal(normal);
+        }
+    }
+    return TVariant::Float(FloatOf(fieldName, utf8, value));
+}
+
 TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
 {
     TTimeStamp stamp;
@@ -189,8 +215,10 @@ TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteAr
     switch (type) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
         return IntegerOf(fieldName, utf8, value);
-    case ftFloat: case ftCurrency:
+    case ftFloat:
         return TVariant::Float(FloatOf(fieldName, utf8, value));
+    case ftCurrency:
+        return CurrencyOf(fieldName, utf8, value);
     case ftBCD:
         return DecimalOf(utf8, value);
     case ftDate: case ftTime: case ftDateTime:

@@ -170,9 +170,14 @@ QString BooleanLiteral(TSqlDialect dialect, bool value)
 }
 
 // A number's own text in a column of the given type: bare, or quoted for a
-// text column, where a bare number would be compared as a number.
-QString NumberLiteral(TSqlDialect /*dialect*/, const QString& number, TFieldType type)
+// text column, where a bare number would be compared as a number. PostgreSQL
+// has no operator between money and a number, so a key's condition needs
+// the amount as money; a cast from numeric reads it whatever the server's
+// money locale.
+QString NumberLiteral(TSqlDialect dialect, const QString& number, TFieldType type)
 {
+    if (dialect == TSqlDialect::Postgres && type == ftCurrency)
+        return QStringLiteral("CAST(%1 AS money)").arg(number);
     return IsTextType(type) ? Quoted(number) : number;
 }
 
@@ -229,6 +234,27 @@ QString TimeStampLiteral(TSqlDialect dialect, const TTimeStamp& value, TFieldTyp
     return dialect == TSqlDialect::Standard ? keyword + Quoted(text) : Quoted(text);
 }
 
+// A numeric NaN or infinity as the engine wrote it; a text such as SQLite
+// keeps in a number column can be one too.
+bool IsNanOrInfinity(const QByteArray& text)
+{
+    QByteArrayView word = text;
+    if (word.startsWith('-') || word.startsWith('+'))
+        word = word.sliced(1);
+    return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
+}
+
+// Such a number for a number column: quoted on PostgreSQL, which reads the
+// quoted word as the number and would take a bare NaN for a column's name,
+// and on SQLite, which keeps the word as the text it was read as; MariaDB
+// and the others hold no such number.
+QString NanOrInfinityLiteral(TSqlDialect dialect, const QByteArray& text)
+{
+    if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
+        return Quoted(QString::fromLatin1(text));
+    return QStringLiteral("NULL");
+}
+
 bool LooksNumeric(const QByteArray& text)
 {
     // Anchored at the very end: "$" alone lets a final line break through.
@@ -255,6 +281,8 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
     case TVariant::vkDateTime:
         return TimeStampLiteral(dialect, value.TimeStampValue(), type);
     case TVariant::vkDecimal:
+        if (IsNanOrInfinity(value.DecimalValue()) && !IsTextType(type))
+            return NanOrInfinityLiteral(dialect, value.DecimalValue());
         return NumberLiteral(dialect, QString::fromLatin1(value.DecimalValue()), type);
     case TVariant::vkBytes:
         return BytesLiteral(dialect, value.TextValue());
@@ -264,7 +292,9 @@ QString SqlLiteral(TSqlDialect dialect, const TVariant& value, TFieldType type)
         // Numbers some drivers hand over as text (64-bit integers) go bare
         // into a number column.
         if (IsNumericType(type) && LooksNumeric(value.TextValue()))
-            return QString::fromLatin1(value.TextValue());
+            return NumberLiteral(dialect, QString::fromLatin1(value.TextValue()), type);
+        if (IsNumericType(type) && IsNanOrInfinity(value.TextValue()))
+            return NanOrInfinityLiteral(dialect, value.TextValue());
         return TextLiteral(dialect, value.TextValue());
     case TVariant::vkBoolean:
         if (IsTextType(type))

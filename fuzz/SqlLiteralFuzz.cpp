@@ -110,6 +110,21 @@ TReading NumberOrText(const QByteArray& digits, TFieldType type)
     return IsText(type) ? TReading{TReading::Text, digits, {}} : TReading{TReading::Number, Normal(digits), {}};
 }
 
+// A NaN or an infinity, as a numeric or a text in a number column holds
+// one: only PostgreSQL and SQLite take it back, quoted.
+bool IsNanOrInfinity(const QByteArray& text)
+{
+    const QByteArray word = text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
+    return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
+}
+
+TReading NanOrInfinityReading(TSqlDialect dialect, const QByteArray& text)
+{
+    if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
+        return TReading{TReading::Text, text, {}};
+    return TReading{};
+}
+
 TReading BooleanReading(TSqlDialect dialect, bool value)
 {
     const bool words = dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Standard;
@@ -146,7 +161,10 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
             digits.prepend('-');
         return IsText(type) ? TReading{TReading::Text, Normal(digits), {}} : TReading{TReading::Number, Normal(digits), {}};
     }
-    case TVariant::vkDecimal: return NumberOrText(value.DecimalValue(), type);
+    case TVariant::vkDecimal:
+        if (IsNanOrInfinity(value.DecimalValue()) && !IsText(type))
+            return NanOrInfinityReading(dialect, value.DecimalValue());
+        return NumberOrText(value.DecimalValue(), type);
     case TVariant::vkDateTime: return std::nullopt;
     case TVariant::vkBytes: return TReading{TReading::Bytes, value.TextValue(), {}};
     case TVariant::vkText: {
@@ -155,6 +173,8 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
             return TReading{TReading::Bytes, bytes, {}};
         if (IsNumeric(type) && NumberPattern().match(QString::fromLatin1(bytes)).hasMatch())
             return TReading{TReading::Number, Normal(bytes), {}};
+        if (IsNumeric(type) && IsNanOrInfinity(bytes))
+            return NanOrInfinityReading(dialect, bytes);
         // MySQL gets the bytes as they were read; elsewhere a text holds
         // what QString made of them.
         return TReading{TReading::Text, dialect == TSqlDialect::Mysql ? bytes : QString::fromUtf8(bytes).toUtf8(), {}};
@@ -220,7 +240,8 @@ bool SameMoment(const TReading& read, const TVariant& value, TSqlDialect dialect
 std::optional<TReading> SqliteReading(TSqlDialect dialect, const QString& literal, const TReading& own)
 {
     const bool shared = own.Form == TReading::Null || (own.Form == TReading::Bytes && literal.startsWith(QLatin1String("X'")))
-                        || (own.Form == TReading::Number && !literal.startsWith(QLatin1Char('\'')))
+                        || (own.Form == TReading::Number && !literal.startsWith(QLatin1Char('\''))
+                            && !literal.startsWith(QLatin1String("CAST(")))
                         || (own.Form == TReading::Text && own.Keyword.isEmpty() && literal.startsWith(QLatin1Char('\'')));
     if (dialect != TSqlDialect::Sqlite && !shared)
         return std::nullopt;

@@ -101,6 +101,13 @@ private:
                 return std::nullopt;
             return TReading{TReading::Bytes, *bytes, {}};
         }
+        // PostgreSQL's money, as the amount it is.
+        if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("CAST("))) {
+            std::optional<TReading> amount = Number();
+            if (!amount || !Word(QLatin1StringView(" AS money)")))
+                return std::nullopt;
+            return amount;
+        }
         if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("E'")))
             return Escaped(FDialect);
         if (FDialect == TSqlDialect::Standard && Word(QLatin1StringView("U&'")))

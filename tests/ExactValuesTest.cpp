@@ -168,6 +168,11 @@ TEST(ExactValueRules, SameFieldValueInFull)
 {
     TFixedLocale locale{QLocale(QLocale::German, QLocale::Germany)};
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Money as PostgreSQL writes it, read as a money field.
+    const auto money = [](const char* text) {
+        const QByteArray bytes(text);
+        return ReadFieldValue(ftCurrency, QStringLiteral("m"), &bytes, QVariant());
+    };
     struct Case { const char* Name; TVariant First; TVariant Second; bool Same; };
     const Case cases[] = {
         {"64-bit integers", TVariant::Integer(4294967297LL), TVariant::Integer(1), false},
@@ -183,6 +188,16 @@ TEST(ExactValueRules, SameFieldValueInFull)
         {"decimal with an integer", TVariant::Decimal("12.000"), TVariant::Integer(12), true},
         {"decimal with currency", TVariant::Decimal("12.3456"), TVariant::Currency(TCurrency{123456}), true},
         {"decimal with a float", TVariant::Decimal("0.1"), TVariant::Float(0.1), true},
+        {"decimals with a leading zero in the fraction", TVariant::Decimal("1.05"), TVariant::Decimal("1.5"), false},
+        {"currency with a leading zero in the fraction", TVariant::Currency(TCurrency{10500}), TVariant::Decimal("1.5"),
+         false},
+        {"currency with the decimal of its amount", TVariant::Currency(TCurrency{10500}), TVariant::Decimal("1.05"), true},
+        {"money a cent apart beyond a double's digits", money("$1,000,000,000,000,000.01"),
+         money("$1,000,000,000,000,000.02"), false},
+        {"money at its largest", money("$92,233,720,368,547,758.07"), TVariant::Decimal("92233720368547758.07"), true},
+        {"money below zero", money("-$1.05"), TVariant::Decimal("-1.05"), true},
+        {"money below zero in parentheses", money("($1.05)"), TVariant::Decimal("-1.05"), true},
+        {"money as a bare number", money("1.05"), TVariant::Currency(TCurrency{10500}), true},
         {"NaN with NaN", TVariant::Float(nan), TVariant::Float(nan), true},
         {"NaN with a number", TVariant::Float(nan), TVariant::Float(0), false},
         {"numeric NaN with numeric NaN", TVariant::Decimal("NaN"), TVariant::Decimal("NaN"), true},
@@ -308,6 +323,8 @@ struct TTableCase
     QStringList Rows1;
     QStringList Rows2;
     QStringList Lines;
+    // System 2's columns where they differ from System 1's.
+    const char* Columns2[3] = {nullptr, nullptr, nullptr};
 };
 
 QStringList TableOf(const QString& columns, const QStringList& rows)
@@ -346,6 +363,15 @@ const QList<TTableCase>& TableCases()
          {"", "k INTEGER, v NUMERIC(20,4)", "k INTEGER, v NUMERIC(20,4)"},
          {"1, 1234567890123.4567"}, {"1, 1234567890123.4568"},
          {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"numeric with a leading zero in its fraction",
+         {"k INTEGER, v NUMERIC(9,2)", "k INTEGER, v NUMERIC(9,2)", "k INTEGER, v NUMERIC(9,2)"},
+         {"1, 1.05", "2, 1.05"}, {"1, 1.5", "2, 1.05"},
+         {QStringLiteral("Field : v is different in k = 1 "), QStringLiteral("Field : v is different in k = 1 ")}},
+        {"NULL text against NULL varchar",
+         {"k INTEGER, v TEXT", "k INTEGER, v TEXT", "k INTEGER, v TEXT"},
+         {"1, NULL", "2, 'x'"}, {"1, NULL", "2, 'y'"},
+         {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")},
+         {"k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)"}},
         {"numeric at scale 6",
          {"k INTEGER, v NUMERIC(20,6)", "k INTEGER, v NUMERIC(20,6)", "k INTEGER, v NUMERIC(20,6)"},
          {"1, 1.000001"}, {"1, 1.000002"},
@@ -391,7 +417,8 @@ TEST_P(ExactRows, SameLinesOnEveryEngine)
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
         run.Add(engine, one, TableOf(columns, c.Rows1));
-        run.Add(engine, two, TableOf(columns, c.Rows2));
+        const char* columns2 = c.Columns2[int(engine)];
+        run.Add(engine, two, TableOf(columns2 ? QString::fromLatin1(columns2) : columns, c.Rows2));
         EXPECT_EQ(run.Run(one, two), c.Lines);
     }
 }
@@ -420,6 +447,20 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
          {"'0044-03-15 BC', 1"}, {"'0044-03-15 BC', 1"}, {NoDifferences}, "k<->k"},
         {"PostgreSQL NaN", TEngine::Postgres, "k INTEGER, v DOUBLE PRECISION",
          {"1, 'NaN'"}, {"1, 'NaN'"}, {NoDifferences}, "k<->k"},
+        {"PostgreSQL numeric NaN", TEngine::Postgres, "k INTEGER, v NUMERIC",
+         {"1, 'NaN'", "2, 'NaN'"}, {"1, 'NaN'", "2, 0"},
+         {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")}, "k<->k"},
+        {"PostgreSQL money a cent apart beyond a double's digits", TEngine::Postgres, "k INTEGER, v MONEY",
+         {"1, 1000000000000000.01", "2, 92233720368547758.07", "3, 1.05"},
+         {"1, 1000000000000000.02", "2, 92233720368547758.07", "3, 1.5"},
+         {differs, QStringLiteral("Field : v is different in k = 3 "), differs,
+          QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
+        {"PostgreSQL money key", TEngine::Postgres, "k MONEY, v INTEGER",
+         {"1.05, 1", "1000000000000000.01, 2", "-92233720368547758.08, 3"},
+         {"1.05, 1", "1000000000000000.01, 2", "-92233720368547758.08, 4", "1000000000000000.02, 5"},
+         {QStringLiteral("Field : v is different in k = -92233720368547758 "),
+          QStringLiteral("Field : v is different in k = -92233720368547758 "),
+          QStringLiteral("Row : k = 1000000000000000  is not in System 1")}, "k<->k"},
         {"PostgreSQL uuid key", TEngine::Postgres, "k UUID, v INTEGER",
          {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {NoDifferences}, "k<->k"},
         {"PostgreSQL columns a and A", TEngine::Postgres, "k INTEGER, a INTEGER, \"A\" INTEGER",

@@ -75,6 +75,22 @@ TEST(SqlLiteral, EachKindInEachDialect)
          "'1; DROP'", "'1; DROP'", "'1; DROP'"},
         {"a number and a line break in a number column", TVariant::Text("5\n"), ftInteger, "'5' || char(10)",
          "E'5\\n'", "_utf8mb4 X'350a'", "U&'5\\000a'"},
+        {"double that needs 17 digits", TVariant::Float(0.1 + 0.2), ftFloat, "0.30000000000000004",
+         "0.30000000000000004", "0.30000000000000004", "0.30000000000000004"},
+        {"decimal with a leading zero in its fraction", TVariant::Decimal("1.05"), ftBCD, "1.05", "1.05", "1.05", "1.05"},
+        {"currency with a leading zero in its fraction", TVariant::Currency(TCurrency{10500}), ftCurrency, "1.05",
+         "CAST(1.05 AS money)", "1.05", "1.05"},
+        {"money beyond a double's digits", TVariant::Decimal("92233720368547758.07"), ftCurrency,
+         "92233720368547758.07", "CAST(92233720368547758.07 AS money)", "92233720368547758.07", "92233720368547758.07"},
+        {"money below zero read as text", TVariant::Text("-1.05"), ftCurrency, "-1.05", "CAST(-1.05 AS money)", "-1.05",
+         "-1.05"},
+        {"float NaN", TVariant::Float(std::numeric_limits<double>::quiet_NaN()), ftFloat, "NULL", "'NaN'", "NULL", "NULL"},
+        {"negative infinity", TVariant::Float(-std::numeric_limits<double>::infinity()), ftFloat, "-9e999",
+         "'-Infinity'", "NULL", "NULL"},
+        {"numeric NaN", TVariant::Decimal("NaN"), ftBCD, "'NaN'", "'NaN'", "NULL", "NULL"},
+        {"numeric NaN into a text column", TVariant::Decimal("NaN"), ftString, "'NaN'", "'NaN'", "'NaN'", "'NaN'"},
+        {"numeric infinity, read as text", TVariant::Text("-Infinity"), ftBCD, "'-Infinity'", "'-Infinity'", "NULL",
+         "NULL"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -288,13 +304,38 @@ protected:
     template <size_t N>
     TTarget Add(TEngine engine, const QString& alias, const TRowSpec (&rows)[N])
     {
-        const QStringList statements = Statements(engine, rows);
+        return AddDatabase(engine, alias, Statements(engine, rows));
+    }
+
+    TTarget AddDatabase(TEngine engine, const QString& alias, const QStringList& statements)
+    {
         switch (engine) {
         case TEngine::Sqlite: return {engine, FConfig.AddSqlite(alias, statements)};
         case TEngine::Postgres: return {engine, FConfig.AddPostgres(alias, statements)};
         case TEngine::Mariadb: return {engine, AddMysql(FConfig, alias, statements)};
         }
         return {};
+    }
+
+    // A table t of these columns and rows.
+    TTarget AddTable(TEngine engine, const QString& alias, const QString& columns, const QStringList& rows)
+    {
+        QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
+        for (const QString& row : rows)
+            statements << QStringLiteral("INSERT INTO t VALUES (%1)").arg(row);
+        return AddDatabase(engine, alias, statements);
+    }
+
+    // Table t keyed by k, with the script of System 2 (and of System 1 when
+    // its pass is asked for too).
+    QStringList RunOnT(const QString& one, const QString& two, bool checkInSystem1)
+    {
+        FHost.Shown.clear();
+        FHost.Script.clear();
+        FHost.KeyPairs = {QStringLiteral("k<->k")};
+        CompareRows(one, QStringLiteral("t"), two, QStringLiteral("t"), true, checkInSystem1, true);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
     }
 
     QStringList Run(const QString& one, const QString& two, bool checkInSystem2, bool checkInSystem1, bool generate)
@@ -350,6 +391,68 @@ TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
         ApplyWithClient(direction.Target == 2 ? target2 : target1, script, FFolder.path());
         EXPECT_EQ(Run(one, two, true, true, false), QStringList{NoDifferences});
         EXPECT_EQ(Run(one, two, true, true, true), QStringList{NoDifferences});
+        EXPECT_TRUE(FHost.Script.isEmpty());
+    }
+}
+
+// Values whose literal or pairing is easy to get wrong: each Check 2 script,
+// applied by the target's client, leaves nothing to find. One table t keyed
+// by k; an empty column type leaves the engine out.
+TEST_P(SyncScript, HardValuesConverge)
+{
+    const TEnginePair& pair = GetParam();
+    const struct
+    {
+        const char* Name;
+        const char* Columns[3];  // SQLite, PostgreSQL, MariaDB
+        QStringList Rows1, Rows2;
+        // A piece of System 2's script.
+        const char* Written;
+        // System 2's columns where they differ from System 1's.
+        const char* Columns2[3] = {nullptr, nullptr, nullptr};
+    } cases[] = {
+        {"a double that needs 17 digits",
+         {"k INTEGER, v DOUBLE", "k INTEGER, v DOUBLE PRECISION", "k INTEGER, v DOUBLE"},
+         {"1, 0.30000000000000004", "2, 0.30000000000000004"}, {"1, 0.3"}, "0.30000000000000004"},
+        {"a decimal with a leading zero in its fraction",
+         {"k INTEGER, v NUMERIC(10,2)", "k INTEGER, v NUMERIC(10,2)", "k INTEGER, v NUMERIC(10,2)"},
+         {"1, 1.05", "2, 1.05"}, {"1, 1.5"}, "1.05"},
+        {"a row whose key is NULL, missing on the target",
+         {"k INTEGER, v INTEGER", "k INTEGER, v INTEGER", "k INTEGER, v INTEGER"},
+         {"1, 1"}, {"1, 1", "NULL, 2"}, " IS NULL;"},
+        {"two NULLs of other types", {"k INTEGER, v TEXT", "k INTEGER, v TEXT", "k INTEGER, v TEXT"},
+         {"1, NULL", "2, 'x'"}, {"1, NULL"}, "'x'",
+         {"k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)"}},
+        {"money beyond a double's digits", {"", "k INTEGER, v MONEY", ""},
+         {"1, 92233720368547758.07", "2, 1000000000000000.01", "3, 1.05"}, {"1, 92233720368547758.06", "3, 1.5"},
+         "CAST(1000000000000000.01 AS money)"},
+        {"money key", {"", "k MONEY, v INTEGER", ""},
+         {"1.05, 1", "1000000000000000.01, 2"}, {"1.05, 3", "92233720368547758.07, 4"},
+         "WHERE \"k\" = CAST(92233720368547758.07 AS money);"},
+        {"numeric NaN", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'NaN'", "2, 'NaN'"}, {"1, 0"}, "'NaN'"},
+        {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
+         {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const QString columns1 = QString::fromLatin1(c.Columns[int(pair.System1)]);
+        const QString columns2 = QString::fromLatin1(c.Columns2[int(pair.System2)] ? c.Columns2[int(pair.System2)]
+                                                                                     : c.Columns[int(pair.System2)]);
+        if (columns1.isEmpty() || columns2.isEmpty())
+            continue;
+        SCOPED_TRACE(c.Name);
+        const QString one = QStringLiteral("Hard1_%1").arg(++number);
+        const QString two = QStringLiteral("Hard2_%1").arg(number);
+        AddTable(pair.System1, one, columns1, c.Rows1);
+        const TTarget target = AddTable(pair.System2, two, columns2, c.Rows2);
+        RunOnT(one, two, false);
+        const QString script = FHost.Script.join(QLatin1Char('\n'));
+        EXPECT_TRUE(script.contains(QString::fromUtf8(c.Written))) << script.toStdString();
+        // Two NULLs are no difference: no statement names that row.
+        EXPECT_FALSE(script.contains(QStringLiteral("= NULL"))) << script.toStdString();
+
+        ApplyWithClient(target, FHost.Script, FFolder.path());
+        EXPECT_EQ(RunOnT(one, two, true), QStringList{NoDifferences});
         EXPECT_TRUE(FHost.Script.isEmpty());
     }
 }
