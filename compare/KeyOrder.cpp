@@ -46,7 +46,7 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value)
             std::memcpy(value.Bytes.data(), raw.Text.data(), size_t(raw.Text.size()));
         return;
     }
-    const TVariant variant = ReadFieldValue(type, field.FieldName(), raw);
+    const TVariant variant = ReadFieldValue(type, raw);
     value.Null = variant.IsNull();
     if (value.Null)
         return;

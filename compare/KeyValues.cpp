@@ -189,6 +189,19 @@ QString ToText(const TVariant& value)
     }
 }
 
+// -1 for a date '-infinity' kept as the engine's text, 1 for 'infinity', 0
+// for any other value.
+int InfinityRank(const TVariant& value)
+{
+    if (!value.IsEngineText())
+        return 0;
+    // As PostgreSQL writes them, so that two texts of one rank are the same.
+    const QByteArray& text = value.TextValue();
+    if (text == "infinity")
+        return 1;
+    return text == "-infinity" ? -1 : 0;
+}
+
 // Exactly equal; NaN is the same as NaN, as the database holds the same
 // value.
 bool SameFloat(double value1, double value2)
@@ -380,6 +393,12 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
         return;
     }
     const TVariant value = field.AsVariant();
+    if (value.IsEngineText()) {
+        // Bound back as the text the engine gave, which it reads as the
+        // column's type again.
+        param.SetAsVariant(dataType, value);
+        return;
+    }
     switch (binding) {
     case TKeyBinding::Integer:
         param.SetAsVariant(integerType, TVariant::Integer(ToInteger(value)));
@@ -420,6 +439,8 @@ QString ValueText(TFieldType dataType, const TVariant& value)
 {
     if (value.IsNull())
         return QString();
+    if (value.IsEngineText())
+        return QString::fromUtf8(value.TextValue());
     switch (dataType) {
     case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
         return ToText(value);
@@ -477,6 +498,9 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2)
     };
     const auto other = [&](K kind) -> const TVariant& { return value1.Kind() == kind ? value2 : value1; };
     const auto isTextual = [](K kind) { return kind == K::vkText || kind == K::vkBytes; };
+    // A value kept as the engine's text is the same as that text alone.
+    if (value1.IsEngineText() || value2.IsEngineText())
+        return isTextual(value1.Kind()) && isTextual(value2.Kind()) && value1.TextValue() == value2.TextValue();
 
     if (both(K::vkDateTime, K::vkDateTime))
         return value1.TimeStampValue().UtcMicroseconds() == value2.TimeStampValue().UtcMicroseconds();
@@ -533,6 +557,12 @@ std::optional<int> CompareKeyValues(const TVariant& value1, const TVariant& valu
             return std::nullopt;
         return CompareDecimals(ToDecimal(value1), ToDecimal(value2));
     }
+    // PostgreSQL's date infinities come before and after every date.
+    const int rank1 = InfinityRank(value1);
+    const int rank2 = InfinityRank(value2);
+    if ((rank1 != 0 || value1.Kind() == K::vkDateTime) && (rank2 != 0 || value2.Kind() == K::vkDateTime)
+        && (rank1 != 0 || rank2 != 0))
+        return rank1 < rank2 ? -1 : rank1 > rank2 ? 1 : 0;
     if (value1.Kind() == K::vkDateTime && value2.Kind() == K::vkDateTime) {
         const qint64 moment1 = value1.TimeStampValue().UtcMicroseconds();
         const qint64 moment2 = value2.TimeStampValue().UtcMicroseconds();

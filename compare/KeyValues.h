@@ -57,7 +57,8 @@ TKeyBinding KeyBindingOf(TFieldType dataType);
 // value's text. A null value gives empty text.
 QString ParamText(TQuery& query, int position);
 
-// The value text of a parameter's type and value, as ParamText gives it.
+// The value text of a parameter's type and value, as ParamText gives it; a
+// value kept as the engine's text shows as that text.
 QString ValueText(TFieldType dataType, const TVariant& value);
 
 // "name1 = value1 name2 = value2 ": each key name, " = ", the value text of
@@ -65,8 +66,10 @@ QString ValueText(TFieldType dataType, const TVariant& value);
 QString KeyText(TQuery& query, const QStringList& keyNames);
 
 // Whether two field values (TField::AsVariant) are the same. Both null are
-// the same; null and a value never are. Otherwise the pair is compared in a
-// common form, the first fitting rule deciding:
+// the same; null and a value never are. A value kept as the engine's text
+// (TVariant::EngineText) is the same as a text or bytes of those bytes only.
+// Otherwise the pair is compared in a common form, the first fitting rule
+// deciding:
 //   1. two date-times: the same moment at the microsecond, each one's UTC
 //      offset taken off where it carries one;
 //   2. a date-time with anything else: both as floats (days);
@@ -87,7 +90,9 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2);
 
 // The order of two key values where it can be decided without the server:
 // null first, then integers and exact decimals by value, date-times by
-// their moment, texts and bytes byte for byte; nothing for other pairs.
+// their moment (the engine's texts '-infinity' and 'infinity' before and
+// after every date, as PostgreSQL orders them), texts and bytes byte for
+// byte; nothing for other pairs.
 // Two values this orders as 0 are the same under SameFieldValue.
 std::optional<int> CompareKeyValues(const TVariant& value1, const TVariant& value2);
 

@@ -104,15 +104,13 @@ QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const
             walkedField.ReadRaw(walkedRaw);
             foundField.ReadRaw(foundRaw);
             if (BothNull(walkedRaw, foundRaw)
-                || (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw))) {
-                CheckFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+                || (walkedField.DataType() == foundField.DataType() && SameRawValue(walkedRaw, foundRaw)))
                 continue;
-            }
-            walkedValue = ReadFieldValue(walkedField.DataType(), walkedField.FieldName(), walkedRaw);
+            walkedValue = ReadFieldValue(walkedField.DataType(), walkedRaw);
         } else {
             foundField.ReadRaw(foundRaw);
         }
-        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundField.FieldName(), foundRaw)))
+        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundRaw)))
             names << foundField.FieldName();
     }
     return names;
@@ -164,16 +162,10 @@ struct TRowValues
     {
         if (!HaveFull[k]) {
             TField& field = Field(k);
-            Full[k] = ReadFieldValue(field.DataType(), field.FieldName(), Raw[k]);
+            Full[k] = ReadFieldValue(field.DataType(), Raw[k]);
             HaveFull[k] = true;
         }
         return Full[k];
-    }
-    // Raises what reading field k in full would raise.
-    void Check(size_t k)
-    {
-        TField& field = Field(k);
-        CheckFieldValue(field.DataType(), field.FieldName(), Raw[k]);
     }
 };
 
@@ -354,17 +346,12 @@ void MergeRows(TRowWalk& walk)
     const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
     TRowValues values1(side1.Rows, keyCount);
     TRowValues values2(side2.Rows, keyCount);
-    // A field of side 2 that a field of side 1 stands for: where both hold
-    // the same raw value, the check of the one is the check of the other.
-    std::vector<int> partners2(values2.Needed.size(), -1);
-    for (size_t k = 0; k < pairs1.size(); ++k)
-        if (pairs1[k] >= 0) {
-            if (reports1) {
+    if (reports1)
+        for (size_t k = 0; k < pairs1.size(); ++k)
+            if (pairs1[k] >= 0) {
                 values1.Needed[size_t(pairs1[k] - keyCount)] = true;
                 values2.Needed[k] = true;
             }
-            partners2[k] = pairs1[k] - keyCount;
-        }
     // (A field paired from side 1 is paired from side 2 too: the names
     // match either way.)
     if (reports2)
@@ -421,20 +408,9 @@ void MergeRows(TRowWalk& walk)
         } else {
             walk.Progress.SetBarPosition(1, side1.Position);
             walk.Progress.SetBarPosition(2, side2.Position);
-            // Each value is read once for both passes; a value that cannot
-            // be read fails on side 1 before side 2, as when both rows were
-            // read in full first.
+            // Each value is read once for both passes.
             values1.Read();
             values2.Read();
-            for (size_t k = 0; k < values1.Needed.size(); ++k)
-                if (values1.Needed[k])
-                    values1.Check(k);
-            for (size_t k = 0; k < values2.Needed.size(); ++k) {
-                const int partner = partners2[k];
-                if (values2.Needed[k]
-                    && !(partner >= 0 && values1.Needed[size_t(partner)] && SameRaw(values1, size_t(partner), values2, k)))
-                    values2.Check(k);
-            }
             const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
             const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
             run(side1, 1, reports1, differing1);

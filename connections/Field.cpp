@@ -283,7 +283,7 @@ TVariant TField::AsVariant() const
 {
     TRawValue raw;
     FQuery->RawValue(FIndex, raw);
-    return ReadFieldValue(FDataType, FFieldName, raw);
+    return ReadFieldValue(FDataType, raw);
 }
 
 void TField::ReadRaw(TRawValue& raw) const

@@ -1,6 +1,5 @@
 #include "connections/FieldValues.h"
 
-#include "connections/Exception.h"
 
 #include <QRegularExpression>
 
@@ -8,12 +7,6 @@
 #include <cstring>
 
 namespace {
-
-[[noreturn]] void CannotAccess(const QString& fieldName, const char* kind)
-{
-    throw Exception(QStringLiteral("Cannot access field '%1' as type %2").arg(fieldName, QString::fromLatin1(kind)),
-                    TErrorKind::Conversion);
-}
 
 QByteArray TextOf(const QByteArray* utf8, const QVariant& value)
 {
@@ -50,7 +43,7 @@ double SpecialNumber(const QByteArray& text, bool& ok)
     return 0;
 }
 
-double FloatOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+std::optional<double> FloatOf(const QByteArray* utf8, const QVariant& value)
 {
     bool ok = false;
     if (!utf8 && IsNumber(value)) {
@@ -70,13 +63,13 @@ double FloatOf(const QString& fieldName, const QByteArray* utf8, const QVariant&
     digits.remove(QRegularExpression(QStringLiteral("[^0-9.eE+-]")));
     const double parsed = digits.toDouble(&ok);
     if (!ok)
-        CannotAccess(fieldName, "Float");
+        return std::nullopt;
     return parsed;
 }
 
 // Whole numbers in full; a number with a fraction in an integer column (a
 // SQLite column holds what it is given) stays the float it is.
-TVariant IntegerOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+std::optional<TVariant> IntegerOf(const QByteArray* utf8, const QVariant& value)
 {
     bool ok = false;
     if (!utf8 && IsNumber(value) && value.metaType().id() != QMetaType::Double
@@ -91,7 +84,7 @@ TVariant IntegerOf(const QString& fieldName, const QByteArray* utf8, const QVari
         return TVariant::Integer(number);
     const double real = text.toDouble(&ok);
     if (!ok)
-        CannotAccess(fieldName, "Integer");
+        return std::nullopt;
     if (real == std::trunc(real) && real >= -9223372036854775808.0 && real < 9223372036854775808.0)
         return TVariant::Integer(qint64(real));
     return TVariant::Float(real);
@@ -112,17 +105,18 @@ TVariant DecimalOf(const QByteArray* utf8, const QVariant& value)
     }
     const QByteArray text = TextOf(utf8, value).trimmed();
     QByteArray normal;
-    // A numeric NaN keeps its text; other text is no decimal.
+    // A numeric NaN keeps its text; other text is no decimal and stays the
+    // engine's text.
     if (NormalDecimal(text, normal) || text.compare("NaN", Qt::CaseInsensitive) == 0)
         return TVariant::Decimal(text);
-    return TVariant::Text(text);
+    return TVariant::EngineText(TextOf(utf8, value));
 }
 
 // Money in full: PostgreSQL's money holds cents up to 92 quadrillion, more
 // digits than a double keeps, and writes them as "$1,000.05" or "-$1.00"
 // (as "($1.00)" under some locales); such text reads as the exact decimal
 // it stands for. A number the driver gives as one stays the float it is.
-TVariant CurrencyOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+std::optional<TVariant> CurrencyOf(const QByteArray* utf8, const QVariant& value)
 {
     if (utf8 || value.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QByteArray) {
         // The amount without its symbol, group separators and blanks.
@@ -141,14 +135,20 @@ TVariant CurrencyOf(const QString& fieldName, const QByteArray* utf8, const QVar
                 return TVariant::Decimal(normal);
         }
     }
-    return TVariant::Float(FloatOf(fieldName, utf8, value));
+    const std::optional<double> number = FloatOf(utf8, value);
+    if (!number)
+        return std::nullopt;
+    return TVariant::Float(*number);
 }
 
-TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+std::optional<TVariant> DateTimeOf(TFieldType type, const QByteArray* utf8, const QVariant& value)
 {
     TTimeStamp stamp;
     switch (utf8 ? QMetaType::UnknownType : value.metaType().id()) {
     case QMetaType::QDate:
+        // Qt's MySQL driver gives a zero date as no date, its text lost.
+        if (!value.toDate().isValid())
+            return TVariant::EngineText(QByteArrayLiteral("0000-00-00"));
         stamp = TTimeStamp::FromDateTime(value.toDate(), 0);
         break;
     case QMetaType::QTime:
@@ -157,14 +157,14 @@ TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray*
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
         if (!dt.isValid())
-            CannotAccess(fieldName, "DateTime");
+            return TVariant::EngineText(QByteArrayLiteral("0000-00-00 00:00:00"));
         stamp = TTimeStamp::FromDateTime(dt.date(), qint64(dt.time().msecsSinceStartOfDay()) * 1000);
         break;
     }
     default: {
         const QByteArray text = TextOf(utf8, value);
         if (!ReadTimeStamp(text, stamp))
-            CannotAccess(fieldName, "DateTime");
+            return std::nullopt;
         stamp.Source = text;
         break;
     }
@@ -174,15 +174,24 @@ TVariant DateTimeOf(TFieldType type, const QString& fieldName, const QByteArray*
     return TVariant::DateTime(stamp);
 }
 
-bool BooleanOf(const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+std::optional<TVariant> BooleanOf(const QByteArray* utf8, const QVariant& value)
 {
     if (utf8 || value.metaType().id() == QMetaType::QString) {
         const std::optional<bool> boolean = BooleanOfText(QString::fromUtf8(TextOf(utf8, value)));
         if (!boolean)
-            CannotAccess(fieldName, "Boolean");
-        return *boolean;
+            return std::nullopt;
+        return TVariant::Boolean(*boolean);
     }
-    return value.toBool();
+    return TVariant::Boolean(value.toBool());
+}
+
+// A value that does not read as its field's type (SQLite keeps what it is
+// given, PostgreSQL has 'infinity' dates, MariaDB zero dates) stays the
+// engine's own text: it equals the same text on the other side, shows as
+// that text and is written back as it.
+TVariant ReadOrText(const std::optional<TVariant>& value, const QByteArray* utf8, const QVariant& driverValue)
+{
+    return value ? *value : TVariant::EngineText(TextOf(utf8, driverValue));
 }
 
 } // namespace
@@ -201,7 +210,7 @@ std::optional<bool> BooleanOfText(const QString& text)
     return number != 0;
 }
 
-TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value)
+TVariant ReadFieldValue(TFieldType type, const QByteArray* utf8, const QVariant& value)
 {
     if (!utf8 && value.isNull()) {
         switch (type) {
@@ -214,17 +223,19 @@ TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteAr
     }
     switch (type) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-        return IntegerOf(fieldName, utf8, value);
-    case ftFloat:
-        return TVariant::Float(FloatOf(fieldName, utf8, value));
+        return ReadOrText(IntegerOf(utf8, value), utf8, value);
+    case ftFloat: {
+        const std::optional<double> number = FloatOf(utf8, value);
+        return ReadOrText(number ? std::optional(TVariant::Float(*number)) : std::nullopt, utf8, value);
+    }
     case ftCurrency:
-        return CurrencyOf(fieldName, utf8, value);
+        return ReadOrText(CurrencyOf(utf8, value), utf8, value);
     case ftBCD:
         return DecimalOf(utf8, value);
     case ftDate: case ftTime: case ftDateTime:
-        return DateTimeOf(type, fieldName, utf8, value);
+        return ReadOrText(DateTimeOf(type, utf8, value), utf8, value);
     case ftBoolean:
-        return TVariant::Boolean(BooleanOf(fieldName, utf8, value));
+        return ReadOrText(BooleanOf(utf8, value), utf8, value);
     default:
         return TVariant::Text(TextOf(utf8, value));
     }
@@ -261,52 +272,15 @@ QVariant TRawValue::DriverValue() const
     }
 }
 
-TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw)
+TVariant ReadFieldValue(TFieldType type, const TRawValue& raw)
 {
     if (raw.Kind != TRawValue::Utf8)
-        return ReadFieldValue(type, fieldName, nullptr, raw.DriverValue());
+        return ReadFieldValue(type, nullptr, raw.DriverValue());
     // Text kept in the buffer is shared rather than copied.
     if (raw.Text.data() == raw.Buffer.constData() && raw.Text.size() == raw.Buffer.size())
-        return ReadFieldValue(type, fieldName, &raw.Buffer, QVariant());
+        return ReadFieldValue(type, &raw.Buffer, QVariant());
     const QByteArray bytes = raw.Text.toByteArray();
-    return ReadFieldValue(type, fieldName, &bytes, QVariant());
-}
-
-void CheckFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw)
-{
-    if (raw.Kind == TRawValue::Null)
-        return;
-    const bool utf8 = raw.Kind == TRawValue::Utf8;
-    const bool number = raw.Kind == TRawValue::Integer || raw.Kind == TRawValue::Float
-                        || (raw.Kind == TRawValue::Variant && IsNumber(raw.Value));
-    const int id = raw.Kind == TRawValue::Variant ? raw.Value.metaType().id() : QMetaType::UnknownType;
-    switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
-        if (number && raw.Kind != TRawValue::Float && id != QMetaType::Float)
-            return;
-        break;
-    case ftFloat: case ftCurrency:
-        if (number)
-            return;
-        break;
-    case ftBCD:
-        return;
-    case ftDate: case ftTime: case ftDateTime: {
-        if (id == QMetaType::QDate || id == QMetaType::QTime)
-            return;
-        TTimeStamp stamp;
-        if (utf8 && ReadTimeStamp(raw.Text, stamp))
-            return;
-        break;
-    }
-    case ftBoolean:
-        if (!utf8 && id != QMetaType::QString)
-            return;
-        break;
-    default:
-        return;
-    }
-    (void)ReadFieldValue(type, fieldName, raw);
+    return ReadFieldValue(type, &bytes, QVariant());
 }
 
 bool SameRawValue(const TRawValue& raw1, const TRawValue& raw2)

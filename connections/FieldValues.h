@@ -55,14 +55,10 @@ struct TRawValue
 
 // utf8 is the value as UTF-8 text where the driver holds it so (null
 // otherwise), value what the driver gives for it otherwise. A value that
-// cannot be read as its type raises "Cannot access field '<fieldName>' as
-// type <kind>".
-TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const QByteArray* utf8, const QVariant& value);
-TVariant ReadFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw);
-
-// Raises what ReadFieldValue would raise for the raw value, without
-// building the value where the type cannot fail or a check is cheaper.
-void CheckFieldValue(TFieldType type, const QString& fieldName, const TRawValue& raw);
+// cannot be read as its type (a date 'infinity', text in a SQLite integer
+// column) reads as the engine's text for it: no value fails.
+TVariant ReadFieldValue(TFieldType type, const QByteArray* utf8, const QVariant& value);
+TVariant ReadFieldValue(TFieldType type, const TRawValue& raw);
 
 // Whether two raw values are certainly the same raw value, so that read as
 // fields of one type they give one value: the same text, or driver values

@@ -183,13 +183,19 @@ public:
         case THeld::Double:
             raw.SetFloat(c.Double);
             break;
-        case THeld::Date:
-            raw.SetValue(QVariant(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day))));
-            break;
-        case THeld::DateTime:
-            raw.SetValue(QVariant(QDateTime(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day)),
-                                            QTime(int(c.Time.hour), int(c.Time.minute), int(c.Time.second)),
-                                            Qt::UTC)));
+        case THeld::Date: case THeld::DateTime:
+            // A zero date ('0000-00-00') is no date: it goes on as the
+            // server's text for it.
+            if (!QDate::isValid(int(c.Time.year), int(c.Time.month), int(c.Time.day))) {
+                WriteTimeText(c, raw.Buffer);
+                raw.SetUtf8(raw.Buffer);
+            } else if (c.Held == THeld::Date) {
+                raw.SetValue(QVariant(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day))));
+            } else {
+                raw.SetValue(QVariant(QDateTime(QDate(int(c.Time.year), int(c.Time.month), int(c.Time.day)),
+                                                QTime(int(c.Time.hour), int(c.Time.minute), int(c.Time.second)),
+                                                Qt::UTC)));
+            }
             break;
         case THeld::TimeText: case THeld::DateTimeText:
             WriteTimeText(c, raw.Buffer);
@@ -364,22 +370,26 @@ private:
             RaiseStatementError();
     }
 
-    // "12:34:56", "-838:59:59.000000", "2024-01-31 10:00:00.123": as the
-    // server writes the value, with as many digits after the second as the
-    // column keeps.
+    // "12:34:56", "-838:59:59.000000", "2024-01-31 10:00:00.123",
+    // "0000-00-00": as the server writes the value, with as many digits
+    // after the second as the column keeps.
     static void WriteTimeText(const TColumn& c, QByteArray& text)
     {
         const MYSQL_TIME& t = c.Time;
         // Written over the last row's text, keeping its room.
         text.resize(64);
         int n = 0;
-        if (c.Held == THeld::DateTimeText)
+        if (c.Held == THeld::Date)
+            n = std::snprintf(text.data(), size_t(text.size()), "%04u-%02u-%02u", t.year, t.month, t.day);
+        else if (c.Held == THeld::DateTimeText || c.Held == THeld::DateTime)
             n = std::snprintf(text.data(), size_t(text.size()), "%04u-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day,
                               t.hour, t.minute, t.second);
         else
             n = std::snprintf(text.data(), size_t(text.size()), "%s%02u:%02u:%02u", t.neg ? "-" : "", t.hour, t.minute,
                               t.second);
-        if (c.Decimals > 0 && c.Decimals <= 6) {
+        // A zero date goes without its fraction, as Qt's driver gives it.
+        const bool zeroDate = c.Held != THeld::TimeText && t.year == 0 && t.month == 0 && t.day == 0;
+        if (!zeroDate && c.Decimals > 0 && c.Decimals <= 6) {
             unsigned long fraction = t.second_part;
             for (int d = c.Decimals; d < 6; ++d)
                 fraction /= 10;

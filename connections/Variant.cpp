@@ -428,6 +428,13 @@ TVariant TVariant::Text(const QByteArray& bytes)
     return v;
 }
 
+TVariant TVariant::EngineText(const QByteArray& bytes)
+{
+    TVariant v = Text(bytes);
+    v.FEngineText = true;
+    return v;
+}
+
 TVariant TVariant::Bytes(const QByteArray& bytes)
 {
     TVariant v;

@@ -97,11 +97,16 @@ public:
     static TVariant DateTime(double days);
     static TVariant DateTime(const TTimeStamp& value);
     static TVariant Text(const QByteArray& bytes);
+    // A value of a field that is no value of the field's type (a date
+    // 'infinity', text in a SQLite integer column), kept as the engine's
+    // text for it: text, told apart from what a text field holds.
+    static TVariant EngineText(const QByteArray& bytes);
     static TVariant Bytes(const QByteArray& bytes);
     static TVariant Boolean(bool value);
 
     TKind Kind() const { return FKind; }
     bool IsNull() const { return FKind == vkNull; }
+    bool IsEngineText() const { return FEngineText; }
 
     qint64 IntegerValue() const { return FInteger; }
     double FloatValue() const { return FFloat; }
@@ -122,4 +127,5 @@ private:
     TTimeStamp FTimeStamp;
     QByteArray FText;
     bool FBoolean = false;
+    bool FEngineText = false;
 };

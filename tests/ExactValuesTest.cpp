@@ -94,8 +94,8 @@ TEST(ExactValueRules, DecimalsKeepEveryDigit)
 }
 
 // Two values a driver holds alike read as one value in every field type,
-// or fail alike, and the quick check of a value fails exactly where its
-// reading does; forms that only look alike are told apart.
+// and no value fails to read (one that is no value of its type reads as its
+// text); forms that only look alike are told apart.
 TEST(ExactValueRules, RawValuesHeldAlikeReadAlike)
 {
     const auto text = [](const char* bytes) {
@@ -137,7 +137,7 @@ TEST(ExactValueRules, RawValuesHeldAlikeReadAlike)
     };
     // A value's reading, or the message it fails with.
     const auto read = [](TFieldType type, const TRawValue& raw, TVariant& result) {
-        return ErrorOf([&] { result = ReadFieldValue(type, QStringLiteral("f"), raw); });
+        return ErrorOf([&] { result = ReadFieldValue(type, raw); });
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -149,15 +149,12 @@ TEST(ExactValueRules, RawValuesHeldAlikeReadAlike)
             TVariant one, two;
             const QString error = read(type, c.One, one);
             const QString errorTwo = read(type, c.Two, two);
-            EXPECT_EQ(ErrorOf([&] { CheckFieldValue(type, QStringLiteral("f"), c.One); }), error);
-            EXPECT_EQ(ErrorOf([&] { CheckFieldValue(type, QStringLiteral("f"), c.Two); }), errorTwo);
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(errorTwo, QString());
             if (!c.Alike)
                 continue;
-            EXPECT_EQ(errorTwo, error);
-            if (error.isEmpty()) {
-                EXPECT_EQ(one.Kind(), two.Kind());
-                EXPECT_TRUE(SameFieldValue(one, two));
-            }
+            EXPECT_EQ(one.Kind(), two.Kind());
+            EXPECT_TRUE(SameFieldValue(one, two));
         }
     }
 }
@@ -171,7 +168,7 @@ TEST(ExactValueRules, SameFieldValueInFull)
     // Money as PostgreSQL writes it, read as a money field.
     const auto money = [](const char* text) {
         const QByteArray bytes(text);
-        return ReadFieldValue(ftCurrency, QStringLiteral("m"), &bytes, QVariant());
+        return ReadFieldValue(ftCurrency, &bytes, QVariant());
     };
     struct Case { const char* Name; TVariant First; TVariant Second; bool Same; };
     const Case cases[] = {
@@ -201,6 +198,12 @@ TEST(ExactValueRules, SameFieldValueInFull)
         {"NaN with NaN", TVariant::Float(nan), TVariant::Float(nan), true},
         {"NaN with a number", TVariant::Float(nan), TVariant::Float(0), false},
         {"numeric NaN with numeric NaN", TVariant::Decimal("NaN"), TVariant::Decimal("NaN"), true},
+        {"engine text with the same engine text", TVariant::EngineText("infinity"), TVariant::EngineText("infinity"), true},
+        {"engine text with the same text", TVariant::EngineText("abc"), TVariant::Text("abc"), true},
+        {"engine text with another", TVariant::EngineText("infinity"), TVariant::EngineText("-infinity"), false},
+        {"engine text with a date", TVariant::EngineText("2020-02-30"), Stamp("2020-02-28"), false},
+        {"engine text with a number", TVariant::EngineText("abc"), TVariant::Float(1), false},
+        {"engine text of digits with an integer", TVariant::EngineText("20200101"), TVariant::Integer(20200101), false},
         {"floats one unit apart", TVariant::Float(1.0000001), TVariant::Float(1.0000002), false},
         {"microseconds", Stamp("2024-01-01 00:00:00.000001"), Stamp("2024-01-01 00:00:00"), false},
         {"offsets of other moments", Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 10:00:00+05:00"), false},
@@ -230,6 +233,11 @@ TEST(ExactValueRules, KeyOrderWhereTheClientCanDecideIt)
         {TVariant::Text("B"), TVariant::Text("a"), -1},
         {TVariant::Bytes("\xff"), TVariant::Bytes("\x01"), 1},
         {TVariant::Float(1), TVariant::Float(2), std::nullopt},
+        {TVariant::EngineText("infinity"), Stamp("294276-12-31 23:59:59"), 1},
+        {TVariant::EngineText("-infinity"), Stamp("4713-01-01 BC"), -1},
+        {TVariant::EngineText("-infinity"), TVariant::EngineText("infinity"), -1},
+        {TVariant::EngineText("infinity"), TVariant::EngineText("infinity"), 0},
+        {TVariant::EngineText("garbage"), Stamp("2024-01-31"), std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CompareKeyValues(c.First, c.Second), c.Order) << (&c - cases);
@@ -253,6 +261,9 @@ TEST(ExactValueRules, KeyTextOfEveryKind)
         {ftUnknown, TVariant::Text("8e2d3c1a-0000-4000-8000-000000000001"), "8e2d3c1a-0000-4000-8000-000000000001"},
         {ftVarBytes, TVariant::Bytes("\x01\xab"), "0x01ab"},
         {ftDateTime, Stamp("2024-02-29 13:14:15.000001"), "29.02.24 13:14:15"},
+        {ftDate, TVariant::EngineText("infinity"), "infinity"},
+        {ftDateTime, TVariant::EngineText("0000-00-00 00:00:00"), "0000-00-00 00:00:00"},
+        {ftInteger, TVariant::EngineText("abc"), "abc"},
         {ftInteger, TVariant(), ""},
         {ftBCD, TVariant(), ""},
         {ftString, TVariant(), ""},
@@ -465,6 +476,40 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
          {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {NoDifferences}, "k<->k"},
         {"PostgreSQL columns a and A", TEngine::Postgres, "k INTEGER, a INTEGER, \"A\" INTEGER",
          {"1, 1, 2"}, {"1, 1, 2"}, {NoDifferences}, "k<->k"},
+        // Values that are no value of their column's type compare as the
+        // engine's own text, and show as it in a key.
+        {"PostgreSQL date infinities and the last date", TEngine::Postgres, "k INTEGER, v DATE, w TIMESTAMP",
+         {"1, 'infinity', '-infinity'", "2, '5874897-12-31', 'infinity'", "3, 'infinity', 'infinity'",
+          "4, '2024-01-01', '-infinity'"},
+         {"1, 'infinity', '-infinity'", "2, '5874897-12-31', 'infinity'", "3, '-infinity', 'infinity'",
+          "4, 'infinity', '-infinity'"},
+         {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 "),
+          QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 ")}, "k<->k"},
+        {"PostgreSQL timestamp key infinity", TEngine::Postgres, "k TIMESTAMP, v INTEGER",
+         {"'infinity', 1", "'-infinity', 2"}, {"'-infinity', 3"},
+         {QStringLiteral("Field : v is different in k = -infinity "), QStringLiteral("Row : k = infinity  is not in System 2"),
+          QStringLiteral("Field : v is different in k = -infinity ")}, "k<->k"},
+        {"SQLite date-times that are no dates", TEngine::Sqlite, "k INTEGER, v DATETIME",
+         {"1, ''", "2, 'garbage'", "3, '2020-02-30'", "4, 20200101", "5, 1700000000", "6, '25:00:00'", "7, 'garbage'",
+          "8, '2020-02-30'"},
+         {"1, ''", "2, 'garbage'", "3, '2020-02-30'", "4, 20200101", "5, 1700000000", "6, '25:00:00'", "7, 'rubbish'",
+          "8, '2020-02-28'"},
+         {QStringLiteral("Field : v is different in k = 7 "), QStringLiteral("Field : v is different in k = 8 "),
+          QStringLiteral("Field : v is different in k = 7 "), QStringLiteral("Field : v is different in k = 8 ")}, "k<->k"},
+        {"SQLite text in an integer column", TEngine::Sqlite, "k INTEGER, v INTEGER",
+         {"1, 'abc'", "2, 'abc'", "3, 'abc'"}, {"1, 'abc'", "2, 'abd'", "3, 3"},
+         {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 3 "),
+          QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
+        {"SQLite date key that is no date", TEngine::Sqlite, "k DATE, v INTEGER",
+         {"'garbage', 1", "'2020-02-30', 2", "20200101, 3"}, {"'garbage', 1", "20200101, 4"},
+         {QStringLiteral("Field : v is different in k = 20200101 "), QStringLiteral("Row : k = 2020-02-30  is not in System 2"),
+          QStringLiteral("Field : v is different in k = 20200101 ")}, "k<->k"},
+        {"MariaDB zero dates and long times", TEngine::Mariadb, "k INTEGER, v DATETIME, w TIME, d DATE",
+         {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
+          "3, '0000-00-00 00:00:00', '838:59:59', NULL"},
+         {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
+          "3, '2024-01-01 00:00:00', '838:59:59', NULL"},
+         {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
     };
     int number = 0;
     for (const Case& c : cases) {

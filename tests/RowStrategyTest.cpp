@@ -302,18 +302,16 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
                                     : QStringList{QStringLiteral("Field : r is different in id = 3 ")};
     EXPECT_EQ(Same({QStringLiteral("id<->id")}), pass + pass);
 
-    // Only SQLite keeps text that is no date in a date field.
+    // Only SQLite keeps text that is no date in a date field: every way
+    // compares it as that text.
     if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
         return;
     const QString columns = QStringLiteral("id INTEGER, d DATE, v INTEGER");
-    Databases(QStringLiteral("t"), columns, {"1, '2024-01-31', 1", "2, 'someday', 1"}, columns,
-              {"1, '2024-01-31', 1", "2, 'someday', 2"});
-    for (const TRowStrategy strategy : Strategies) {
-        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
-        EXPECT_EQ(ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); }),
-                  QStringLiteral("Cannot access field 'd' as type DateTime"));
-        EXPECT_TRUE(FHost.Shown.isEmpty());
-    }
+    Databases(QStringLiteral("t"), columns, {"1, '2024-01-31', 1", "2, 'someday', 1", "3, 'someday', 1"}, columns,
+              {"1, '2024-01-31', 1", "2, 'someday', 2", "3, 'sometime', 1"});
+    const QStringList text{QStringLiteral("Field : v is different in id = 2 "),
+                           QStringLiteral("Field : d is different in id = 3 ")};
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), text + text);
 }
 
 // Two tables of one database, each larger than two of the batches a

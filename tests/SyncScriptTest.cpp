@@ -432,6 +432,18 @@ TEST_P(SyncScript, HardValuesConverge)
         {"numeric NaN", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'NaN'", "2, 'NaN'"}, {"1, 0"}, "'NaN'"},
         {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
          {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
+        // Values that are no value of their column's type go back as the
+        // engine's own text.
+        {"SQLite dates that are no dates", {"k INTEGER, v DATE, w INTEGER", "", ""},
+         {"1, 'garbage', 'abc'", "2, '2020-02-30', 1", "3, 20200101, 'x1'"}, {"1, '', 'abd'", "3, 1700000000, 2"},
+         "'2020-02-30'"},
+        {"PostgreSQL date infinities", {"", "k INTEGER, v DATE", ""},
+         {"1, 'infinity'", "2, '-infinity'"}, {"1, '2024-01-01'"}, "'-infinity'"},
+        {"PostgreSQL timestamp key infinity", {"", "k TIMESTAMP, v INTEGER", ""},
+         {"'infinity', 1"}, {"'infinity', 2", "'-infinity', 3"}, "WHERE \"k\" = '-infinity';"},
+        {"MariaDB zero dates and long times", {"", "", "k INTEGER, v DATETIME(6), w TIME, d DATE"},
+         {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL"},
+         {"1, '2024-01-01 00:00:00', '00:00:00', '2024-01-01'"}, "'-838:59:59'"},
     };
     int number = 0;
     for (const auto& c : cases) {
