@@ -1,6 +1,5 @@
 #include "connections/FieldValues.h"
 
-
 #include <QRegularExpression>
 
 #include <cmath>

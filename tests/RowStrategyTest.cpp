@@ -272,8 +272,8 @@ TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
 // Values held in other forms that read as the same value (an integer and
 // a float, zero and minus zero, a decimal with trailing zeros, a date-time
 // written out further) are the same, whichever way the rows are walked;
-// and a value that cannot be read fails alike when both sides hold it.
-TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesThatCannotBeRead)
+// and a value that is no value of its type compares as its text every way.
+TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
 {
     Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, v INTEGER, f DOUBLE PRECISION, s TIMESTAMP, n NUMERIC(8,3)"),
               {"1, 1, 0, '2024-01-31 10:00:00', 1.5", "2, 2, 2.5, '2024-01-31 10:00:00', 2",
