@@ -510,6 +510,10 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
           "3, '2024-01-01 00:00:00', '838:59:59', NULL"},
          {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
+        {"MariaDB zero date key", TEngine::Mariadb, "k DATETIME, v INTEGER",
+         {"'0000-00-00 00:00:00', 1"}, {"'0000-00-00 00:00:00', 2"},
+         {QStringLiteral("Field : v is different in k = 0000-00-00 00:00:00 "),
+          QStringLiteral("Field : v is different in k = 0000-00-00 00:00:00 ")}, "k<->k"},
     };
     int number = 0;
     for (const Case& c : cases) {
