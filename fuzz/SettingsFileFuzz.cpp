@@ -26,14 +26,14 @@ QStringList Everything(TRegistry& registry)
             try {
                 line += registry.ReadString(name);
             } catch (const Exception& error) {
-                FUZZ_CHECK(error.Message() == QStringLiteral("Invalid data type for '%1'").arg(name));
+                FUZZ_CHECK(error.Message() == QStringLiteral("Invalid data type for '%1'").arg(ShownValue(name)));
                 line += QStringLiteral("<not text>");
             }
             try {
                 line += QStringLiteral(" / ") + QString::number(registry.ReadInteger(name));
             } catch (const Exception& error) {
-                FUZZ_CHECK(error.Message() == QStringLiteral("Invalid data type for '%1'").arg(name)
-                           || error.Message() == QStringLiteral("Failed to get data for '%1'").arg(name));
+                FUZZ_CHECK(error.Message() == QStringLiteral("Invalid data type for '%1'").arg(ShownValue(name))
+                           || error.Message() == QStringLiteral("Failed to get data for '%1'").arg(ShownValue(name)));
                 line += QStringLiteral(" / <not integer>");
             }
             seen << line;
