@@ -1,7 +1,7 @@
 // Quorvane: compares two relational databases and lists their differences.
 #include "ui/fmQuorvane.h"
 #include "compare/ComparisonHost.h"
-#include "connections/DMGlobal.h"
+#include "access/DMGlobal.h"
 #include "ui/fmLogin.h"
 #include "ui/ErrorBox.h"
 #include "ui/GuiHost.h"

@@ -4,9 +4,9 @@
 // unread.
 //   bench_aliases [count]     (default 100000)
 #include "bench/BenchSupport.h"
-#include "connections/Aliases.h"
-#include "connections/DataAccess.h"
-#include "connections/Exception.h"
+#include "config/Aliases.h"
+#include "access/DataAccess.h"
+#include "base/Exception.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,8 +9,9 @@
 // growth of the process's resident peak, so one driver per run gives the
 // clearest figures.
 #include "bench/BenchSupport.h"
-#include "connections/DataAccess.h"
-#include "connections/Exception.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
+#include "base/Exception.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

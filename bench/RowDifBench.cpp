@@ -21,11 +21,11 @@
 // there is skipped; exits with 77 when nothing ran.
 #include "bench/BenchSupport.h"
 #include "tests/HeadlessHost.h"
-#include "compare/RowDif.h"
-#include "compare/RowStrategies.h"
+#include "compare/rows/RowDif.h"
+#include "compare/rows/RowStrategies.h"
 #include "tests/TestSupport.h"
-#include "connections/DataAccess.h"
-#include "connections/Exception.h"
+#include "access/DataAccess.h"
+#include "base/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 // Exits with 77 when there is no cluster to use.
 #include "bench/BenchSupport.h"
 #include "tests/HeadlessHost.h"
-#include "compare/Storedprocs.h"
-#include "connections/DataAccess.h"
-#include "connections/Exception.h"
+#include "compare/procs/Storedprocs.h"
+#include "access/DataAccess.h"
+#include "base/Exception.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "compare/ComparisonHost.h"
 
-#include "connections/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 TComparisonHost* InstalledHost = nullptr;

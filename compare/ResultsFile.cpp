@@ -1,6 +1,6 @@
 #include "compare/ResultsFile.h"
 
-#include "connections/Exception.h"
+#include "base/Exception.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The alias file: any bytes give either aliases that keep the file's
 // promises or an error that names the file, never a crash.
-#include "connections/Aliases.h"
-#include "connections/Exception.h"
+#include "config/Aliases.h"
+#include "base/Exception.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

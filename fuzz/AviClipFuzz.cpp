@@ -1,7 +1,7 @@
 // The AVI clip reader and its frame decoder: any bytes give a clip whose
 // frames decode inside the picture, or "Cannot open AVI"; never a read or
 // write outside the data or the picture.
-#include "connections/Exception.h"
+#include "base/Exception.h"
 #include "fuzz/FuzzSupport.h"
 #include "ui/AviClip.h"
 

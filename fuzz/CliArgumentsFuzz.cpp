@@ -2,8 +2,8 @@
 // with each other, or an error that says what is wrong; the value given to
 // a password option never shows in that error.
 #include "app/cli/CommandLine.h"
-#include "connections/Aliases.h"
-#include "connections/Exception.h"
+#include "config/Aliases.h"
+#include "base/Exception.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QStringList>

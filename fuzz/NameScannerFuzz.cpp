@@ -1,6 +1,6 @@
 // The scanner that turns each ":name" of a query's text into a positional
 // "?": any text gives names made of name characters, one "?" for each.
-#include "connections/SqlText.h"
+#include "values/SqlText.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <QStringList>

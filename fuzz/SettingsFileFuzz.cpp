@@ -2,8 +2,8 @@
 // its type or fails with the typed error, and a write keeps everything it
 // did not change: the values read the same after it, and writing again
 // gives the same file.
-#include "connections/Exception.h"
-#include "connections/Registry.h"
+#include "base/Exception.h"
+#include "config/Registry.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

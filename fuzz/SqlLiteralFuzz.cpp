@@ -2,7 +2,7 @@
 // gives a literal on one line that reads back as that value. SQLite reads
 // back what it can (its own dialect, and the forms every dialect shares);
 // the other forms are read by each dialect's own reader.
-#include "connections/SqlDialect.h"
+#include "engine/SqlDialect.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/SqlLiteralReader.h"
 

@@ -3,7 +3,7 @@
 // dialect writers to where SQLite cannot read the form itself.
 #pragma once
 
-#include "connections/SqlDialect.h"
+#include "engine/SqlDialect.h"
 
 #include <QByteArray>
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "connections/Aliases.h"
-#include "connections/DataAccess.h"
+#include "config/Aliases.h"
+#include "access/DataAccess.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>

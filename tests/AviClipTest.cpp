@@ -1,6 +1,6 @@
 // The clip reader and the 8-bit RLE decoder: hand-made frames for every code,
 // malformed frames and files, and the clip the program carries.
-#include "connections/Exception.h"
+#include "base/Exception.h"
 #include "tests/TestSupport.h"
 #include "ui/AviClip.h"
 

@@ -2,9 +2,10 @@
 // written, rejected edits reported and kept, new and removed rows, big
 // tables read a page at a time, awkward table names and tables without a
 // primary key.
-#include "connections/BrowseModel.h"
-#include "connections/DataAccess.h"
-#include "connections/ErrorHandler.h"
+#include "grid/BrowseModel.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
+#include "base/ErrorHandler.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 

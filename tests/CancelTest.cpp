@@ -4,11 +4,11 @@
 // ends it within half a second, shows no lines, ends the read transactions
 // and leaves the connections ready for the next comparison.
 #include "compare/ComparisonHost.h"
-#include "connections/Cancellation.h"
-#include "connections/DMGlobal.h"
-#include "connections/DataAccess.h"
-#include "connections/ReadTransaction.h"
-#include "connections/Session.h"
+#include "base/Cancellation.h"
+#include "access/DMGlobal.h"
+#include "access/DataAccess.h"
+#include "access/ReadTransaction.h"
+#include "access/Session.h"
 #include "tests/DriverMatrix.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/HeadlessHost.h"

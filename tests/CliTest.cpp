@@ -2,8 +2,8 @@
 // files and on the PostgreSQL test cluster, its output, exit status and
 // files checked from outside.
 #include "compare/ComparisonHost.h"
-#include "compare/FieldDef.h"
-#include "connections/DataAccess.h"
+#include "compare/fields/FieldDef.h"
+#include "access/DataAccess.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"

@@ -1,7 +1,7 @@
-#include "connections/DMGlobal.h"
-#include "connections/DesktopSettings.h"
-#include "connections/ErrorHandler.h"
-#include "connections/Registry.h"
+#include "access/DMGlobal.h"
+#include "config/DesktopSettings.h"
+#include "base/ErrorHandler.h"
+#include "config/Registry.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>

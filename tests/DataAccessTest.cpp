@@ -1,6 +1,7 @@
-#include "connections/DataAccess.h"
-#include "connections/Exception.h"
-#include "connections/ShownNames.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
+#include "base/Exception.h"
+#include "engines/common/ShownNames.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 

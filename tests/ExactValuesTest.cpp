@@ -2,9 +2,10 @@
 // (dates with offsets and before year 1, exact decimals, 64-bit integers,
 // NaN), then the same tables compared row by row on each engine and
 // across engines, where the lines must not depend on the engine.
-#include "compare/KeyValues.h"
-#include "compare/RowDif.h"
-#include "connections/DataAccess.h"
+#include "compare/rows/KeyValues.h"
+#include "compare/rows/RowDif.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
 

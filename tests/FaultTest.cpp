@@ -6,7 +6,7 @@
 // database, nothing on standard output and no hang; the main window must
 // come back with the one error box saying the same.
 #include "compare/ComparisonHost.h"
-#include "connections/DMGlobal.h"
+#include "access/DMGlobal.h"
 #include "tests/CliRun.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/GuiTestSupport.h"

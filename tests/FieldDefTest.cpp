@@ -1,4 +1,4 @@
-#include "compare/FieldDef.h"
+#include "compare/fields/FieldDef.h"
 #include "tests/HeadlessHost.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"

@@ -2,7 +2,8 @@
 // rows, a value typed in a cell is written when the grid leaves the row or
 // Return is pressed, and a refused one stays in its cell with the
 // database's message shown, marked unsaved until written or put back.
-#include "connections/DataAccess.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"

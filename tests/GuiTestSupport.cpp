@@ -1,8 +1,8 @@
 #include "tests/GuiTestSupport.h"
 
 #include "compare/ComparisonHost.h"
-#include "connections/DMGlobal.h"
-#include "connections/ErrorHandler.h"
+#include "access/DMGlobal.h"
+#include "base/ErrorHandler.h"
 #include "ui/fmQuorvane.h"
 
 #include <QHelpEvent>

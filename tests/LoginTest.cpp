@@ -1,4 +1,4 @@
-#include "connections/DMGlobal.h"
+#include "access/DMGlobal.h"
 #include "ui/fmLogin.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"

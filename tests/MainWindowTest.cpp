@@ -1,11 +1,11 @@
 #include "ui/fmQuorvane.h"
 #include "tests/HeadlessHost.h"
-#include "connections/BrowseModel.h"
-#include "connections/DMGlobal.h"
-#include "connections/DesktopSettings.h"
+#include "grid/BrowseModel.h"
+#include "access/DMGlobal.h"
+#include "config/DesktopSettings.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
-#include "compare/TableDif.h"
+#include "compare/tables/TableDif.h"
 
 #include <QAction>
 #include <QCheckBox>

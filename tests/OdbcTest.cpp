@@ -1,9 +1,10 @@
-#include "compare/FieldDef.h"
+#include "compare/fields/FieldDef.h"
 #include "tests/HeadlessHost.h"
-#include "compare/RowDif.h"
-#include "compare/Storedprocs.h"
-#include "compare/TableDif.h"
-#include "connections/DataAccess.h"
+#include "compare/rows/RowDif.h"
+#include "compare/procs/Storedprocs.h"
+#include "compare/tables/TableDif.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
 #include "tests/DriverTestSupport.h"
 
 #include <QSqlTableModel>

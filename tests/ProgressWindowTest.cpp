@@ -3,8 +3,8 @@
 // painting while a long loop on the user interface thread drives it.
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
-#include "connections/Cancellation.h"
-#include "connections/Exception.h"
+#include "base/Cancellation.h"
+#include "base/Exception.h"
 #include "ui/Animate.h"
 #include "ui/FmProgress.h"
 

@@ -1,4 +1,4 @@
-#include "connections/Registry.h"
+#include "config/Registry.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>

@@ -2,10 +2,10 @@
 // not a regular file; a pipe that were opened would hang the test (the test's
 // time limit catches that).
 #include "app/cli/CliDatabases.h"
-#include "connections/Aliases.h"
-#include "connections/DataAccess.h"
-#include "connections/Registry.h"
-#include "connections/RegularFile.h"
+#include "config/Aliases.h"
+#include "access/DataAccess.h"
+#include "config/Registry.h"
+#include "base/RegularFile.h"
 #include "tests/TestSupport.h"
 #include "ui/Animate.h"
 #include "ui/Cursors.h"

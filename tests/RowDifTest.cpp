@@ -2,8 +2,8 @@
 // once on the PostgreSQL test cluster, plus the read transactions and the
 // cursor reading it relies on.
 #include "tests/HeadlessHost.h"
-#include "compare/RowDif.h"
-#include "connections/DataAccess.h"
+#include "compare/rows/RowDif.h"
+#include "access/DataAccess.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 

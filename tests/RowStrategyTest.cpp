@@ -2,9 +2,9 @@
 // fixture is compared by the merge, the batched lookups and the lookup per
 // row, on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
 // every way must show what the lookup per row shows, in key order.
-#include "compare/RowDif.h"
-#include "compare/RowStrategies.h"
-#include "connections/DataAccess.h"
+#include "compare/rows/RowDif.h"
+#include "compare/rows/RowStrategies.h"
+#include "access/DataAccess.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
 

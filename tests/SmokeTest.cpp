@@ -8,8 +8,8 @@
 // (QUORVANE_SCREENSHOTS).
 #include "ui/fmQuorvane.h"
 #include "compare/ComparisonHost.h"
-#include "connections/DMGlobal.h"
-#include "connections/DataAccess.h"
+#include "access/DMGlobal.h"
+#include "access/DataAccess.h"
 #include "tests/GuiTestSupport.h"
 #include "ui/DBGrid.h"
 #include "ui/GuiHost.h"

@@ -1,5 +1,5 @@
 // The parameter marks of a statement's text as each driver reads them.
-#include "connections/SqlText.h"
+#include "values/SqlText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "tests/HeadlessHost.h"
-#include "compare/Storedprocs.h"
+#include "compare/procs/Storedprocs.h"
 #include "tests/DriverMatrix.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/TestSupport.h"

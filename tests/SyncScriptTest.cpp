@@ -1,9 +1,9 @@
 // "Generate SQL": the literals of each dialect, and the scripts of a row
 // comparison applied by each engine's own client (sqlite3, psql, mariadb),
 // after which the same comparison finds no difference.
-#include "compare/RowDif.h"
-#include "connections/DataAccess.h"
-#include "connections/SqlDialect.h"
+#include "compare/rows/RowDif.h"
+#include "access/DataAccess.h"
+#include "engine/SqlDialect.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
 #include "tests/TestSupport.h"

@@ -1,5 +1,5 @@
-#include "compare/TableDif.h"
-#include "connections/Session.h"
+#include "compare/tables/TableDif.h"
+#include "access/Session.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "tests/TestSupport.h"
 
-#include "connections/DataAccess.h"
+#include "access/DataAccess.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "connections/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
 #include "ui/GuiHost.h"

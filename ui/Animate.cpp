@@ -1,6 +1,6 @@
 #include "ui/Animate.h"
 
-#include "connections/Exception.h"
+#include "base/Exception.h"
 
 #include <QPainter>
 

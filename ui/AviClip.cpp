@@ -1,7 +1,7 @@
 #include "ui/AviClip.h"
 
-#include "connections/Exception.h"
-#include "connections/RegularFile.h"
+#include "base/Exception.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 

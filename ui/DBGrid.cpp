@@ -1,6 +1,6 @@
 #include "ui/DBGrid.h"
 
-#include "connections/BrowseModel.h"
+#include "grid/BrowseModel.h"
 #include "ui/ListLines.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 // model as the current row changes).
 #pragma once
 
-#include "connections/FieldTypes.h"
+#include "values/FieldTypes.h"
 
 #include <QHash>
 #include <QStyledItemDelegate>

@@ -1,6 +1,6 @@
 #include "ui/ErrorBox.h"
 
-#include "connections/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "ui/FmProgress.h"
 
-#include "connections/ErrorHandler.h"
-#include "connections/Exception.h"
+#include "base/ErrorHandler.h"
+#include "base/Exception.h"
 #include "ui/Animate.h"
 #include "ui_FmProgress.h"
 

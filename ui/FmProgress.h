@@ -6,7 +6,7 @@
 #pragma once
 
 #include "compare/ComparisonHost.h"
-#include "connections/Cancellation.h"
+#include "base/Cancellation.h"
 
 #include <QElapsedTimer>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 #include "ui/fmKeyFinder.h"
 
-#include "connections/ErrorHandler.h"
-#include "connections/Exception.h"
+#include "base/ErrorHandler.h"
+#include "base/Exception.h"
 #include "ui_fmKeyFinder.h"
 
 #include "ui/ListLines.h"

@@ -1,7 +1,7 @@
 #include "ui/fmLogin.h"
 
-#include "connections/DMGlobal.h"
-#include "connections/ErrorHandler.h"
+#include "access/DMGlobal.h"
+#include "base/ErrorHandler.h"
 #include "ui_fmLogin.h"
 
 #include <QApplication>

@@ -3,8 +3,9 @@
 // buttons and menu.
 #pragma once
 
-#include "connections/DataAccess.h"
-#include "connections/DesktopSettings.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
+#include "config/DesktopSettings.h"
 
 #include <QIcon>
 #include <QMainWindow>

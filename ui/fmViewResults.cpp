@@ -2,7 +2,7 @@
 
 #include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
-#include "connections/ErrorHandler.h"
+#include "base/ErrorHandler.h"
 #include "ui_fmViewResults.h"
 
 #include <QFileDialog>

@@ -4,13 +4,13 @@
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
-#include "compare/FieldDef.h"
+#include "compare/fields/FieldDef.h"
 #include "compare/ResultsFile.h"
-#include "compare/RowDif.h"
-#include "compare/Storedprocs.h"
-#include "compare/TableDif.h"
-#include "connections/Cancellation.h"
-#include "connections/Exception.h"
+#include "compare/rows/RowDif.h"
+#include "compare/procs/Storedprocs.h"
+#include "compare/tables/TableDif.h"
+#include "base/Cancellation.h"
+#include "base/Exception.h"
 
 #include <QFileInfo>
 #include <csignal>

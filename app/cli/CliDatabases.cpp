@@ -1,9 +1,9 @@
 #include "app/cli/CliDatabases.h"
 
-#include "connections/DMGlobal.h"
-#include "connections/Exception.h"
-#include "connections/Registry.h"
-#include "connections/RegularFile.h"
+#include "access/DMGlobal.h"
+#include "base/Exception.h"
+#include "config/Registry.h"
+#include "base/RegularFile.h"
 
 #include <QFile>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // login prompt. The settings store and the alias file are only read.
 #pragma once
 
-#include "connections/DataAccess.h"
+#include "access/DataAccess.h"
 
 #include <QString>
 #include <functional>

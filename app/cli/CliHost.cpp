@@ -1,7 +1,7 @@
 #include "app/cli/CliHost.h"
 
-#include "connections/Cancellation.h"
-#include "connections/Exception.h"
+#include "base/Cancellation.h"
+#include "base/Exception.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "app/cli/CommandLine.h"
-#include "connections/Aliases.h"
+#include "config/Aliases.h"
 
-#include "connections/Exception.h"
+#include "base/Exception.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "app/cli/CliCommands.h"
 #include "app/cli/CliOutput.h"
 #include "app/cli/CommandLine.h"
-#include "connections/DataAccess.h"
-#include "connections/ErrorHandler.h"
+#include "access/DataAccess.h"
+#include "base/ErrorHandler.h"
 #include "version/VersionInfo.h"
 
 #include <QCoreApplication>

@@ -1,0 +1,53 @@
+// Values and their conversion: a field of a query's result, its value read
+// as each type the callers ask for.
+#pragma once
+
+#include "values/FieldTypes.h"
+#include "values/FieldValues.h"
+#include "values/Variant.h"
+
+#include <QString>
+#include <QVariant>
+
+class QDate;
+class QTime;
+class TQuery;
+
+class TField
+{
+public:
+    TField(TQuery* query, int index, const QString& name, TFieldType type, quint16 size)
+        : FQuery(query), FIndex(index), FFieldName(name), FDataType(type), FSize(size) {}
+
+    const QString& FieldName() const { return FFieldName; }
+    TFieldType DataType() const { return FDataType; }
+    quint16 Size() const { return FSize; }
+    int FieldNo() const { return FIndex + 1; }
+
+    bool IsNull() const;
+    QString AsString() const;
+    qint32 AsInteger() const;
+    bool AsBoolean() const;
+    double AsFloat() const;
+    TCurrency AsCurrency() const;
+    double AsDateTime() const;  // days since 30 December 1899
+    // The value in full (ReadFieldValue).
+    TVariant AsVariant() const;
+    // The value as the driver holds it, good until the query moves on.
+    void ReadRaw(TRawValue& raw) const;
+
+private:
+    [[noreturn]] void CannotAccess(const char* typeName) const;
+    qint32 IntegerOf(const QVariant& value) const;
+    bool BooleanOf(const QVariant& value) const;
+    double FloatOf(const QVariant& value) const;
+    double DateTimeOf(const QVariant& value) const;
+    bool DateTimeOfText(double& days) const;
+    double Days(const QDate& date, const QTime& time) const;
+
+    TQuery* FQuery;
+    int FIndex;
+    QString FFieldName;
+    TFieldType FDataType;
+    quint16 FSize;
+};

@@ -1,0 +1,467 @@
+// Sessions and connections: the alias registry as the session reads it, the
+// connections it opens (through a database component or on its own), the
+// login prompt and the merging of a database's parameters over its alias's.
+#include "access/Session.h"
+
+#include "base/Cancellation.h"
+#include "engine/Engine.h"
+#include "engines/EngineFactory.h"
+#include "base/Exception.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <cstdio>
+
+TSession Session;
+
+namespace {
+
+// Parameters in the text of a line list, as "name=value" lines.
+QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
+{
+    QList<QPair<QString, QString>> params;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        params.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+    }
+    return params;
+}
+
+void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const QString& value)
+{
+    for (auto& param : params)
+        if (param.first.compare(key, Qt::CaseInsensitive) == 0) {
+            param.second = value;
+            return;
+        }
+    params.append({key, value});
+}
+
+// Qt's drivers tell on standard error what goes wrong while they connect (a
+// server that goes quiet halfway has them guess its version, and warn of
+// it); the user learns of such a failure from the program's own message.
+class TQuietConnect
+{
+public:
+    TQuietConnect() { Previous() = qInstallMessageHandler(Drop); }
+    ~TQuietConnect() { qInstallMessageHandler(Previous()); }
+    TQuietConnect(const TQuietConnect&) = delete;
+    TQuietConnect& operator=(const TQuietConnect&) = delete;
+
+private:
+    static QtMessageHandler& Previous()
+    {
+        static QtMessageHandler previous = nullptr;
+        return previous;
+    }
+    static void Drop(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type != QtCriticalMsg && type != QtFatalMsg)
+            return;
+        if (Previous())
+            Previous()(type, context, message);
+        else
+            std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+    }
+};
+
+} // namespace
+
+void RaiseOnDatabase(const TConnection& connection, const Exception& error)
+{
+    // Whatever fails once the user asked to stop (a statement the server
+    // cancelled, one SQLite interrupted) is the stop itself.
+    if (CancelPending() && error.Kind() != TErrorKind::Cancelled)
+        RaiseCancelled();
+    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || error.Kind() == TErrorKind::Cancelled
+        || !connection.Catalog)
+        throw error;
+    // A server given up on fails whatever runs on it after; the wait that
+    // was given up is what the user is told.
+    connection.Catalog->RaiseIfAbandoned();
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());
+    const QString file = connection.Catalog->FileName(db);
+    const QString where = DatabasePlace(connection.DatabaseName, file);
+    QString message;
+    switch (kind) {
+    case TErrorKind::Locked:
+        message = where + QStringLiteral(" is locked by another connection: ") + error.Message();
+        break;
+    case TErrorKind::Damaged:
+        message = where + QStringLiteral(" is damaged: ") + error.Message();
+        break;
+    case TErrorKind::ConnectionLost:
+        message = where + QStringLiteral(": the connection to the server was lost: ") + error.Message();
+        break;
+    case TErrorKind::TimedOut:
+        message = where + QStringLiteral(" timed out: ") + error.Message();
+        break;
+    default:
+        message = where + QStringLiteral(": ") + error.Message();
+        break;
+    }
+    throw Exception(message, kind, connection.DatabaseName);
+}
+
+// ---------------------------------------------------------------- TSession
+
+TSession::TSession() = default;
+
+TSession::~TSession()
+{
+    CloseSessionConnections();
+}
+
+QString TSession::ConfigFolder() const
+{
+    if (!FConfigFolder.isEmpty())
+        return FConfigFolder;
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/quorvane");
+}
+
+QString TSession::AliasFileName() const
+{
+    return ConfigFolder() + QStringLiteral("/aliases.ini");
+}
+
+void TSession::LoadAliases()
+{
+    FAliases = TAliasFile::Load(AliasFileName());
+}
+
+// The file is read afresh on each connect, so an edit takes effect without
+// a restart.
+const TAlias& TSession::FindAlias(const QString& databaseName)
+{
+    LoadAliases();
+    for (const TAlias& alias : std::as_const(FAliases))
+        if (alias.Name.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return alias;
+    throw Exception(QStringLiteral("Unknown database: '%1' is not an alias in %2").arg(databaseName, AliasFileName()));
+}
+
+void TSession::GetDatabaseNames(QStringList& list)
+{
+    LoadAliases();
+    // Each name with its case-folded form, which orders the list without
+    // folding the names again on every comparison; a name in another letter
+    // case then stands right after the first of its kind, which keeps its
+    // place. So a long alias file lists in n log n.
+    QList<QPair<QString, QString>> names;
+    names.reserve(FAliases.size() + FDatabases.size());
+    for (const TAlias& alias : std::as_const(FAliases))
+        names.append({alias.Name.toCaseFolded(), alias.Name});
+    for (const TDatabase* database : std::as_const(FDatabases))
+        if (!database->DatabaseName().isEmpty())
+            names.append({database->DatabaseName().toCaseFolded(), database->DatabaseName()});
+    std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    list.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (i == 0 || names[i].first != names[i - 1].first)
+            list << names[i].second;
+}
+
+void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    QStringList names = OnDatabase(connection, [&] { return connection.Catalog->TableNames(db); });
+    if (!pattern.isEmpty() && pattern != QStringLiteral("*")) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        names = names.filter(re);
+    }
+    list = names;
+}
+
+void TSession::GetStoredProcNames(const QString& databaseName, QStringList& list)
+{
+    list.clear();
+    TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    list = OnDatabase(connection, [&] { return connection.Catalog->StoredProcNames(db); });
+}
+
+TConnection TSession::Connection(const QString& databaseName)
+{
+    for (TDatabase* database : std::as_const(FDatabases)) {
+        if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!database->Connected())
+            database->SetConnected(true);
+        return database->Connection();
+    }
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        if (connection.DatabaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return connection;
+    // No database component holds this name: the session opens it on its
+    // own with the alias's parameters, without a login prompt.
+    const TAlias alias = FindAlias(databaseName);
+    const QList<QPair<QString, QString>> params = alias.Params;
+    const QString password = alias.Value(QStringLiteral("PASSWORD"));
+    const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++FConnectionCounter);
+    TConnection connection = OpenConnection(alias, params, connectionName, password);
+    FSessionConnections.append(connection);
+    return connection;
+}
+
+// A NUL ends a C string: the client libraries would log in with what
+// stands before it, or fail on a half-quoted connection string. The value
+// itself is never shown: it may be the password.
+static void RefuseNulInLogin(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                             const QString& password)
+{
+    const auto refuse = [&alias](const QString& field) {
+        throw Exception(QStringLiteral("Cannot connect to database '%1': its %2 holds a NUL character, which no "
+                                       "database takes").arg(alias.Name, field),
+                        TErrorKind::CannotConnect, alias.Name);
+    };
+    for (const auto& [key, value] : params) {
+        const QString field = key.trimmed().toUpper();
+        if ((field == QStringLiteral("USER NAME") || field == QStringLiteral("PASSWORD")) && value.contains(QChar(u'\0')))
+            refuse(field);
+    }
+    if (password.contains(QChar(u'\0')))
+        refuse(QStringLiteral("PASSWORD"));
+}
+
+// The alias file's TIMEOUT was checked as it was read; one that comes from
+// the database's own parameters (settings.reg) is checked here.
+int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    if (FTimeoutOverride)
+        return *FTimeoutOverride;
+    int seconds = 0;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) == 0 && !ParseTimeout(value, seconds))
+            throw Exception(alias.Source(key) + QStringLiteral(": TIMEOUT must be a whole number of seconds from 0 to %1, not '%2'")
+                                .arg(MaxTimeoutSeconds).arg(ShownValue(value)),
+                            TErrorKind::CannotConnect, alias.Name);
+    return seconds;
+}
+
+TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                                     const QString& connectionName, const QString& password)
+{
+    RefuseNulInLogin(alias, params, password);
+    std::unique_ptr<TEngine> catalog = CreateEngine(alias);
+    catalog->SetTimeout(alias.Name, TimeoutOf(alias, params));
+    const auto connectTimedOut = [&](const QString& detail) {
+        return Exception(QStringLiteral("Cannot connect to database '%1': timed out after %2 s (%3)")
+                             .arg(alias.Name).arg(catalog->Timeout()).arg(detail),
+                         TErrorKind::TimedOut, alias.Name);
+    };
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(catalog->QtDriver(), connectionName);
+        try {
+            if (!db.isValid())
+                throw Exception(QStringLiteral("Cannot connect to database '%1': the Qt driver %2 is not installed")
+                                    .arg(alias.Name, catalog->QtDriver()),
+                                TErrorKind::CannotConnect, alias.Name);
+            // TIMEOUT is the layer's own; the catalog turns it into the
+            // driver's settings.
+            QList<QPair<QString, QString>> driverParams;
+            for (const auto& param : params)
+                if (param.first.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) != 0
+                    && param.first.compare(QStringLiteral("TIMEOUT"), Qt::CaseInsensitive) != 0)
+                    driverParams.append(param);
+            catalog->Configure(db, alias, driverParams);
+            catalog->SetFileName(catalog->FileName(db));
+            catalog->Attach(db);
+            if (!password.isEmpty())
+                db.setPassword(password);
+            QElapsedTimer connecting;
+            connecting.start();
+            // Connecting, the driver's own first statements and the
+            // catalog's are one wait: together they end within the bound.
+            catalog->StartWatch();
+            const TServerWait wait(catalog->Watch());
+            bool opened = false;
+            {
+                const TQuietConnect quiet;
+                opened = db.open();
+            }
+            if (!opened) {
+                // Not every driver gives a code for a connect that ran out of
+                // time, but every one gives up no sooner than its bound.
+                const int timeout = catalog->Timeout();
+                if (catalog->Abandoned())
+                    throw connectTimedOut(catalog->Watch()->NoAnswer());
+                if (timeout > 0 && connecting.elapsed() >= qint64(timeout) * 1000)
+                    throw connectTimedOut(db.lastError().text().trimmed());
+                // The drivers say no more than their text: a refusal that
+                // names the password is one a caller may answer with one.
+                const bool wantsPassword = db.lastError().text().contains(QStringLiteral("password"), Qt::CaseInsensitive);
+                RaiseDriverError(QStringLiteral("Cannot connect to database '%1'").arg(alias.Name), db.lastError(),
+                                 wantsPassword ? TErrorKind::LoginNeeded : TErrorKind::CannotConnect, alias.Name);
+            }
+            if (TServerWatch* watch = catalog->Watch())
+                watch->SetAbandon(catalog->Abandoner(db));
+            // The bound covers the catalog's own first statements too (a
+            // SQLite header read waits on a lock like any other read).
+            catalog->ApplyTimeout(db);
+            catalog->Initialise(db);
+        } catch (const Exception& e) {
+            const TErrorKind kind = e.IsConnectFailure() ? e.Kind() : catalog->FailureKind(db, e.Kind());
+            const QString file = db.isOpen() ? catalog->FileName(db) : QString();
+            const QString noAnswer = catalog->Abandoned() ? catalog->Watch()->NoAnswer() : QString();
+            catalog->StopWatch();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            if (e.IsConnectFailure() || e.Kind() == TErrorKind::TimedOut)
+                throw;
+            if (!noAnswer.isEmpty())
+                throw connectTimedOut(noAnswer);
+            QString where = QStringLiteral("Cannot connect to database '%1'").arg(alias.Name);
+            if (!file.isEmpty())
+                where += QStringLiteral(" (file %1)").arg(file);
+            // A file that is locked or damaged says so; anything else is a
+            // failure to connect.
+            switch (kind) {
+            case TErrorKind::Locked:
+                throw Exception(where + QStringLiteral(": it is locked by another connection (%1)").arg(e.Message()), kind,
+                                alias.Name);
+            case TErrorKind::Damaged:
+                throw Exception(where + QStringLiteral(": it is damaged or not a database (%1)").arg(e.Message()), kind,
+                                alias.Name);
+            default:
+                throw Exception(where + QStringLiteral(": ") + e.Message(), TErrorKind::CannotConnect, alias.Name);
+            }
+        }
+    }
+    FCatalogs.push_back(std::move(catalog));
+    return TConnection{alias.Name, connectionName, FCatalogs.back().get()};
+}
+
+void TSession::CloseSessionConnections()
+{
+    for (const TConnection& connection : std::as_const(FSessionConnections))
+        CloseConnection(connection);
+    FSessionConnections.clear();
+}
+
+void TSession::CloseConnection(const TConnection& connection)
+{
+    // A transaction ends with its connection, and so do its statements.
+    FReadTransactions.remove(connection.ConnectionName);
+    if (connection.Catalog) {
+        connection.Catalog->ReleaseStatements();
+        connection.Catalog->StopWatch();
+    }
+    QSqlDatabase::database(connection.ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(connection.ConnectionName);
+    std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TEngine>& catalog) {
+        return catalog.get() == connection.Catalog;
+    });
+}
+
+QString TSession::QuoteName(const QString& databaseName, const QString& name)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return OnDatabase(connection, [&] { return connection.Catalog->QuoteIdentifier(db, name); });
+}
+
+TSqlDialect TSession::ScriptDialect(const QString& databaseName)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return OnDatabase(connection, [&] { return connection.Catalog->ScriptDialect(db); });
+}
+
+QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
+{
+    const TConnection connection = Connection(databaseName);
+    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    return OnDatabase(connection, [&] { return connection.Catalog->PrimaryKeyFields(db, table, databaseName); });
+}
+
+void TSession::Register(TDatabase* database)
+{
+    FDatabases.append(database);
+}
+
+void TSession::Unregister(TDatabase* database)
+{
+    FDatabases.removeAll(database);
+}
+
+// --------------------------------------------------------------- TDatabase
+
+TDatabase::TDatabase(QObject* owner) : QObject(owner)
+{
+    Session.Register(this);
+}
+
+TDatabase::~TDatabase()
+{
+    SetConnected(false);
+    Session.Unregister(this);
+}
+
+void TDatabase::SetDatabaseName(const QString& name)
+{
+    if (Connected())
+        throw Exception(QStringLiteral("Cannot perform this operation on an open database"), TErrorKind::Misuse);
+    FDatabaseName = name;
+}
+
+bool TDatabase::Connected() const
+{
+    return !FConnection.ConnectionName.isEmpty();
+}
+
+void TDatabase::SetConnected(bool connected)
+{
+    if (connected == Connected())
+        return;
+    if (!connected) {
+        Session.CloseConnection(FConnection);
+        FConnection = TConnection();
+        return;
+    }
+    TAlias alias = Session.FindAlias(FDatabaseName);
+    QList<QPair<QString, QString>> params = alias.Params;
+    for (const auto& [key, value] : ParseParamLines(FParams)) {
+        Overlay(params, key, value);
+        alias.OriginKeys << key.trimmed();
+    }
+    alias.ParamsOrigin = FParamsOrigin;
+    QString password;
+    for (const auto& [key, value] : params)
+        if (key.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) == 0)
+            password = value;
+    if (FLoginPrompt && alias.Has(QStringLiteral("USER NAME"))) {
+        QString user;
+        for (const auto& [key, value] : params)
+            if (key.compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0)
+                user = value;
+        // The password typed serves this connection only; it never enters Params.
+        password.clear();
+        const TLoginPrompt& prompt = Session.LoginPrompt();
+        if (!prompt || !prompt(FDatabaseName, user, password))
+            throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName), TErrorKind::Cancelled,
+                            FDatabaseName);
+        Overlay(params, QStringLiteral("USER NAME"), user);
+        bool replaced = false;
+        for (QString& line : FParams)
+            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0) {
+                line = QStringLiteral("USER NAME=") + user;
+                replaced = true;
+            }
+        if (!replaced)
+            FParams << QStringLiteral("USER NAME=") + user;
+    }
+    const QString connectionName = QStringLiteral("quorvane-%1-%2").arg(Name()).arg(quintptr(this), 0, 16);
+    FConnection = Session.OpenConnection(alias, params, connectionName, password);
+}

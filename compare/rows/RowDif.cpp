@@ -1,0 +1,416 @@
+#include "compare/rows/RowDif.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/rows/KeyValues.h"
+#include "compare/rows/RowStrategies.h"
+#include "compare/sync/SyncScript.h"
+
+namespace {
+
+const QString PairSeparator = QStringLiteral("<->");
+
+// The names as SQL text for a database.
+QStringList QuotedNames(const QString& databaseName, const QStringList& names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString& name : names)
+        quoted << Session.QuoteName(databaseName, name);
+    return quoted;
+}
+
+// The parameter standing for the key at position index (from 0). Numbered
+// rather than named after the field, so any field name gives a valid
+// parameter and a key listed twice gets two parameters.
+QString KeyParamName(int index)
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 1; i <= 16; ++i)
+            list << QStringLiteral("k%1").arg(i);
+        return list;
+    }();
+    return index < names.size() ? names[index] : QStringLiteral("k%1").arg(index + 1);
+}
+
+// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
+QString KeyCondition(const QStringList& quotedNames)
+{
+    QString condition;
+    for (int i = 0; i < quotedNames.size(); ++i) {
+        if (i > 0)
+            condition += QStringLiteral(" and ");
+        condition += quotedNames[i] + QStringLiteral(" = :") + KeyParamName(i);
+    }
+    return condition;
+}
+
+// What tells the two passes apart.
+struct TPass
+{
+    TQuery& KeyQuery;
+    TQuery& Lookup;
+    TQuery& ReRead;
+    // The walked side's key names, for the result lines.
+    const QStringList& WalkedNames;
+    // "Select * from <searched table> where ".
+    QString LookupStart;
+    // The searched side's key names as SQL text.
+    QStringList SearchedNames;
+    bool Reports;
+    // Also the System the pass walks.
+    int Tag;
+};
+
+// Walks one side's key rows. Each row is looked up whether or not its pass
+// reports; a row found is read again only when it does. With "Generate
+// SQL" a missing row also reaches the scripts when the pass does not
+// report, since the other direction's script deletes it.
+void CheckRows(TRowWalk& walk, const TPass& pass)
+{
+    TSyncScript* script = walk.Context.FSyncScript.get();
+    const int count = pass.KeyQuery.RecordCount();
+    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
+    QStringList differing;
+    for (int i = 0; i < count; ++i) {
+        walk.Progress.SetBarPosition(pass.Tag, i);
+        pass.Lookup.ClearSQL();
+        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
+        pass.Lookup.SetSQLText(pass.LookupStart + condition);
+        pass.Lookup.Open();
+        const bool missing = pass.Lookup.Eof();
+        differing.clear();
+        if (pass.Reports) {
+            if (missing)
+                ReportMissingRow(walk, pass.Tag, pass.Lookup);
+            else
+                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
+        }
+        if (script) {
+            // The key query brings the walked row in full after its keys.
+            if (missing)
+                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery, int(pass.WalkedNames.size())));
+            else if (!differing.isEmpty())
+                script->FieldsDiffer(pass.Tag, ReadSyncRow(pass.ReRead), differing);
+        }
+        pass.KeyQuery.Next();
+    }
+}
+
+// Pass 1: System 1's keys looked up in System 2's table.
+void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
+{
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
+                     QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
+}
+
+// Pass 2: System 2's keys looked up in System 1's table.
+void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
+{
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
+                     QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
+}
+
+// Points a re-read query at the walked side's table under its own key names.
+void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& tableSQL, const QStringList& names)
+{
+    reRead.Close();
+    reRead.SetDatabaseName(databaseName);
+    reRead.SetSQLText(QStringLiteral("Select * from ") + tableSQL + QStringLiteral(" where ")
+                      + KeyCondition(QuotedNames(databaseName, names)));
+}
+
+// "Select <keys> from <table>"; for the scripts each row follows its keys
+// in full. The keys then go under names of their own, since some servers
+// refuse a counted result that names a field twice.
+QString KeyQueryText(const QString& databaseName, TTable& table, const QStringList& names, bool wholeRows)
+{
+    const QStringList quoted = QuotedNames(databaseName, names);
+    const QString tableSQL = table.SQLName();
+    if (!wholeRows)
+        return QStringLiteral("Select ") + JoinKeyNames(quoted) + QStringLiteral(" from ") + tableSQL;
+    QStringList items;
+    for (qsizetype i = 0; i < quoted.size(); ++i)
+        items << quoted[i] + QStringLiteral(" as ") + Session.QuoteName(databaseName, QStringLiteral("quorvane_key_%1").arg(i + 1));
+    items << tableSQL + QStringLiteral(".*");
+    return QStringLiteral("Select ") + JoinKeyNames(items) + QStringLiteral(" from ") + tableSQL;
+}
+
+// The rows of a table. A merge reads every row, so this is what its key
+// query brings, and the database counts a table faster than the rows of
+// an ordered query.
+int TableRowCount(const QString& databaseName, const QString& tableSQL)
+{
+    TQuery count;
+    count.SetDatabaseName(databaseName);
+    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL);
+    count.Open();
+    const int rows = count.Fields(0)->AsInteger();
+    count.Close();
+    return rows;
+}
+
+} // namespace
+
+TRowCompareContext::TRowCompareContext()
+    : FTable1(std::make_unique<TTable>()), FTable2(std::make_unique<TTable>()),
+      FKeyQuery1(std::make_unique<TQuery>()), FKeyQuery2(std::make_unique<TQuery>()),
+      FLookupQuery1(std::make_unique<TQuery>()), FLookupQuery2(std::make_unique<TQuery>()),
+      FReReadQuery1(std::make_unique<TQuery>()), FReReadQuery2(std::make_unique<TQuery>())
+{
+}
+
+// Frees the run's components in a fixed order.
+TRowCompareContext::~TRowCompareContext()
+{
+    FKeyPairs.clear();
+    FTable1.reset();
+    FTable2.reset();
+    FKeyQuery1.reset();
+    FKeyQuery2.reset();
+    FLookupQuery1.reset();
+    FLookupQuery2.reset();
+    FReReadQuery1.reset();
+    FReReadQuery2.reset();
+    FSyncScript.reset();
+}
+
+void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
+                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL)
+{
+    TRowCompareContext context;
+    context.FDatabase1 = Database1;
+    context.FTableName1 = Table1;
+    context.FDatabase2 = Database2;
+    context.FTableName2 = Table2;
+    context.FCheckInSystem2 = CheckInSystem2;
+    context.FCheckInSystem1 = CheckInSystem1;
+    context.FGenerateSQL = GenerateSQL;
+    context.FTable1->SetDatabaseName(Database1);
+    context.FTable1->SetTableName(Table1);
+    context.FTable2->SetDatabaseName(Database2);
+    context.FTable2->SetTableName(Table2);
+    context.FKeyQuery1->SetDatabaseName(Database1);
+    context.FKeyQuery2->SetDatabaseName(Database2);
+
+    QStringList fields1, fields2;
+    context.FTable1->GetFieldNames(fields1);
+    context.FTable2->GetFieldNames(fields2);
+    QStringList pairs;
+    context.FKeysChosen = ComparisonHost().ChooseKeyPairs(fields1, fields2, pairs);
+    if (context.FKeysChosen)
+        context.FKeyPairs = pairs;
+
+    if (context.FKeysChosen)
+        CompareByKeys(context, context.FKeyPairs);
+}
+
+void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
+{
+    QStringList Names1, Names2;
+    SplitKeyPairs(KeyPairs, Names1, Names2);
+
+    // Begun only now: a transaction held while the user pairs keys would
+    // keep a SQLite database's writers waiting for nothing.
+    const TReadTransaction reading1(Context.FDatabase1);
+    const TReadTransaction reading2(Context.FDatabase2);
+    // Every query is closed before its transaction ends, whatever happens.
+    struct TCloseQueries
+    {
+        TRowCompareContext& Context;
+        ~TCloseQueries()
+        {
+            Context.FKeyQuery2->Close();
+            Context.FKeyQuery1->Close();
+            Context.FLookupQuery1->Close();
+            Context.FLookupQuery2->Close();
+            Context.FReReadQuery1->Close();
+            Context.FReReadQuery2->Close();
+        }
+    } closing{Context};
+
+    // The strategy decides what the key queries read: the keys alone, or
+    // for a merge the keys followed by every field.
+    QStringList order1, order2;
+    Context.FStrategy = ChooseRowStrategy(Context, Names1, Names2, order1, order2);
+    // The scripts are fed by the walk that reads each walked row in full
+    // with its keys; the faster walks do not feed them yet.
+    if (Context.FGenerateSQL)
+        Context.FStrategy = TRowStrategy::PerRow;
+    const bool merge = Context.FStrategy == TRowStrategy::Merge;
+    const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
+                                      const QStringList& order) {
+        return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
+               + (merge ? QStringLiteral(", q.* from ") + table + QStringLiteral(" q")
+                        : QStringLiteral(" from ") + table)
+               + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
+    };
+    // Counted before the key queries open, which may hold their
+    // connections until read to the end.
+    Context.FTableSQL1 = Context.FTable1->SQLName();
+    Context.FTableSQL2 = Context.FTable2->SQLName();
+    if (merge) {
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2);
+    }
+    // The key queries are read once, front to back, however many rows they
+    // bring, in key order, so every run walks its rows alike.
+    Context.FKeyQuery1->SetUniDirectional(true);
+    // A merge runs nothing else on either connection while it reads.
+    Context.FKeyQuery1->SetReadsAlone(merge);
+    Context.FKeyQuery2->SetReadsAlone(merge);
+    if (Context.FGenerateSQL) {
+        Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
+                                       + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
+        Context.FKeyQuery1->Open();
+        Context.FKeyQuery2->SetUniDirectional(true);
+        Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
+                                       + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
+    } else {
+        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1));
+        Context.FKeyQuery1->Open();
+        Context.FKeyQuery2->SetUniDirectional(true);
+        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2));
+    }
+    Context.FKeyQuery2->Open();
+
+    WalkKeyRows(Context, Names1, Names2);
+}
+
+void SplitKeyPairs(const QStringList& KeyPairs, QStringList& Names1, QStringList& Names2)
+{
+    for (const QString& pair : KeyPairs) {
+        // Positions from 1; 0 when the pair has no separator, which leaves
+        // System 1 an empty name and System 2 all but the first two
+        // characters.
+        const qsizetype p = pair.indexOf(PairSeparator) + 1;
+        Names1 << pair.left(qMax<qsizetype>(p - 1, 0));
+        Names2 << pair.mid(p + 2);
+    }
+}
+
+QString JoinKeyNames(const QStringList& Names)
+{
+    return Names.join(QStringLiteral(", "));
+}
+
+void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const QStringList& Names2)
+{
+    Context.FLookupQuery1->Close();
+    Context.FLookupQuery2->Close();
+    Context.FLookupQuery1->SetDatabaseName(Context.FKeyQuery1->DatabaseName());
+    Context.FLookupQuery2->SetDatabaseName(Context.FKeyQuery2->DatabaseName());
+    // Named before the key queries opened: a merge's may hold their
+    // connections by now.
+    const QString& table1 = Context.FTableSQL1;
+    const QString& table2 = Context.FTableSQL2;
+    // Set once for the run: each found row is read again by the same text
+    // with new values.
+    PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, Names1);
+    PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, Names2);
+
+    if (Context.FGenerateSQL) {
+        if (Context.FTable1->FieldDefs().isEmpty() || Context.FTable2->FieldDefs().isEmpty()) {
+            QStringList fields;
+            Context.FTable1->GetFieldNames(fields);
+            Context.FTable2->GetFieldNames(fields);
+        }
+        Context.FSyncScript = std::make_unique<TSyncScript>(
+            TSyncTable{Context.FDatabase1, Context.FTable1->TableName(), table1, Context.FTable1->FieldDefs(), Names1},
+            TSyncTable{Context.FDatabase2, Context.FTable2->TableName(), table2, Context.FTable2->FieldDefs(), Names2},
+            Context.FCheckInSystem2, Context.FCheckInSystem1);
+    }
+
+    Context.FKeyQuery1->First();
+    QStringList results;
+    {
+        const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
+        progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
+                                         + QLatin1Char('.') + Context.FTable1->TableName());
+        progress->SetLabelCaption(2, Context.FDatabase2 + QLatin1Char('.') + Context.FTable2->DatabaseName()
+                                         + QLatin1Char('.') + Context.FTable2->TableName());
+        progress->SetBarRange(1, 0, (Context.FRowCount1 >= 0 ? Context.FRowCount1 : Context.FKeyQuery1->RecordCount()) - 1, 0);
+        progress->SetBarRange(2, 0, (Context.FRowCount2 >= 0 ? Context.FRowCount2 : Context.FKeyQuery2->RecordCount()) - 1, 0);
+        progress->Show();
+
+        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};
+        switch (Context.FStrategy) {
+        case TRowStrategy::Merge:
+            Context.FKeyQuery2->First();
+            MergeRows(walk);
+            break;
+        case TRowStrategy::Batch:
+            BatchRows(walk);
+            break;
+        default:
+            CheckRowsInSystem2(walk, table2);
+            Context.FKeyQuery2->First();
+            CheckRowsInSystem1(walk, table1);
+            break;
+        }
+        results = std::move(walk.Lines1);
+        results += walk.Lines2;
+    }
+
+    if (Context.FSyncScript) {
+        const QStringList script = Context.FSyncScript->Lines();
+        ComparisonHost().KeepSyncScript(script);
+        results << script;
+    }
+    ShowResults(results);
+}
+
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames)
+{
+    Lookup.Params().Clear();
+    for (int i = 0; i < SearchedNames.size(); ++i) {
+        // The key query's fields stand in select-list order, so field i is
+        // the key of pair i in the current row.
+        TField& key = *KeyQuery.Fields(i);
+        Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
+        BindParamValue(Lookup, key.DataType(), key);
+    }
+    return KeyCondition(SearchedNames);
+}
+
+TField* FieldOfName(TQuery& Query, const QString& Name)
+{
+    TField* field = Query.FindField(Name);
+    if (!field || field->FieldName() == Name)
+        return field;
+    // A field of another letter case was found first: one of exactly this
+    // name, where there is one, is the partner ("a" and "A" may be two
+    // columns of one table).
+    for (int i = 0; i < Query.FieldCount(); ++i)
+        if (Query.Fields(i)->FieldName() == Name)
+            return Query.Fields(i);
+    return field;
+}
+
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing)
+{
+    ReRead.Close();
+    ReRead.Params().AssignValues(Found.Params());
+    ReRead.Open();
+    const int count = Found.FieldCount();
+    for (int n = 1; n <= count; ++n) {
+        TField* found = Found.FieldByNumber(n);
+        if (!found)
+            continue;
+        TField* walked = FieldOfName(ReRead, found->FieldName());
+        if (!walked)
+            continue;
+        // Two NULLs are the same whatever the types of their fields.
+        if (!(walked->IsNull() && found->IsNull()) && !SameFieldValue(walked->AsVariant(), found->AsVariant())) {
+            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
+                           + KeyText(ReRead, KeyNames);
+            if (Differing)
+                *Differing << found->FieldName();
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// The row comparison: the rows of one table on System 1 against the rows of
+// one table on System 2, matched through key field pairs that the user picks.
+// Each side's keys are walked and looked up in the other side's table; a key
+// the other side lacks gives a "Row : " line, and a row found is compared
+// field by field with the walked row read again, one "Field : " line per
+// differing field. The lines are shown unsorted, in the order found.
+//
+// Each lookup runs on the searched side's table under the searched side's
+// key names, each bound to the walked row's value of its partner; the
+// walked row is read again from its own table under its own key names. Every
+// name reaches the SQL quoted; values travel as parameters (:k1, :k2, ...).
+#pragma once
+
+#include "engine/Engine.h"
+#include "access/DataAccess.h"
+#include "grid/Table.h"
+
+enum class TRowStrategy;
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class TProgress;
+class TSyncScript;
+
+// The state of one run. It owns the key pair list, the table components and
+// the queries, and frees them when the run ends, also when it fails.
+struct TRowCompareContext
+{
+    TRowCompareContext();
+    ~TRowCompareContext();
+
+    // "NAME1<->NAME2" lines in the order the user added them.
+    QStringList FKeyPairs;
+    bool FKeysChosen = false;
+    // Never opened: they give the field names for the key pairing and the
+    // names in the progress captions.
+    std::unique_ptr<TTable> FTable1;
+    std::unique_ptr<TTable> FTable2;
+    // The key fields of every row of each side's table.
+    std::unique_ptr<TQuery> FKeyQuery1;
+    std::unique_ptr<TQuery> FKeyQuery2;
+    // On System 1: its rows that carry one System 2 key (pass 2).
+    std::unique_ptr<TQuery> FLookupQuery1;
+    // On System 2: its rows that carry one System 1 key (pass 1).
+    std::unique_ptr<TQuery> FLookupQuery2;
+    // The walked row read again on its own side, one query per side for the
+    // whole run: System 1's rows in pass 1, System 2's in pass 2.
+    std::unique_ptr<TQuery> FReReadQuery1;
+    std::unique_ptr<TQuery> FReReadQuery2;
+    QString FDatabase1;
+    QString FTableName1;
+    QString FDatabase2;
+    QString FTableName2;
+    // Pass 1 reports ("Check 2"), pass 2 reports ("Check 1").
+    bool FCheckInSystem2 = true;
+    bool FCheckInSystem1 = true;
+    bool FGenerateSQL = false;
+    // The "Generate SQL" scripts, while the passes walk.
+    std::unique_ptr<TSyncScript> FSyncScript;
+    // How the run walks its rows (RowStrategies.h).
+    TRowStrategy FStrategy{};
+    // The rows of each side's table, counted before a merge opens its key
+    // queries; -1 where the key queries count their rows themselves.
+    int FRowCount1 = -1;
+    int FRowCount2 = -1;
+    // Each table's name as SQL text, read before the key queries open.
+    QString FTableSQL1;
+    QString FTableSQL2;
+    // How each key pair compares on the client, as the strategy was chosen:
+    // the order a merge walks in.
+    std::vector<TKeyCompare> FKeyCompares;
+};
+
+// Compares the rows of Table1 in Database1 (System 1) with those of Table2 in
+// Database2 (System 2) and returns once the host has shown the lines, or at
+// once when the key pairing ends without OK.
+void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
+                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL);
+
+// Splits the pairs, opens both key queries inside one read transaction per
+// database, walks them and closes everything it opened. With "Generate SQL"
+// the key queries bring each row in full after its keys, for the scripts.
+void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs);
+
+// For each pair: the characters before its first "<->" into Names1, the
+// characters after it into Names2.
+void SplitKeyPairs(const QStringList& KeyPairs, QStringList& Names1, QStringList& Names2);
+
+// The names joined with ", " (empty for no name).
+QString JoinKeyNames(const QStringList& Names);
+
+// The progress window, pass 1 (System 1's keys looked up in System 2),
+// pass 2 (the other way), then the results: the lines found, followed by
+// the "Generate SQL" scripts when the option is on.
+void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const QStringList& Names2);
+
+// Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
+// of the key query's field at that position and bound from it, and returns
+// the condition "<name1> = :k1 and <name2> = :k2 ..." over SearchedNames,
+// the searched side's key names as SQL text.
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames);
+
+// Reads the walked row again through ReRead (on the walked side, its text
+// set) with Found's key values and adds to Results a "Field : " line for each
+// field of Found whose value differs from the walked row's field of that
+// name (FieldOfName). A field the walked row does not have is passed over:
+// structure is the field definition comparison's business. Differing, when
+// given, receives the names of those fields as Found spells them.
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing = nullptr);
+
+// The field of Query that pairs with a field called Name: the one of exactly
+// that name, else the first whose name differs in letter case only; null
+// when none.
+TField* FieldOfName(TQuery& Query, const QString& Name);

@@ -1,0 +1,160 @@
+#include "compare/sync/SyncScript.h"
+
+namespace {
+
+// A name in the heading's comment, which must not end the comment's line.
+QString CommentText(const QString& text)
+{
+    QString flat = text;
+    for (QChar& c : flat)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return flat;
+}
+
+// The index of the name exactly, else of the first that differs from it in
+// letter case only ("a" and "A" may be two columns of one table); -1 when
+// there is none.
+template <typename TList, typename TNameOf>
+qsizetype PairedIndex(const TList& list, const QString& name, TNameOf nameOf)
+{
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (nameOf(list[i]) == name)
+            return i;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (nameOf(list[i]).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+const TVariant* TSyncRow::Find(const QString& name) const
+{
+    const qsizetype i = PairedIndex(Names, name, [](const QString& n) -> const QString& { return n; });
+    return i < 0 ? nullptr : &Values[i];
+}
+
+TSyncRow ReadSyncRow(TQuery& query, int first)
+{
+    TSyncRow row;
+    for (int i = first; i < query.FieldCount(); ++i) {
+        TField& field = *query.Fields(i);
+        row.Names << field.FieldName();
+        row.Values << (field.IsNull() ? TVariant() : field.AsVariant());
+    }
+    return row;
+}
+
+TSyncScript::TSyncScript(const TSyncTable& table1, const TSyncTable& table2, bool toSystem2, bool toSystem1)
+{
+    FTargets[0].Table = table1;
+    FTargets[0].Wanted = toSystem1;
+    FTargets[0].System = 1;
+    FTargets[1].Table = table2;
+    FTargets[1].Wanted = toSystem2;
+    FTargets[1].System = 2;
+    for (TTarget& target : FTargets)
+        if (target.Wanted)
+            target.Dialect = Session.ScriptDialect(target.Table.Database);
+}
+
+void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
+{
+    TTarget& walked = FTargets[walkedSystem - 1];
+    TTarget& other = FTargets[2 - walkedSystem];
+    if (other.Wanted) {
+        QStringList names, values;
+        // Every field of the target that has a partner in the walked row,
+        // each given its partner's value; without the target's fields, the
+        // walked row's own.
+        QStringList targetNames;
+        for (const TFieldDef& def : other.Table.Fields)
+            targetNames << def.Name;
+        if (targetNames.isEmpty()) {
+            targetNames = walkedRow.Names;
+            // A field listed twice is set once.
+            targetNames.removeDuplicates();
+        }
+        for (const QString& name : targetNames) {
+            const TVariant* value = walkedRow.Find(name);
+            if (!value)
+                continue;
+            names << Session.QuoteName(other.Table.Database, name);
+            values << Literal(other, *value, name);
+        }
+        other.Inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                             .arg(other.Table.TableSQL, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+    }
+    if (walked.Wanted)
+        walked.Deletes << QStringLiteral("DELETE FROM %1 WHERE %2;")
+                              .arg(walked.Table.TableSQL, KeyCondition(walked, walkedRow, walked.Table.KeyNames));
+}
+
+void TSyncScript::FieldsDiffer(int walkedSystem, const TSyncRow& walkedRow, const QStringList& fields)
+{
+    const TTarget& walked = FTargets[walkedSystem - 1];
+    TTarget& other = FTargets[2 - walkedSystem];
+    if (!other.Wanted || fields.isEmpty())
+        return;
+    QStringList settings;
+    for (const QString& field : fields) {
+        const TVariant* value = walkedRow.Find(field);
+        if (!value)
+            continue;
+        settings << Session.QuoteName(other.Table.Database, field) + QStringLiteral(" = ") + Literal(other, *value, field);
+    }
+    if (settings.isEmpty())
+        return;
+    other.Updates << QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
+                         .arg(other.Table.TableSQL, settings.join(QStringLiteral(", ")),
+                              KeyCondition(other, walkedRow, walked.Table.KeyNames));
+}
+
+QStringList TSyncScript::Lines() const
+{
+    return ScriptOf(FTargets[1]) + ScriptOf(FTargets[0]);
+}
+
+QStringList TSyncScript::ScriptOf(const TTarget& target) const
+{
+    if (!target.Wanted || (target.Deletes.isEmpty() && target.Inserts.isEmpty() && target.Updates.isEmpty()))
+        return {};
+    QStringList lines;
+    lines << QStringLiteral("-- Makes table %1 of database %2 (System %3) match System %4")
+                 .arg(CommentText(target.Table.TableName), CommentText(target.Table.Database))
+                 .arg(target.System)
+                 .arg(3 - target.System);
+    lines << BeginTransactionSql(target.Dialect) + QLatin1Char(';');
+    // Deleting first frees any key an insert is about to take.
+    lines << target.Deletes << target.Inserts << target.Updates;
+    lines << CommitTransactionSql(target.Dialect) + QLatin1Char(';');
+    return lines;
+}
+
+const TFieldDef* TSyncScript::TargetField(const TTarget& target, const QString& field)
+{
+    const qsizetype i = PairedIndex(target.Table.Fields, field, [](const TFieldDef& def) -> const QString& { return def.Name; });
+    return i < 0 ? nullptr : &target.Table.Fields[i];
+}
+
+QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, const QStringList& sourceKeys)
+{
+    QStringList terms;
+    const QStringList& keys = target.Table.KeyNames;
+    for (qsizetype i = 0; i < keys.size() && i < sourceKeys.size(); ++i) {
+        const TVariant* value = row.Find(sourceKeys[i]);
+        const QString name = Session.QuoteName(target.Table.Database, keys[i]);
+        if (!value || value->IsNull())
+            terms << name + QStringLiteral(" IS NULL");
+        else
+            terms << name + QStringLiteral(" = ") + Literal(target, *value, keys[i]);
+    }
+    return terms.join(QStringLiteral(" AND "));
+}
+
+QString TSyncScript::Literal(const TTarget& target, const TVariant& value, const QString& field)
+{
+    const TFieldDef* def = TargetField(target, field);
+    return SqlLiteral(target.Dialect, value, def ? def->DataType : ftUnknown);
+}

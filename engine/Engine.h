@@ -1,0 +1,401 @@
+// What differs between drivers, one subclass per driver: how to connect,
+// where the catalog keeps tables, fields and procedures, and how values
+// travel to and from the driver. Used by the data-access layer only.
+#pragma once
+
+#include "config/Aliases.h"
+#include "base/Exception.h"
+#include "values/FieldTypes.h"
+#include "values/FieldValues.h"
+#include "engine/ServerWatch.h"
+#include "engine/SqlDialect.h"
+#include "values/Variant.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+// One statement of a driver: prepared once, then run again and again with
+// new values, its rows read front to back, each value as the driver's
+// QVariant would give it.
+class TDriverStatement
+{
+public:
+    virtual ~TDriverStatement() = default;
+    // False once its connection has closed; it must then be prepared again.
+    virtual bool Valid() const { return true; }
+    // Runs with the values in the order of the text's "?" marks; raises the
+    // database's error.
+    virtual void Execute(const QList<QVariant>& values) = 0;
+    // Execute in two steps, so that the database runs the statement while
+    // the program does other work: Send hands it over, Receive waits for
+    // its result (and raises its error). Nothing else may run on the
+    // connection in between. By default Send runs it whole.
+    virtual void Send(const QList<QVariant>& values) { Execute(values); }
+    virtual void Receive() {}
+    // Moves to the next row, the first one after Execute; false past the
+    // last.
+    virtual bool Next() = 0;
+    // The current row's value; null without a current row.
+    virtual QVariant Value(int column) const = 0;
+    // The current row's value as UTF-8 when the driver holds it as text in
+    // that form, sparing a detour through UTF-16; false otherwise.
+    virtual bool Utf8Text(int /*column*/, QByteArray& /*bytes*/) const { return false; }
+    // The current row's value as Utf8Text or else Value gives it; a driver
+    // that holds the row itself may point into it rather than copy.
+    virtual void RawValue(int column, TRawValue& raw) const
+    {
+        if (Utf8Text(column, raw.Buffer))
+            raw.SetUtf8(raw.Buffer);
+        else
+            raw.SetValue(Value(column));
+    }
+    // The rows of the result when known without reading them, else -1.
+    virtual int Size() const { return -1; }
+    // Name (as the server spells it), type and size of each result column.
+    virtual QList<TFieldDef> Fields() const = 0;
+    // Lets go of the result; the statement stays prepared.
+    virtual void Finish() = 0;
+    // Frees what the driver holds for it, before its connection closes.
+    virtual void Release() {}
+};
+
+// The statements of one connection that hold driver resources, so that they
+// are released before the connection closes. Shared by a catalog and its
+// statements, so either may go first.
+class TStatementRegistry
+{
+public:
+    void Add(TDriverStatement* statement) { FStatements.push_back(statement); }
+    void Remove(TDriverStatement* statement) { std::erase(FStatements, statement); }
+    void ReleaseAll();
+
+private:
+    std::vector<TDriverStatement*> FStatements;
+};
+
+// A statement that holds driver resources on its connection: it joins the
+// connection's registry once prepared and leaves it when it goes first, so
+// that what it holds is let go of exactly once, before the connection closes
+// or with the statement, whichever comes first.
+class TRegisteredStatement : public TDriverStatement
+{
+public:
+    ~TRegisteredStatement() override
+    {
+        if (FValid)
+            FRegistry->Remove(this);
+    }
+
+    bool Valid() const final { return FValid; }
+    void Release() final
+    {
+        ReleaseDriver();
+        FValid = false;
+    }
+
+protected:
+    explicit TRegisteredStatement(std::shared_ptr<TStatementRegistry> registry) : FRegistry(std::move(registry)) {}
+
+    // Joins the registry; called once the driver has prepared the statement.
+    void Register() { FRegistry->Add(this); }
+    // Raises when the connection has closed under the statement.
+    void CheckOpen() const;
+    // The same, and raises when values are given to a statement without
+    // parameter marks.
+    void CheckOpenWithoutValues(const QList<QVariant>& values) const;
+    // Frees what the driver holds for the statement; it is not run again.
+    virtual void ReleaseDriver() = 0;
+
+private:
+    std::shared_ptr<TStatementRegistry> FRegistry;
+    bool FValid = true;
+};
+
+// The fields that name one row of a table, as a grid reading the table in
+// pages addresses it; Address when the one field is the driver's physical
+// row address, read in ranges of storage blocks rather than in its order.
+struct TRowKey
+{
+    QStringList Fields;
+    bool Address = false;
+};
+
+// How the values of a key field compare and sort, for a walk that pairs
+// the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
+// compared as if the shorter were padded with blanks) can be decided on the
+// client exactly as the database decides them; Database means only the
+// database can say which values are equal.
+enum class TKeyCompare { Database, Integer, Bytes, PadBytes };
+
+struct TKeyOrdering
+{
+    TKeyCompare Compare = TKeyCompare::Database;
+    // The term of an ORDER BY that sorts the field in that order.
+    QString OrderTerm;
+};
+
+class TEngine
+{
+public:
+    virtual ~TEngine();
+
+    virtual QString QtDriver() const = 0;
+    // Puts the connection parameters into db before it opens; raises when
+    // they cannot work (a database file that does not exist).
+    virtual void Configure(QSqlDatabase& db, const TAlias& alias,
+                           const QList<QPair<QString, QString>>& params) const = 0;
+    // Runs once on every new connection.
+    virtual void Initialise(QSqlDatabase& /*db*/) const {}
+    // The file a file database lives in, for messages; "" for a server.
+    virtual QString FileName(QSqlDatabase& /*db*/) const { return {}; }
+    // What a failure on the connection was, told by the driver's own state
+    // right after it: Locked, Damaged or ConnectionLost where the driver
+    // knows, else the kind it was raised with.
+    virtual TErrorKind FailureKind(QSqlDatabase& /*db*/, TErrorKind raised) const { return raised; }
+
+    // The bound on connecting and on each statement, in seconds (0: none),
+    // and the database it is told by; set before Configure, which bounds
+    // connecting by it.
+    void SetTimeout(const QString& databaseName, int seconds)
+    {
+        FDatabaseName = databaseName;
+        FTimeout = seconds;
+    }
+    int Timeout() const { return FTimeout; }
+    // The file the database is, told with a bound that ran out; set once
+    // Configure has named it.
+    void SetFileName(const QString& file) { FFileName = file; }
+    // Puts the bound on the statements of the open connection; runs before
+    // Initialise, so the catalog's own first statements are bounded too.
+    virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
+    // Whether waits on the server are watched, so that one past the bound
+    // is given up even when the server stops answering and so never
+    // enforces the bound itself.
+    virtual bool WatchesServer() const { return false; }
+    // How a connection is given up on from the watch's thread: what runs on
+    // it cancelled, then its socket shut without a goodbye. db is open.
+    virtual std::function<void()> Abandoner(QSqlDatabase& /*db*/) const { return {}; }
+    // Starts watching the connection about to open, where the catalog
+    // watches its server and a bound is set; the watch ends before the
+    // connection closes, so that it never touches a socket of another.
+    void StartWatch();
+    void StopWatch() { FWatch.reset(); }
+    // The watch of the connection; none without one.
+    TServerWatch* Watch() const { return FWatch.get(); }
+    // Whether a wait on the server was given up; raises that the bound ran
+    // out if it was.
+    bool Abandoned() const { return FWatch && FWatch->Abandoned(); }
+    void RaiseIfAbandoned() const;
+    // Whether a statement's error means the bound ran out, by the engine's
+    // own code; the query is the one that failed, where there is one. Asked
+    // only while a bound is set.
+    virtual bool IsTimeout(const QSqlError& /*error*/, const QSqlQuery* /*query*/) const { return false; }
+    // The kind of a statement's error raised as Sql, by the engine's own
+    // code (a lost connection, a locked or damaged file).
+    virtual TErrorKind ErrorKind(const QSqlError& /*error*/) const { return TErrorKind::Sql; }
+    // Raises that the bound ran out, naming the database; detail is the
+    // engine's own word for it.
+    [[noreturn]] void RaiseTimedOut(const QString& detail) const;
+    // Raises a statement's error: one that means the bound ran out as
+    // such, any other as the driver's error of that kind with the context.
+    [[noreturn]] void RaiseStatementError(const QString& context, const QSqlError& error,
+                                          const QSqlQuery* query = nullptr, TErrorKind kind = TErrorKind::Sql) const;
+    // Makes the catalog the one that answers for errors of db's driver (see
+    // RaiseDriverError); until the catalog goes.
+    void Attach(const QSqlDatabase& db);
+
+    virtual QStringList TableNames(QSqlDatabase& db) const = 0;
+    // The table's name as SQL text, quoted with the driver's quoting;
+    // raises when the database has no such table.
+    virtual QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const = 0;
+    virtual QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const = 0;
+
+    virtual QStringList StoredProcNames(QSqlDatabase& /*db*/) const { return {}; }
+    // Parameter names of the procedure, or nothing when the server does not
+    // describe one of that name.
+    virtual std::optional<QStringList> ProcParamNames(QSqlDatabase& /*db*/, const QString& /*name*/) const { return std::nullopt; }
+
+    // Whether a result read row by row keeps the connection busy until it
+    // is read to the end, so that no other statement may run meanwhile.
+    virtual bool StreamingBlocksConnection() const { return false; }
+
+    // Whether a grid reads the driver's tables in pages of its own, with a
+    // short statement per page, instead of through Qt's table model: the
+    // PostgreSQL driver fetches the model's whole result at once, and on
+    // SQLite the model restarts its unfinished read at each write, so rows
+    // read before are listed again.
+    virtual bool BrowsesInPages() const { return false; }
+    // The statements of such a grid in the catalog's dialect: a page of the
+    // rows select gives, in keyOrder after the key whose keyFields values
+    // are bound to "?" marks (from the start when keyFields is 0); a page
+    // from a position on; and a write (INSERT or UPDATE) that gives back
+    // the row it wrote as selectList reads it. These give the LIMIT, row
+    // value and RETURNING forms that SQLite and PostgreSQL read; raise for
+    // a catalog that does not browse in pages.
+    virtual QString PageAfterKeySQL(const QString& select, const QString& keyOrder, int keyFields, int rows) const;
+    virtual QString PageFromPositionSQL(const QString& select, qint64 position, int rows) const;
+    virtual QString WriteReturningSQL(const QString& write, const QString& selectList) const;
+    // How such a grid names the rows of a table: by its primary key, else by
+    // the driver's own row address; neither for a view.
+    virtual TRowKey BrowseKey(QSqlDatabase& /*db*/, const QString& /*table*/, const QString& /*databaseName*/) const { return {}; }
+    // A key field (quoted) as the grid reads its value, to bind it back
+    // unchanged when it addresses the row.
+    virtual QString BrowseKeyValue(const QString& field) const { return field; }
+    // For a table read by row address: how many storage blocks it spans
+    // now, and the address that starts a block.
+    virtual qint64 BlockCount(QSqlDatabase& /*db*/, const QString& /*reference*/) const { return 0; }
+    virtual QString BlockAddress(qint64 /*block*/) const { return {}; }
+
+    // One read-only transaction around a run of reads: begun, or ended
+    // (never raising, since it ends runs that failed too). By default the
+    // driver's plain transaction, which at least gives one snapshot where
+    // the server keeps them.
+    virtual void BeginReadOnly(QSqlDatabase& db) const;
+    virtual void EndReadOnly(QSqlDatabase& db) const noexcept;
+
+    // The statements that read a query's rows in batches through a cursor
+    // inside a read transaction, where streaming blocks the connection.
+    virtual QString DeclareCursorSQL(const QString& /*cursor*/, const QString& /*select*/) const { return {}; }
+    virtual QString FetchCursorSQL(const QString& /*cursor*/, int /*rows*/) const { return {}; }
+    virtual QString CloseCursorSQL(const QString& /*cursor*/) const { return {}; }
+    // The current row's value of a batch read from such a cursor as UTF-8,
+    // where the driver holds it as text that says more than Qt's reading of
+    // it (microseconds, offsets, eras, a numeric's last digits); false
+    // otherwise.
+    virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
+
+    // A statement without parameters whose rows come in batches that follow
+    // one another unasked, for a query that reads alone on its connection
+    // (ReadsAlone) until it is read to the end or finished; none where the
+    // driver has no such reading.
+    virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
+    // A statement without parameters whose rows the server keeps in a
+    // cursor and sends a batch at a time when asked, so that other
+    // statements may run on the connection while it is read; none where the
+    // driver has no such cursor of its own.
+    virtual std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
+
+    // Whether a whole table can be read ordered, front to back, while
+    // another is read the same way, with memory that stays flat.
+    virtual bool StreamsOrderedRows() const { return false; }
+    // Whether two such reads may be open at once on one connection.
+    virtual bool StreamsTwoAtOnce() const { return true; }
+    // How a field of a table (the name as the table spells it) compares and
+    // sorts; by default as only the database knows.
+    virtual TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                     const QString& databaseName) const;
+    // How many keys one statement looks up at most; 0 where the dialect
+    // gives no such statement.
+    virtual int LookupBlockSize() const { return 0; }
+    // A statement that looks count keys up at once in a table (its SQL
+    // name), each key as "where field1 = :b<j>_1 and ..." would for key j
+    // (from 1), keeping only the first row each key finds: its first
+    // column gives j, the table's fields follow, rows come in the order of
+    // j. The parameters are ":b<j>_<i>", i from 1 in the order of fields.
+    virtual QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                   const QStringList& fields, int count, const QString& databaseName) const;
+    // The condition of each key of such a block, from j = 1: "k = :b<j>_1
+    // AND ...".
+    QStringList LookupConditions(QSqlDatabase& db, const QStringList& fields, int count) const;
+
+    // A statement for text whose parameters are "?" marks; raises when the
+    // database rejects it. By default through the Qt driver.
+    virtual std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const;
+    // Runs on a statement through Qt's driver once it is prepared, before it
+    // runs; for what the driver offers only on the statement itself.
+    virtual void PreparedQuery(QSqlQuery& /*query*/) const {}
+    // Runs before the connection closes: its statements may hold what must
+    // not outlive it, and none of them may be run again.
+    void ReleaseStatements() const { FStatements->ReleaseAll(); }
+
+    // The name (as the server spells it), type and size of a result column
+    // of an executed query.
+    virtual TFieldDef ResultField(const QSqlQuery& query, int column) const = 0;
+    // A typed value as the driver takes it for a parameter.
+    virtual QVariant ToDriver(const TVariant& value, TFieldType type) const;
+    // A date, time or date-time parameter (by the parameter's type) as the
+    // text the server reads: ISO-8601 at the microsecond, with the offset
+    // the value carries and "BC" after a date before year 1.
+    virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
+
+    // A name as SQL text: the whole name in double quotes, each quote in it
+    // doubled, which both drivers read as one identifier of exactly that
+    // spelling.
+    virtual QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
+
+    // The dialect of the scripts written for this database to run (never
+    // run by the program itself).
+    virtual TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const { return TSqlDialect::Standard; }
+    // The fields of the table's primary key in key order; none when it has
+    // none. Raises when the database has no such table.
+    virtual QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
+
+protected:
+    // The statements prepared on this catalog's connection.
+    const std::shared_ptr<TStatementRegistry>& Statements() const { return FStatements; }
+
+    // Takes the login parameters every server driver shares (PORT, USER NAME,
+    // PASSWORD; key in upper case); false for any other key.
+    static bool ConfigureLogin(QSqlDatabase& db, const TAlias& alias, const QString& key, const QString& value);
+    // Whether a key can travel in a driver's ";"-joined option string as it is.
+    static bool IsPlainOptionKey(const QString& key);
+
+private:
+    void CheckBrowsesInPages() const;
+
+    std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
+    std::unique_ptr<TServerWatch> FWatch;
+    QString FDatabaseName;
+    QString FFileName;
+    int FTimeout = 0;
+};
+
+// The catalog attached to a driver of an open connection; null for none.
+const TEngine* AttachedCatalog(const class QSqlDriver* driver);
+// The watch on the server of db's connection; none without one.
+TServerWatch* WatchOf(const QSqlDatabase& db);
+
+// The parameter names of a stored procedure from the catalog's descriptions,
+// grouped under their names in lower case: the one whose name (the member
+// spelling) matches the letter case exactly, else the first in the group;
+// nothing when no procedure bears the name in any case.
+template <typename TDescription>
+std::optional<QStringList> ParamNamesByName(const QHash<QString, QList<TDescription>>& groups, const QString& name,
+                                            QString TDescription::*spelling)
+{
+    const auto group = groups.constFind(name.toLower());
+    if (group == groups.constEnd())
+        return std::nullopt;
+    for (const TDescription& description : *group)
+        if (description.*spelling == name)
+            return description.ParamNames;
+    return group->first().ParamNames;
+}
+
+// Runs a statement of the catalog's own; raises the driver's error.
+void ExecCatalogStatement(QSqlDatabase& db, const QString& statement);
+// Prepares the text, binds the values to its "?" marks in order and runs it;
+// raises the driver's error. A forward-only query reads its rows once.
+QSqlQuery RunBoundQuery(QSqlDatabase& db, const QString& sql, const QList<QVariant>& values = {},
+                        bool forwardOnly = true);
+// Runs a statement whose failure changes nothing for the caller; false when
+// it failed.
+bool TryCatalogStatement(QSqlDatabase& db, const QString& statement) noexcept;
+
+// Raises the driver's last error with some context.
+[[noreturn]] void RaiseDriverError(const QString& context, const class QSqlError& error,
+                                   TErrorKind kind = TErrorKind::Sql, const QString& databaseName = QString());
+// Raises the last error of a query or a connection, through the catalog
+// attached to its driver where there is one, so that a bound that ran out
+// is told as such.
+[[noreturn]] void RaiseDriverError(const QString& context, const QSqlQuery& query, TErrorKind kind = TErrorKind::Sql);
+[[noreturn]] void RaiseDriverError(const QString& context, const QSqlDatabase& db, TErrorKind kind = TErrorKind::Sql);

@@ -1,0 +1,65 @@
+// ODBC data sources through unixODBC: tables, columns and procedures as the
+// data source's ODBC catalog reports them, field types from the ODBC SQL
+// types, names quoted with the data source's own quote character.
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <QHash>
+
+class TOdbcEngine : public TEngine
+{
+public:
+    QString QtDriver() const override { return QStringLiteral("QODBC"); }
+    void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
+    void ApplyTimeout(QSqlDatabase& db) const override;
+    void PreparedQuery(QSqlQuery& query) const override;
+    bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
+    QStringList TableNames(QSqlDatabase& db) const override;
+    QString TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    QStringList StoredProcNames(QSqlDatabase& db) const override;
+    std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
+    void BeginReadOnly(QSqlDatabase& db) const override;
+    void EndReadOnly(QSqlDatabase& db) const noexcept override;
+    TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    QVariant ToDriver(const TVariant& value, TFieldType type) const override;
+    QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
+    // The dialect of the engine behind the data source where it is one the
+    // program knows, else ISO SQL.
+    TSqlDialect ScriptDialect(QSqlDatabase& db) const override;
+
+    // The field type and size of an ODBC SQL type (SQL_VARCHAR, ...) with
+    // its column size and decimal digits.
+    static TFieldDef MapSqlType(int sqlType, qint64 columnSize, int decimalDigits, bool autoIncrement);
+
+    // Where a table lives in the data source, and its name as the table
+    // list shows it.
+    struct TTableName
+    {
+        QString Catalog;
+        QString Schema;
+        QString Name;
+        QString Shown;
+    };
+
+private:
+    TTableName Resolve(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
+    // The table's name as SQL text, with its schema where it has one.
+    QString Reference(QSqlDatabase& db, const TTableName& name) const;
+
+    struct TProcedure
+    {
+        QString Name;  // as the data source reports it, without ";n"
+        QStringList ParamNames;
+    };
+    // Procedures grouped by the lower case of their name, in the order the
+    // data source lists them.
+    using TProcedures = QHash<QString, QList<TProcedure>>;
+    const TProcedures& Procedures(QSqlDatabase& db) const;
+
+    // Read with two catalog calls at the first request and kept until the
+    // listing is read again (this catalog lives and dies with its
+    // connection).
+    mutable std::optional<TProcedures> FProcedures;
+};

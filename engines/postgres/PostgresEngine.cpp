@@ -1,0 +1,531 @@
+// The PostgreSQL catalog. Over 500 lines because it is one driver's whole
+// dialect: listings and field types from pg_catalog, overload numbering,
+// cursor batches read as the server's text, paging, key ordering and blocks
+// of lookups. The statements it runs through libpq live in
+// PostgresStatements.
+#include "engines/postgres/PostgresEngine.h"
+
+#include "base/Exception.h"
+#include "engines/postgres/PostgresStatements.h"
+#include "engines/common/ShownNames.h"
+#include "values/SqlText.h"
+
+#include <QJsonArray>
+#include <QSqlDriver>
+#include <QJsonDocument>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QHash>
+#include <libpq-fe.h>
+#include <utility>
+
+namespace {
+
+
+// A relation of the schemas on the search path by its plain name, the
+// first schema of the path that has one.
+const char* const VisibleRelation = R"(
+    SELECT c.oid, n.nspname, c.relname
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+      AND c.relname = ? AND n.nspname = ANY (pg_catalog.current_schemas(false))
+    ORDER BY pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname)
+    LIMIT 1)";
+
+// A relation of a named schema.
+const char* const SchemaRelation = R"(
+    SELECT c.oid, n.nspname, c.relname
+    FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+    WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+      AND n.nspname = ? AND c.relname = ?)";
+
+} // namespace
+
+namespace {
+
+
+struct TRelation
+{
+    QString Oid;
+    QString Schema;
+    QString Name;
+};
+
+// The relation behind a table name as the table list shows it: a plain name
+// on the search path, schema.table in that schema (each part possibly in
+// double quotes). A dotted name typed without quotes that names no table of
+// a schema may still be a table of the search path whose name holds the dot.
+TRelation FindRelation(QSqlDatabase& db, const QString& table, const QString& databaseName)
+{
+    const std::optional<TShownTableName> shown = ParseShownTableName(table);
+    QSqlQuery query;
+    const auto found = [&](const char* sql, const QList<QVariant>& values) {
+        query = RunBoundQuery(db, QString::fromLatin1(sql), values);
+        return query.next();
+    };
+    const bool ok = shown && !shown->Schema.isEmpty()
+                        ? found(SchemaRelation, {shown->Schema, shown->Table})
+                              || (!shown->Quoted && found(VisibleRelation, {table}))
+                        : found(VisibleRelation, {shown ? shown->Table : table});
+    if (!ok)
+        throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
+                        TErrorKind::General, databaseName);
+    return {query.value(0).toString(), query.value(1).toString(), query.value(2).toString()};
+}
+
+} // namespace
+
+// A server that stopped, or a backend ended by another session, leaves the
+// connection bad: whatever the statement's error said, the connection is gone.
+TErrorKind TPostgresEngine::FailureKind(QSqlDatabase& db, TErrorKind raised) const
+{
+    if (raised != TErrorKind::Sql && raised != TErrorKind::General)
+        return raised;
+    PGconn* connection = PostgresHandle(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD ? TErrorKind::ConnectionLost : raised;
+}
+
+std::unique_ptr<TDriverStatement> TPostgresEngine::Stream(QSqlDatabase& db, const QString& text) const
+{
+    PGconn* connection = PostgresHandle(db);
+    if (!connection || !db.isOpen())
+        return nullptr;
+    return MakePostgresStream(Statements(), connection, text, *this);
+}
+
+std::unique_ptr<TDriverStatement> TPostgresEngine::Prepare(QSqlDatabase& db, const QString& text) const
+{
+    PGconn* connection = PostgresHandle(db);
+    if (!connection || !db.isOpen())
+        return TEngine::Prepare(db, text);
+    return MakePostgresStatement(Statements(), connection, text, *this);
+}
+
+void TPostgresEngine::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
+{
+    QStringList options;
+    for (const auto& [key, value] : params) {
+        const QString k = key.toUpper();
+        if (k == QStringLiteral("DATABASE NAME"))
+            db.setDatabaseName(value);
+        else if (k == QStringLiteral("SERVER NAME"))
+            db.setHostName(value);
+        else if (ConfigureLogin(db, alias, k, value))
+            continue;
+        else if (k != QStringLiteral("DRIVER")) {
+            // The driver joins its options with ";" and hands them to libpq
+            // as key=value pairs; anything else would change their meaning.
+            if (!IsPlainOptionKey(key) || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char(' ')))
+                throw Exception(alias.Source(key) + QStringLiteral(": the parameter %1=%2 cannot be passed to the PostgreSQL driver").arg(ShownValue(key), ShownValue(value)));
+            options << key + QLatin1Char('=') + value;
+        }
+    }
+    // Keepalives let a connection to a server that went away (its machine
+    // off, the network cut) fail within minutes rather than wait forever;
+    // libpq sends them over TCP only. The alias may tune or turn them off.
+    auto given = [&params](const char* key) {
+        for (const auto& param : params)
+            if (param.first.compare(QLatin1String(key), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (!given("keepalives"))
+        options << QStringLiteral("keepalives=1");
+    if (!given("keepalives_idle"))
+        options << QStringLiteral("keepalives_idle=60");
+    if (!given("keepalives_interval"))
+        options << QStringLiteral("keepalives_interval=10");
+    if (!given("keepalives_count"))
+        options << QStringLiteral("keepalives_count=6");
+    if (Timeout() > 0 && !given("connect_timeout"))
+        options << QStringLiteral("connect_timeout=%1").arg(Timeout());
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+}
+
+// The server ends a statement that runs past the bound, waits for a lock
+// included, and says so with SQLSTATE 57014.
+void TPostgresEngine::ApplyTimeout(QSqlDatabase& db) const
+{
+    if (Timeout() > 0)
+        ExecCatalogStatement(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(Timeout()) * 1000));
+}
+
+void TPostgresEngine::Initialise(QSqlDatabase& db) const
+{
+    if (PGconn* connection = PostgresHandle(db))
+        KeepNoticesQuiet(connection);
+}
+
+std::function<void()> TPostgresEngine::Abandoner(QSqlDatabase& db) const
+{
+    PGconn* connection = PostgresHandle(db);
+    if (!connection)
+        return {};
+    return [cancel = PostgresCanceller(connection), socket = PQsocket(connection)] {
+        cancel();
+        ShutSocket(socket);
+    };
+}
+
+bool TPostgresEngine::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const
+{
+    return IsCanceledState(error.nativeErrorCode().toLatin1());
+}
+
+// Repeatable read gives every statement of the run one snapshot, taken at
+// its first statement; read only makes the server refuse any write.
+void TPostgresEngine::BeginReadOnly(QSqlDatabase& db) const
+{
+    ExecCatalogStatement(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+}
+
+// COMMIT ends a failed transaction too (as a rollback).
+void TPostgresEngine::EndReadOnly(QSqlDatabase& db) const noexcept
+{
+    if (!TryCatalogStatement(db, QStringLiteral("COMMIT")))
+        TryCatalogStatement(db, QStringLiteral("ROLLBACK"));
+}
+
+QString TPostgresEngine::DeclareCursorSQL(const QString& cursor, const QString& select) const
+{
+    return QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select;
+}
+
+QString TPostgresEngine::FetchCursorSQL(const QString& cursor, int rows) const
+{
+    return QStringLiteral("FETCH FORWARD %1 FROM ").arg(rows) + cursor;
+}
+
+QString TPostgresEngine::CloseCursorSQL(const QString& cursor) const
+{
+    return QStringLiteral("CLOSE ") + cursor;
+}
+
+bool TPostgresEngine::CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const
+{
+    const QVariant handle = batch.result() ? batch.result()->handle() : QVariant();
+    if (!handle.isValid() || batch.at() < 0
+        || (qstrcmp(handle.typeName(), "PGresult*") != 0 && qstrcmp(handle.typeName(), "pg_result*") != 0))
+        return false;
+    const PGresult* result = *static_cast<PGresult* const*>(handle.constData());
+    const int row = batch.at();
+    if (!result || row >= PQntuples(result) || column < 0 || column >= PQnfields(result)
+        || PQgetisnull(result, row, column) || !IsTextType(PQftype(result, column)))
+        return false;
+    bytes = QByteArray(PQgetvalue(result, row, column), PQgetlength(result, row, column));
+    return true;
+}
+
+QStringList TPostgresEngine::TableNames(QSqlDatabase& db) const
+{
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT nspname, relname, visible
+        FROM (SELECT n.nspname, c.relname,
+                     n.nspname = ANY (pg_catalog.current_schemas(false))
+                     AND pg_catalog.pg_table_is_visible(c.oid) AS visible
+              FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
+              WHERE c.relkind IN ('r', 'v', 'm', 'p', 'f')
+                AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+                AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
+        ORDER BY NOT visible, CASE WHEN visible THEN relname ELSE nspname || '.' || relname END)"));
+    QStringList names;
+    while (query.next())
+        names << ShownTableName(query.value(2).toBool() ? QString() : query.value(0).toString(), query.value(1).toString());
+    return names;
+}
+
+QString TPostgresEngine::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const TRelation relation = FindRelation(db, table, databaseName);
+    return QuoteIdentifier(db, relation.Schema) + QLatin1Char('.') + QuoteIdentifier(db, relation.Name);
+}
+
+QList<TFieldDef> TPostgresEngine::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const QVariant oid = FindRelation(db, table, databaseName).Oid;
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT a.attname, t.typname, a.atttypmod,
+               (a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS serial
+        FROM pg_catalog.pg_attribute a
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
+        WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped
+        ORDER BY a.attnum)"), {oid.toString()});
+    QList<TFieldDef> defs;
+    while (query.next()) {
+        TFieldDef def = MapType(query.value(1).toString(), query.value(2).toInt(), query.value(3).toBool());
+        def.Name = query.value(0).toString();
+        defs << def;
+    }
+    return defs;
+}
+
+TFieldDef TPostgresEngine::MapType(const QString& typeName, int typeModifier, bool serial)
+{
+    const quint16 length = typeModifier >= 4 ? quint16(qMin(typeModifier - 4, 65535)) : 0;
+    TFieldDef def;
+    if (typeName == QStringLiteral("varchar"))
+        def = {QString(), ftString, length};
+    else if (typeName == QStringLiteral("bpchar"))
+        def = {QString(), ftFixedChar, length};
+    else if (typeName == QStringLiteral("text") || typeName == QStringLiteral("name"))
+        def = {QString(), typeName == QStringLiteral("name") ? ftString : ftMemo, quint16(typeName == QStringLiteral("name") ? 63 : 0)};
+    else if (typeName == QStringLiteral("int2"))
+        def = {QString(), serial ? ftAutoInc : ftSmallint, 0};
+    else if (typeName == QStringLiteral("int4"))
+        def = {QString(), serial ? ftAutoInc : ftInteger, 0};
+    else if (typeName == QStringLiteral("int8"))
+        def = {QString(), serial ? ftAutoInc : ftLargeint, 0};
+    else if (typeName == QStringLiteral("bool"))
+        def = {QString(), ftBoolean, 0};
+    else if (typeName == QStringLiteral("float4") || typeName == QStringLiteral("float8"))
+        def = {QString(), ftFloat, 0};
+    else if (typeName == QStringLiteral("money"))
+        def = {QString(), ftCurrency, 0};
+    else if (typeName == QStringLiteral("numeric"))
+        def = {QString(), ftBCD, quint16(typeModifier >= 4 ? ((typeModifier - 4) & 0xFFFF) : 0)};
+    else if (typeName == QStringLiteral("date"))
+        def = {QString(), ftDate, 0};
+    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz"))
+        def = {QString(), ftTime, 0};
+    else if (typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz"))
+        def = {QString(), ftDateTime, 0};
+    else if (typeName == QStringLiteral("bytea"))
+        def = {QString(), ftBlob, 0};
+    return def;
+}
+
+QString TPostgresEngine::TypeName(int oid)
+{
+    // The built-in oids are fixed.
+    switch (oid) {
+    case pgBool: return QStringLiteral("bool");
+    case pgBytea: return QStringLiteral("bytea");
+    case pgName: return QStringLiteral("name");
+    case pgInt8: return QStringLiteral("int8");
+    case pgInt2: return QStringLiteral("int2");
+    case pgInt4: return QStringLiteral("int4");
+    case pgText: return QStringLiteral("text");
+    case pgFloat4: return QStringLiteral("float4");
+    case pgFloat8: return QStringLiteral("float8");
+    case pgMoney: return QStringLiteral("money");
+    case pgBpchar: return QStringLiteral("bpchar");
+    case pgVarchar: return QStringLiteral("varchar");
+    case pgDate: return QStringLiteral("date");
+    case pgTime: return QStringLiteral("time");
+    case pgTimestamp: return QStringLiteral("timestamp");
+    case pgTimestamptz: return QStringLiteral("timestamptz");
+    case pgTimetz: return QStringLiteral("timetz");
+    case pgNumeric: return QStringLiteral("numeric");
+    default: return QString();
+    }
+}
+
+TFieldDef TPostgresEngine::ResultField(const QSqlQuery& query, int column) const
+{
+    const QSqlField field = query.record().field(column);
+    // The driver reports the column's type oid; the built-in oids are fixed.
+    const int oid = field.typeID();
+    const int modifier = field.length() >= 0 ? field.length() + 4 : -1;
+    TFieldDef def = MapType(TypeName(oid), oid == pgNumeric ? -1 : modifier, false);
+    if (oid == pgNumeric && field.precision() >= 0)
+        def.Size = quint16(field.precision());
+    def.Name = field.name();
+    return def;
+}
+
+QStringList TPostgresEngine::StoredProcNames(QSqlDatabase& db) const
+{
+    // Overloads are numbered in the order of their argument types, so the
+    // same overload set numbers the same on two databases. A routine shows
+    // as a table of the same schema would.
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT nsp, proname, ROW_NUMBER() OVER (PARTITION BY nsp, proname ORDER BY args COLLATE "C")
+        FROM (SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN NULL
+                          ELSE n.nspname END AS nsp,
+                     p.proname,
+                     pg_catalog.pg_get_function_identity_arguments(p.oid) AS args
+              FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+              WHERE p.prokind IN ('f', 'p')
+                AND n.nspname NOT LIKE 'pg\_toast%' AND n.nspname NOT LIKE 'pg\_temp\_%') t
+        ORDER BY (COALESCE(nsp || '.', '') || proname) COLLATE "C", args COLLATE "C")"));
+    QStringList names;
+    while (query.next())
+        names << ShownTableName(query.value(0).toString(), query.value(1).toString()) + QLatin1Char(';')
+                     + query.value(2).toString();
+    // A new listing may show procedures made or dropped since the last one.
+    FDescriptions.reset();
+    return names;
+}
+
+std::optional<QStringList> TPostgresEngine::ProcParamNames(QSqlDatabase& db, const QString& name) const
+{
+    // The first overload in list order describes a name; an exact match of
+    // letter case wins over another.
+    return ParamNamesByName(Descriptions(db), name, &TProcDescription::Shown);
+}
+
+const TPostgresEngine::TProcDescriptions& TPostgresEngine::Descriptions(QSqlDatabase& db) const
+{
+    if (FDescriptions)
+        return *FDescriptions;
+    // One row per procedure, overloads in the order the listing numbers
+    // them. The names come as a JSON array, which keeps any character a name
+    // may hold (a join over the arguments would make the planner guess a
+    // thousandfold too many rows and compile the query for a long time).
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT CASE WHEN n.nspname = ANY (pg_catalog.current_schemas(true)) THEN NULL ELSE n.nspname END,
+               p.proname,
+               p.prokind = 'f' AND p.prorettype <> 'pg_catalog.void'::pg_catalog.regtype
+                 AND NOT COALESCE('o' = ANY (p.proargmodes::text[]) OR 'b' = ANY (p.proargmodes::text[])
+                                  OR 't' = ANY (p.proargmodes::text[]), false) AS has_result,
+               COALESCE(pg_catalog.array_length(p.proallargtypes, 1), p.pronargs) AS arg_count,
+               pg_catalog.array_to_json(p.proargnames)::text AS arg_names
+        FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace
+        WHERE p.prokind IN ('f', 'p')
+        ORDER BY pg_catalog.pg_get_function_identity_arguments(p.oid) COLLATE "C", p.oid)"));
+    TProcDescriptions descriptions;
+    while (query.next()) {
+        TProcDescription description{ShownTableName(query.value(0).toString(), query.value(1).toString()), {}};
+        const int argCount = query.value(3).toInt();
+        const QJsonArray argNames = QJsonDocument::fromJson(query.value(4).toString().toUtf8()).array();
+        for (int i = 0; i < argCount; ++i) {
+            const QString argName = i < argNames.size() ? argNames[i].toString() : QString();
+            description.ParamNames << (argName.isEmpty() ? QStringLiteral("$%1").arg(i + 1) : argName);
+        }
+        if (query.value(2).toBool())
+            description.ParamNames << QStringLiteral("Result");
+        descriptions[description.Shown.toLower()].append(description);
+    }
+    FDescriptions = std::move(descriptions);
+    return *FDescriptions;
+}
+
+// The primary key's fields in key order. A plain table without one is read
+// by ctid, the physical address "(block,item)" of each row version, whose
+// ranges the server scans a stretch of blocks at a time; views and the
+// other relations have neither.
+TRowKey TPostgresEngine::BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const QString oid = FindRelation(db, table, databaseName).Oid;
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT c.relkind, a.attname
+        FROM pg_catalog.pg_class c
+        LEFT JOIN pg_catalog.pg_index i ON i.indrelid = c.oid AND i.indisprimary
+        LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY (i.indkey)
+        WHERE c.oid = ?::oid
+        ORDER BY pg_catalog.array_position(i.indkey::pg_catalog.int2[], a.attnum))"), {oid});
+    TRowKey key;
+    QString kind;
+    while (query.next()) {
+        kind = query.value(0).toString();
+        if (!query.isNull(1))
+            key.Fields << query.value(1).toString();
+    }
+    if (key.Fields.isEmpty() && kind == QStringLiteral("r"))
+        key = {{QStringLiteral("ctid")}, true};
+    return key;
+}
+
+QStringList TPostgresEngine::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const
+{
+    const TRowKey key = BrowseKey(db, table, databaseName);
+    return key.Address ? QStringList() : key.Fields;
+}
+
+qint64 TPostgresEngine::BlockCount(QSqlDatabase& db, const QString& reference) const
+{
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
+        "SELECT pg_catalog.pg_relation_size(?::pg_catalog.regclass)"
+        " / pg_catalog.current_setting('block_size')::bigint"), {reference});
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+QString TPostgresEngine::BlockAddress(qint64 block) const
+{
+    return QStringLiteral("(%1,0)").arg(block);
+}
+
+namespace {
+
+// The type name (without modifier) and whether the collation is
+// deterministic, of each field of a relation by name.
+struct TColumnFacts
+{
+    QString TypeName;
+    QString BaseType;
+    bool Deterministic = false;
+};
+
+QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
+{
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
+        SELECT a.attname, pg_catalog.format_type(a.atttypid, NULL), t.typname,
+               COALESCE(c.collisdeterministic, true)
+        FROM pg_catalog.pg_attribute a
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        LEFT JOIN pg_catalog.pg_collation c ON c.oid = a.attcollation
+        WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped)"), {oid});
+    QHash<QString, TColumnFacts> facts;
+    while (query.next())
+        facts.insert(query.value(0).toString(),
+                     TColumnFacts{query.value(1).toString(), query.value(2).toString(), query.value(3).toBool()});
+    return facts;
+}
+
+QString RelationOid(QSqlDatabase& db, const QString& table, const QString& databaseName)
+{
+    return FindRelation(db, table, databaseName).Oid;
+}
+
+} // namespace
+
+TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
+                                           const QString& databaseName) const
+{
+    TKeyOrdering ordering = TEngine::KeyOrdering(db, table, field, databaseName);
+    if (ordering.Compare != TKeyCompare::Database)
+        return ordering;
+    const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
+    const auto found = facts.constFind(field);
+    // Fixed-length text drops its trailing blanks before comparing.
+    if (found != facts.constEnd() && found->Deterministic
+        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
+        ordering.Compare = TKeyCompare::Bytes;
+        ordering.OrderTerm += QStringLiteral(" COLLATE \"C\"");
+    }
+    return ordering;
+}
+
+QString TPostgresEngine::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                         const QStringList& fields, int count, const QString& databaseName) const
+{
+    const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
+    QStringList types, columns, condition;
+    for (int i = 0; i < fields.size(); ++i) {
+        // A field the table lacks is left for the server to reject, as a
+        // lookup of its own would be.
+        const auto found = facts.constFind(fields[i]);
+        types << (found == facts.constEnd() ? QString() : found->TypeName);
+        columns << QStringLiteral("c%1").arg(i + 1);
+        condition << QuoteIdentifier(db, fields[i]) + QStringLiteral(" = v.c%1").arg(i + 1);
+    }
+    QStringList rows;
+    rows.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        QString row = QStringLiteral("(%1").arg(j);
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString param = QStringLiteral(":b%1_%2").arg(j).arg(i + 1);
+            row += types[i].isEmpty() ? QStringLiteral(", ") + param
+                                      : QStringLiteral(", CAST(%1 AS %2)").arg(param, types[i]);
+        }
+        rows << row + QLatin1Char(')');
+    }
+    return QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES ") + rows.join(QStringLiteral(", "))
+           + QStringLiteral(") AS v(p, ") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(") CROSS JOIN LATERAL (SELECT * FROM ") + tableSQL + QStringLiteral(" WHERE ")
+           + condition.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+}
