@@ -25,10 +25,14 @@ void HandleErrorMessage(const QString& message)
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
-void HandleException(const std::exception& error)
+QString ErrorMessage(const std::exception& error)
 {
     if (const auto* e = dynamic_cast<const Exception*>(&error))
-        HandleErrorMessage(e->Message());
-    else
-        HandleErrorMessage(QString::fromLocal8Bit(error.what()));
+        return e->Message();
+    return QString::fromLocal8Bit(error.what());
+}
+
+void HandleException(const std::exception& error)
+{
+    HandleErrorMessage(ErrorMessage(error));
 }

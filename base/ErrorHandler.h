@@ -10,6 +10,9 @@
 using TErrorHandler = std::function<void(const QString& message)>;
 
 void SetApplicationErrorHandler(TErrorHandler handler);
+// The text an error box shows for an exception: an Exception's message, or
+// what any other exception says of itself.
+QString ErrorMessage(const std::exception& error);
 // Reports the message of any exception through the installed handler.
 void HandleException(const std::exception& error);
 void HandleErrorMessage(const QString& message);

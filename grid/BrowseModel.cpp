@@ -1,7 +1,6 @@
 #include "grid/BrowseModel.h"
 
 #include "access/Session.h"
-#include "base/ErrorHandler.h"
 #include "base/Exception.h"
 
 #include <QSqlError>
@@ -65,16 +64,16 @@ TTableBrowseModel::~TTableBrowseModel()
         return;
     const QSignalBlocker blocker(this);
     if (!database().isOpen())
-        HandleErrorMessage(NotSaved(FTableName, QStringLiteral("the database is closed")));
+        ReportFailure(NotSaved(FTableName, QStringLiteral("the database is closed")));
     else if (!submitAll())
-        HandleErrorMessage(NotSaved(FTableName, DriverMessage(lastError())));
+        ReportFailure(NotSaved(FTableName, DriverMessage(lastError())));
 }
 
 bool TTableBrowseModel::submit()
 {
     if (QSqlTableModel::submit())
         return true;
-    HandleErrorMessage(DriverMessage(lastError()));
+    ReportFailure(DriverMessage(lastError()));
     return false;
 }
 
@@ -110,9 +109,9 @@ TPagedBrowseModel::~TPagedBrowseModel()
     try {
         WriteRow(FPendingRow);
     } catch (const Exception& e) {
-        HandleErrorMessage(NotSaved(FTableName, e.Message()));
+        ReportFailure(NotSaved(FTableName, e.Message()));
     } catch (const std::exception& e) {
-        HandleErrorMessage(NotSaved(FTableName, QString::fromLocal8Bit(e.what())));
+        ReportFailure(NotSaved(FTableName, QString::fromLocal8Bit(e.what())));
     }
 }
 
@@ -392,7 +391,7 @@ void TPagedBrowseModel::fetchMore(const QModelIndex& parent)
         rows = NextPage();
     } catch (const std::exception& e) {
         FAtEnd = true;
-        HandleException(e);
+        ReportFailure(e);
         return;
     }
     if (rows.isEmpty())
@@ -427,7 +426,7 @@ bool TPagedBrowseModel::removeRows(int row, int count, const QModelIndex& parent
         try {
             DeleteRow(row);
         } catch (const std::exception& e) {
-            HandleException(e);
+            ReportFailure(e);
             return false;
         }
     }
@@ -445,7 +444,7 @@ bool TPagedBrowseModel::submit()
     try {
         WriteRow(FPendingRow);
     } catch (const std::exception& e) {
-        HandleException(e);
+        ReportFailure(e);
         return false;
     }
     return true;

@@ -5,10 +5,12 @@
 // changes to a row are written when the grid leaves the row, an edit the
 // database rejects is reported with the database's message and stays in
 // the grid as typed, and changes still unwritten when the table closes are
-// written then or reported as lost.
+// written then or reported as lost. Failures go where the window showing
+// the model says (see TUnsavedRows).
 #pragma once
 
 #include "engine/Engine.h"
+#include "grid/UnsavedRows.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -26,12 +28,15 @@ std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connecti
                                                      const QString& databaseName);
 
 // Qt's table model, for drivers whose catalog does not read in pages.
-class TTableBrowseModel : public QSqlTableModel
+class TTableBrowseModel : public QSqlTableModel, public TUnsavedRows
 {
     Q_OBJECT
 public:
     TTableBrowseModel(const QSqlDatabase& db, const QString& tableName);
     ~TTableBrowseModel() override;
+
+    bool AnyUnsaved() const override { return isDirty(); }
+    bool CellUnsaved(const QModelIndex& index) const override { return isDirty(index); }
 
 public slots:
     bool submit() override;
@@ -46,7 +51,7 @@ private:
 // by position and cannot be edited. A page is
 // read when the grid scrolls near the last row read; rows this model wrote
 // are not read again when a later page holds them.
-class TPagedBrowseModel : public QAbstractTableModel
+class TPagedBrowseModel : public QAbstractTableModel, public TUnsavedRows
 {
     Q_OBJECT
 public:
@@ -63,6 +68,8 @@ public:
     // Qt's table model names it, so a grid may ask either model.
     bool isDirty() const { return FPendingRow >= 0; }
     bool isDirty(const QModelIndex& index) const;
+    bool AnyUnsaved() const override { return isDirty(); }
+    bool CellUnsaved(const QModelIndex& index) const override { return isDirty(index); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

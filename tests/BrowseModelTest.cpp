@@ -1,10 +1,11 @@
 // The grids' table model on SQLite and PostgreSQL: rows shown, edits
 // written, rejected edits reported and kept, new and removed rows, big
 // tables read a page at a time, awkward table names and tables without a
-// primary key.
+// primary key; and on every driver, failures told where the window says.
 #include "grid/BrowseModel.h"
 #include "access/DataAccess.h"
 #include "grid/Table.h"
+#include "grid/UnsavedRows.h"
 #include "base/ErrorHandler.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
@@ -369,6 +370,66 @@ TEST_P(BrowseModel, AMissingTableCannotBeOpened)
 // The grid's own model is tried on the engines whose paging it was built
 // for; MariaDB and ODBC tables open through the same layer in DataAccess.
 INSTANTIATE_TEST_SUITE_P(Drivers, BrowseModel, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
+
+// The window showing a model says where its failures go: a refused write
+// and changes lost at close reach the report it installed, with the text
+// the error box has always shown, and the application's error handler
+// hears nothing of them; without a report, that handler hears them. The
+// Qt table model of MariaDB and ODBC answers as the paged one does.
+class BrowseModelFailures : public testing::TestWithParam<TDriver>
+{
+};
+
+TEST_P(BrowseModelFailures, ReachTheReportTheWindowInstalled)
+{
+    REQUIRE_DRIVER(GetParam());
+    TTempConfig config;
+    AddDatabase(config, GetParam(), QStringLiteral("Db"),
+                {QStringLiteral("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL)"),
+                 QStringLiteral("INSERT INTO items VALUES (1, 'apple'), (2, 'banana')")});
+    TReported application;
+    TTable table;
+    table.SetDatabaseName(QStringLiteral("Db"));
+    table.SetTableName(QStringLiteral("items"));
+    table.Open();
+    QAbstractTableModel* model = table.Model();
+    auto* rows = dynamic_cast<TUnsavedRows*>(model);
+    ASSERT_NE(rows, nullptr);
+    QStringList reported;
+    rows->SetFailureReport([&reported](const QString& message) { reported << message; });
+
+    ASSERT_TRUE(model->setData(model->index(0, 1), QVariant()));
+    EXPECT_FALSE(model->submit());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_FALSE(reported[0].isEmpty());
+    // The refused row is what the grid marks unsaved.
+    EXPECT_TRUE(rows->AnyUnsaved());
+    EXPECT_TRUE(rows->CellUnsaved(model->index(0, 1)));
+    EXPECT_FALSE(rows->CellUnsaved(model->index(0, 0)));
+    EXPECT_FALSE(rows->CellUnsaved(model->index(1, 1)));
+    table.Close();
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_TRUE(reported[1].startsWith(QStringLiteral("Changes to table 'items' were not saved: "))) << reported[1];
+    EXPECT_TRUE(application.Messages.isEmpty()) << application.Messages.join(QLatin1Char('\n'));
+
+    // Taken away again, the report leaves failures to the application's
+    // error handler, word for word.
+    table.Open();
+    model = table.Model();
+    rows = dynamic_cast<TUnsavedRows*>(model);
+    ASSERT_NE(rows, nullptr);
+    rows->SetFailureReport([&reported](const QString& message) { reported << message; });
+    rows->SetFailureReport({});
+    ASSERT_TRUE(model->setData(model->index(0, 1), QVariant()));
+    EXPECT_FALSE(model->submit());
+    EXPECT_EQ(reported.size(), 2);
+    ASSERT_EQ(application.Messages.size(), 1);
+    EXPECT_EQ(application.Messages[0], reported[0]);
+    model->revert();
+    EXPECT_FALSE(rows->AnyUnsaved());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, BrowseModelFailures, testing::ValuesIn(AllDrivers()), DriverName);
 
 // A row another user changed or removed since it was read cannot be
 // written by its old address; the grid says so and keeps the edit.

@@ -1,6 +1,7 @@
 #include "ui/DBGrid.h"
 
-#include "grid/BrowseModel.h"
+#include "base/ErrorHandler.h"
+#include "grid/UnsavedRows.h"
 #include "ui/ListLines.h"
 
 #include <QApplication>
@@ -10,8 +11,6 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QSqlRecord>
-#include <QSqlTableModel>
 #include <QTime>
 #include <QToolTip>
 
@@ -52,6 +51,12 @@ bool IsTrue(const QVariant& value)
                || text == QLatin1String("yes") || (text.toLongLong() != 0);
     }
     return value.toBool();
+}
+
+// What the grid asks of a table model: every model of grid/ answers it.
+const TUnsavedRows* UnsavedRows(const QAbstractItemModel* model)
+{
+    return dynamic_cast<const TUnsavedRows*>(model);
 }
 
 } // namespace
@@ -168,6 +173,13 @@ bool TDBGrid::eventFilter(QObject* watched, QEvent* event)
 
 void TDBGrid::setModel(QAbstractItemModel* model)
 {
+    // A model the grid no longer shows reports as it would on its own.
+    if (auto* previous = dynamic_cast<TUnsavedRows*>(this->model()); previous && this->model() != model)
+        previous->SetFailureReport({});
+    // A refused write and rows that cannot be read show in the error box,
+    // as every other error of the window does.
+    if (auto* rows = dynamic_cast<TUnsavedRows*>(model))
+        rows->SetFailureReport([](const QString& message) { HandleErrorMessage(message); });
     QTableView::setModel(model);
     MatchFieldTypes();
     if (model)
@@ -201,11 +213,8 @@ void TDBGrid::MatchFieldTypes()
 
 bool TDBGrid::CellUnsaved(const QModelIndex& index) const
 {
-    if (const auto* paged = qobject_cast<const TPagedBrowseModel*>(index.model()))
-        return paged->isDirty(index);
-    if (const auto* table = qobject_cast<const QSqlTableModel*>(index.model()))
-        return table->isDirty(index);
-    return false;
+    const TUnsavedRows* rows = UnsavedRows(index.model());
+    return rows && rows->CellUnsaved(index);
 }
 
 bool TDBGrid::RowUnsaved(int row) const
@@ -221,11 +230,8 @@ bool TDBGrid::RowUnsaved(int row) const
 
 bool TDBGrid::AnyUnsaved() const
 {
-    if (const auto* paged = qobject_cast<const TPagedBrowseModel*>(model()))
-        return paged->isDirty();
-    if (const auto* table = qobject_cast<const QSqlTableModel*>(model()))
-        return table->isDirty();
-    return false;
+    const TUnsavedRows* rows = UnsavedRows(model());
+    return rows && rows->AnyUnsaved();
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event)
