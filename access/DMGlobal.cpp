@@ -2,19 +2,18 @@
 
 #include "base/ErrorHandler.h"
 #include "base/Exception.h"
-#include "config/Registry.h"
+#include "config/SettingsStore.h"
 
 TDMStandardHarrowfen* DMStandardHarrowfen = nullptr;
 
 namespace {
-const QString KeyRoot = QStringLiteral("\\Software\\Harrowfen\\Quorvane\\");
 constexpr int MaxDatabases = 256;
 
 }
 
 TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settingsFile)
     : QObject(owner),
-      FSettingsFile(settingsFile.isEmpty() ? Session.ConfigFolder() + QStringLiteral("/settings.reg") : settingsFile)
+      FSettingsFile(settingsFile.isEmpty() ? TSettingsStore::In(Session.ConfigFolder()).FileName() : settingsFile)
 {
     setObjectName(QStringLiteral("DMStandardHarrowfen"));
     Guarded([this] { DMStandardHarrowfenCreate(); });
@@ -23,40 +22,6 @@ TDMStandardHarrowfen::TDMStandardHarrowfen(QObject* owner, const QString& settin
 TDMStandardHarrowfen::~TDMStandardHarrowfen()
 {
     qDeleteAll(FDatabases);
-}
-
-QString SettingsOrigin(const QString& settingsFile, const QString& databaseName)
-{
-    return QStringLiteral("Settings file %1, database '%2'").arg(settingsFile, databaseName);
-}
-
-QString SettingsKey(const QString& databaseName)
-{
-    return KeyRoot + databaseName;
-}
-
-QString TDMStandardHarrowfen::KeyFor(const TDatabase* database)
-{
-    return SettingsKey(database->DatabaseName());
-}
-
-void ReadDatabaseSettings(const TRegistry& registry, const QString& databaseName, QStringList& params, bool* connect)
-{
-    try {
-        for (const QString& name : registry.GetValueNames()) {
-            if (name.toUpper() == QStringLiteral("CONNECT")) {
-                if (connect)
-                    *connect = registry.ReadBool(name);
-            } else {
-                params << name + QLatin1Char('=') + registry.ReadString(name);
-            }
-        }
-    } catch (const Exception& error) {
-        // A value of the wrong type is the settings file's fault, and
-        // belongs to one database.
-        throw Exception(SettingsOrigin(registry.FileName(), databaseName) + QStringLiteral(": ") + error.Message(),
-                        error.Kind(), databaseName);
-    }
 }
 
 void TDMStandardHarrowfen::DMStandardHarrowfenCreate()
@@ -112,38 +77,24 @@ void TDMStandardHarrowfen::GetDatabaseList(QStringList& list, bool connectedOnly
 
 void TDMStandardHarrowfen::LoadSettings()
 {
-    TRegistry registry(FSettingsFile);
+    const TSettingsStore store(FSettingsFile);
     for (int i = 0; i < FDatabases.size(); ++i) {
         SelectDatabase(quint8(i));
-        const bool opened = registry.OpenKey(KeyFor(FCurrentDatabase), false);
         FCurrentDatabase->Params().clear();
-        FCurrentDatabase->SetParamsOrigin(SettingsOrigin(FSettingsFile, FCurrentDatabase->DatabaseName()));
+        FCurrentDatabase->SetParamsOrigin(store.Origin(FCurrentDatabase->DatabaseName()));
         bool connect = false;
-        if (opened)
-            ReadDatabaseSettings(registry, FCurrentDatabase->DatabaseName(), FCurrentDatabase->Params(), &connect);
+        store.ReadDatabase(FCurrentDatabase->DatabaseName(), FCurrentDatabase->Params(), &connect);
         if (!connect)
             FToConnect.reset(i);
-        registry.CloseKey();
     }
 }
 
 void TDMStandardHarrowfen::SaveSettings()
 {
-    TRegistry registry(FSettingsFile);
+    const TSettingsStore store(FSettingsFile);
     for (int i = 0; i < FDatabases.size(); ++i) {
         SelectDatabase(quint8(i));
-        registry.OpenKey(KeyFor(FCurrentDatabase), true);
-        for (const QString& line : FCurrentDatabase->Params()) {
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            const QString name = eq < 0 ? line : line.left(eq);
-            const QString value = eq < 0 ? QString() : line.mid(eq + 1);
-            // The password is never stored; one already in the key stays as it is.
-            if (name.compare(QStringLiteral("PASSWORD"), Qt::CaseInsensitive) == 0)
-                continue;
-            registry.WriteString(name, value);
-        }
-        registry.WriteInteger(QStringLiteral("Connect"), FConnected.test(i) ? 1 : 0);
-        registry.CloseKey();
+        store.WriteDatabase(FCurrentDatabase->DatabaseName(), FCurrentDatabase->Params(), FConnected.test(i));
     }
 }
 

@@ -10,25 +10,8 @@
 #include <bitset>
 #include <functional>
 
-class TRegistry;
-
 // Receives the connect task's event lines; an empty function receives none.
 using TEventLines = std::function<void(const QString& line)>;
-
-// How a message names a database's parameters in the settings file:
-// "Settings file F, database 'D'".
-QString SettingsOrigin(const QString& settingsFile, const QString& databaseName);
-
-// The path of a database's key in the settings store.
-QString SettingsKey(const QString& databaseName);
-
-// Reads the values of a database's key, open in registry: "Connect" into
-// connect, when given, the others into params as "NAME=value" lines in the
-// store's order. A value of the wrong type raises the platform's text after
-// "Settings file F, database 'D': ", which names the key too; params then
-// holds the values read before it.
-void ReadDatabaseSettings(const TRegistry& registry, const QString& databaseName, QStringList& params,
-                          bool* connect = nullptr);
 
 class TDMStandardHarrowfen : public QObject
 {
@@ -61,7 +44,6 @@ private:
     void LoadSettings();
     void SaveSettings();
     void ConnectOne(quint8 index, const TEventLines& events);
-    static QString KeyFor(const TDatabase* database);
 
     QString FSettingsFile;
     QList<TDatabase*> FDatabases;   // in creation order; index = Tag

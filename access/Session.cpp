@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engines/EngineFactory.h"
 #include "base/Exception.h"
+#include "config/ParamLines.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,19 +18,6 @@
 TSession Session;
 
 namespace {
-
-// Parameters in the text of a line list, as "name=value" lines.
-QList<QPair<QString, QString>> ParseParamLines(const QStringList& lines)
-{
-    QList<QPair<QString, QString>> params;
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        params.append({line.left(eq).trimmed(), line.mid(eq + 1)});
-    }
-    return params;
-}
 
 void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const QString& value)
 {
@@ -432,7 +420,7 @@ void TDatabase::SetConnected(bool connected)
     }
     TAlias alias = Session.FindAlias(FDatabaseName);
     QList<QPair<QString, QString>> params = alias.Params;
-    for (const auto& [key, value] : ParseParamLines(FParams)) {
+    for (const auto& [key, value] : TParamLines(FParams).Pairs()) {
         Overlay(params, key, value);
         alias.OriginKeys << key.trimmed();
     }
@@ -453,14 +441,9 @@ void TDatabase::SetConnected(bool connected)
             throw Exception(QStringLiteral("Cannot connect to database '%1'").arg(FDatabaseName), TErrorKind::Cancelled,
                             FDatabaseName);
         Overlay(params, QStringLiteral("USER NAME"), user);
-        bool replaced = false;
-        for (QString& line : FParams)
-            if (line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0) {
-                line = QStringLiteral("USER NAME=") + user;
-                replaced = true;
-            }
-        if (!replaced)
-            FParams << QStringLiteral("USER NAME=") + user;
+        TParamLines lines(FParams);
+        lines.SetEvery(QStringLiteral("USER NAME"), user);
+        FParams = lines;
     }
     const QString connectionName = QStringLiteral("quorvane-%1-%2").arg(Name()).arg(quintptr(this), 0, 16);
     FConnection = Session.OpenConnection(alias, params, connectionName, password);

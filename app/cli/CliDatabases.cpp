@@ -1,9 +1,8 @@
 #include "app/cli/CliDatabases.h"
 
-#include "access/DMGlobal.h"
 #include "base/Exception.h"
-#include "config/Registry.h"
 #include "base/RegularFile.h"
+#include "config/SettingsStore.h"
 
 #include <QFile>
 #include <cstdio>
@@ -12,41 +11,10 @@
 
 namespace {
 
-// The same file the connection manager reads at start.
-QString SettingsFile()
+// The same store the connection manager reads at start.
+TSettingsStore Settings()
 {
-    return Session.ConfigFolder() + QStringLiteral("/settings.reg");
-}
-
-QString ParamName(const QString& line)
-{
-    return line.section(QLatin1Char('='), 0, 0).trimmed();
-}
-
-QString ParamValue(const QStringList& params, const QString& name)
-{
-    for (const QString& line : params)
-        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0)
-            return line.section(QLatin1Char('='), 1);
-    return QString();
-}
-
-bool HasParam(const QStringList& params, const QString& name)
-{
-    for (const QString& line : params)
-        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-void SetParam(QStringList& params, const QString& name, const QString& value)
-{
-    for (QString& line : params)
-        if (ParamName(line).compare(name, Qt::CaseInsensitive) == 0) {
-            line = name + QLatin1Char('=') + value;
-            return;
-        }
-    params << name + QLatin1Char('=') + value;
+    return TSettingsStore::In(Session.ConfigFolder());
 }
 
 } // namespace
@@ -60,12 +28,8 @@ TCliDatabases::~TCliDatabases() = default;
 
 QStringList TCliDatabases::SettingsParams(const QString& databaseName)
 {
-    TRegistry registry(SettingsFile());
     QStringList params;
-    if (!registry.OpenKey(SettingsKey(databaseName), false))
-        return params;
-    ReadDatabaseSettings(registry, databaseName, params);
-    registry.CloseKey();
+    Settings().ReadDatabase(databaseName, params);
     return params;
 }
 
@@ -91,24 +55,26 @@ QString TCliDatabases::Connect(const QString& name)
     database->SetDatabaseName(databaseName);
     database->SetTag(index);
     database->SetLoginPrompt(false);
-    database->Params() = SettingsParams(databaseName);
+    TParamLines params = SettingsParams(databaseName);
     // A value refused from there is the settings file's, not the alias's.
-    database->SetParamsOrigin(SettingsOrigin(SettingsFile(), databaseName));
+    database->SetParamsOrigin(Settings().Origin(databaseName));
     if (!FUserName.isEmpty())
-        SetParam(database->Params(), QStringLiteral("USER NAME"), FUserName);
+        params.Set(QStringLiteral("USER NAME"), FUserName);
     if (!FPassword.isEmpty())
-        SetParam(database->Params(), QStringLiteral("PASSWORD"), FPassword);
+        params.Set(QStringLiteral("PASSWORD"), FPassword);
+    database->Params() = params;
     try {
         database->SetConnected(true);
     } catch (const Exception& error) {
         // A server that wants a password nobody gave: ask once, when there
         // is someone to ask.
         QString password;
-        if (!FAskPassword || HasParam(database->Params(), QStringLiteral("PASSWORD"))
-            || error.Kind() != TErrorKind::LoginNeeded
-            || !FAskPassword(databaseName, ParamValue(database->Params(), QStringLiteral("USER NAME")), password))
+        TParamLines given = database->Params();
+        if (!FAskPassword || given.Has(QStringLiteral("PASSWORD")) || error.Kind() != TErrorKind::LoginNeeded
+            || !FAskPassword(databaseName, given.Value(QStringLiteral("USER NAME")), password))
             throw;
-        SetParam(database->Params(), QStringLiteral("PASSWORD"), password);
+        given.Set(QStringLiteral("PASSWORD"), password);
+        database->Params() = given;
         database->SetConnected(true);
     }
     FDatabases.push_back(std::move(database));
