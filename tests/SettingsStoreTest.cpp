@@ -12,7 +12,8 @@
 
 namespace {
 
-using TPairs = QList<QPair<QString, QString>>;
+using TPair = QPair<QString, QString>;
+using TPairs = QList<TPair>;
 
 TEST(ParamLines, LinesAreReadAsNamesAndValues)
 {
@@ -24,15 +25,16 @@ TEST(ParamLines, LinesAreReadAsNamesAndValues)
         bool Has;
         QString Value;
     } cases[] = {
-        {"case and blanks around the name ignored", {QStringLiteral("  user name =ann")}, QStringLiteral("USER NAME"), true,
-         QStringLiteral("ann")},
-        {"the value kept whole, blanks and '=' included", {QStringLiteral("OPTIONS= a=b ")}, QStringLiteral("options"), true,
-         QStringLiteral(" a=b ")},
-        {"the first of two lines of a name", {QStringLiteral("PORT=1"), QStringLiteral("port=2")}, QStringLiteral("Port"),
-         true, QStringLiteral("1")},
+        {"case and blanks around the name ignored", {QStringLiteral("  user name =ann")}, QStringLiteral("USER NAME"),
+         true, QStringLiteral("ann")},
+        {"the value kept whole, blanks and '=' included", {QStringLiteral("OPTIONS= a=b ")}, QStringLiteral("options"),
+         true, QStringLiteral(" a=b ")},
+        {"the first of two lines of a name", {QStringLiteral("PORT=1"), QStringLiteral("port=2")},
+         QStringLiteral("Port"), true, QStringLiteral("1")},
         {"a line without '=' is all name", {QStringLiteral("PASSWORD")}, QStringLiteral("password"), true, QString()},
         {"an empty value", {QStringLiteral("HOST=")}, QStringLiteral("HOST"), true, QString()},
-        {"no such name", {QStringLiteral("PORT=1"), QStringLiteral("HOSTNAME=h")}, QStringLiteral("HOST"), false, QString()},
+        {"no such name", {QStringLiteral("PORT=1"), QStringLiteral("HOSTNAME=h")}, QStringLiteral("HOST"), false,
+         QString()},
         {"no lines", {}, QStringLiteral("HOST"), false, QString()},
     };
     for (const auto& c : cases) {
@@ -43,9 +45,9 @@ TEST(ParamLines, LinesAreReadAsNamesAndValues)
         EXPECT_EQ(lines.Lines(), c.Lines);
     }
     // A line split for the store keeps its name as written.
-    EXPECT_EQ(TParamLines::Split(QStringLiteral(" PORT =1")), (QPair<QString, QString>{QStringLiteral(" PORT "), QStringLiteral("1")}));
-    EXPECT_EQ(TParamLines::Split(QStringLiteral("a==b")), (QPair<QString, QString>{QStringLiteral("a"), QStringLiteral("=b")}));
-    EXPECT_EQ(TParamLines::Split(QStringLiteral("junk")), (QPair<QString, QString>{QStringLiteral("junk"), QString()}));
+    EXPECT_EQ(TParamLines::Split(QStringLiteral(" PORT =1")), TPair(QStringLiteral(" PORT "), QStringLiteral("1")));
+    EXPECT_EQ(TParamLines::Split(QStringLiteral("a==b")), TPair(QStringLiteral("a"), QStringLiteral("=b")));
+    EXPECT_EQ(TParamLines::Split(QStringLiteral("junk")), TPair(QStringLiteral("junk"), QString()));
 }
 
 TEST(ParamLines, SetReplacesTheFirstLineSetEveryAllOfThem)
