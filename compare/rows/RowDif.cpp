@@ -131,10 +131,6 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // for a merge the keys followed by every field.
     QStringList order1, order2;
     Context.FStrategy = ChooseWalk(Context, Names1, Names2, order1, order2);
-    // The scripts are fed by the walk that reads each walked row in full
-    // with its keys; the faster walks do not feed them yet.
-    if (Context.FGenerateSQL)
-        Context.FStrategy = TRowStrategy::PerRow;
     const bool merge = Context.FStrategy == TRowStrategy::Merge;
     const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
                                       const QStringList& order) {
