@@ -22,7 +22,7 @@
 #include "bench/BenchSupport.h"
 #include "tests/HeadlessHost.h"
 #include "compare/rows/RowDif.h"
-#include "compare/rows/RowStrategies.h"
+#include "compare/rows/ChooseWalk.h"
 #include "tests/TestSupport.h"
 #include "access/DataAccess.h"
 #include "base/Exception.h"

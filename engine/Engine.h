@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "values/FieldTypes.h"
 #include "values/FieldValues.h"
+#include "values/KeyOrder.h"
 #include "engine/ServerWatch.h"
 #include "engine/SqlDialect.h"
 #include "values/Variant.h"
@@ -127,20 +128,6 @@ struct TRowKey
 {
     QStringList Fields;
     bool Address = false;
-};
-
-// How the values of a key field compare and sort, for a walk that pairs
-// the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
-// compared as if the shorter were padded with blanks) can be decided on the
-// client exactly as the database decides them; Database means only the
-// database can say which values are equal.
-enum class TKeyCompare { Database, Integer, Bytes, PadBytes };
-
-struct TKeyOrdering
-{
-    TKeyCompare Compare = TKeyCompare::Database;
-    // The term of an ORDER BY that sorts the field in that order.
-    QString OrderTerm;
 };
 
 class TEngine

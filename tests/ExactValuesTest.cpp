@@ -2,8 +2,9 @@
 // (dates with offsets and before year 1, exact decimals, 64-bit integers,
 // NaN), then the same tables compared row by row on each engine and
 // across engines, where the lines must not depend on the engine.
-#include "compare/rows/KeyValues.h"
 #include "compare/rows/RowDif.h"
+#include "values/KeyOrder.h"
+#include "values/ValueRules.h"
 #include "access/DataAccess.h"
 #include "grid/Table.h"
 #include "tests/DriverTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -221,31 +223,75 @@ TEST(ExactValueRules, SameFieldValueInFull)
     }
 }
 
-// The client-side order of keys agrees with the value comparison.
+// The client-side order of keys, where the client decides it, agrees with
+// the value comparison. Type and Compare are the key field's type and kind
+// as an engine tells them; no Order where the client leaves the order to
+// the database (ClientCanOrder refuses the pair), and none for a key with a
+// null, which finds nothing wherever it sorts.
 TEST(ExactValueRules, KeyOrderWhereTheClientCanDecideIt)
 {
-    struct Case { TVariant First; TVariant Second; std::optional<int> Order; };
+    const TKeyCompare integer = TKeyCompare::Integer;
+    const TKeyCompare bytes = TKeyCompare::Bytes;
+    const TKeyCompare padded = TKeyCompare::PadBytes;
+    const TKeyCompare database = TKeyCompare::Database;
+    struct Case { TVariant First; TVariant Second; TFieldType Type; TKeyCompare Compare; std::optional<int> Order; };
     const Case cases[] = {
-        {TVariant(), TVariant::Integer(0), -1},
-        {TVariant::Integer(4294967297LL), TVariant::Integer(1), 1},
-        {TVariant::Integer(12), TVariant::Decimal("12.000"), 0},
-        {TVariant::Decimal("-1.5"), TVariant::Decimal("-1.25"), -1},
-        {Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 09:00:00+00:00"), -1},
-        {TVariant::Text("B"), TVariant::Text("a"), -1},
-        {TVariant::Bytes("\xff"), TVariant::Bytes("\x01"), 1},
-        {TVariant::Float(1), TVariant::Float(2), std::nullopt},
-        {TVariant::EngineText("infinity"), Stamp("294276-12-31 23:59:59"), 1},
-        {TVariant::EngineText("-infinity"), Stamp("4713-01-01 BC"), -1},
-        {TVariant::EngineText("-infinity"), TVariant::EngineText("infinity"), -1},
-        {TVariant::EngineText("infinity"), TVariant::EngineText("infinity"), 0},
-        {TVariant::EngineText("garbage"), Stamp("2024-01-31"), std::nullopt},
+        {TVariant(), TVariant::Integer(0), ftInteger, integer, std::nullopt},
+        {TVariant::Integer(4294967297LL), TVariant::Integer(1), ftLargeint, integer, 1},
+        {TVariant::Text("9223372036854775807"), TVariant::Integer(-1), ftLargeint, integer, 1},
+        {TVariant::Integer(12), TVariant::Decimal("12.000"), ftBCD, database, std::nullopt},
+        {TVariant::Decimal("-1.5"), TVariant::Decimal("-1.25"), ftBCD, database, std::nullopt},
+        {Stamp("2024-01-31 10:00:00+02:00"), Stamp("2024-01-31 09:00:00+00:00"), ftDateTime, database, std::nullopt},
+        {TVariant::Text("B"), TVariant::Text("a"), ftString, bytes, -1},
+        {TVariant::Text("\xff"), TVariant::Text("\x01"), ftString, bytes, 1},
+        {TVariant::Bytes("\xff"), TVariant::Bytes("\x01"), ftVarBytes, bytes, std::nullopt},
+        {TVariant::Text("ab"), TVariant::Text("ab  "), ftString, bytes, -1},
+        {TVariant::Text("ab"), TVariant::Text("ab  "), ftString, padded, 0},
+        {TVariant::Text("ab\t"), TVariant::Text("ab"), ftWideString, padded, -1},
+        {TVariant::Float(1), TVariant::Float(2), ftFloat, database, std::nullopt},
+        {TVariant::EngineText("infinity"), Stamp("294276-12-31 23:59:59"), ftDateTime, database, std::nullopt},
+        {TVariant::EngineText("-infinity"), Stamp("4713-01-01 BC"), ftDate, database, std::nullopt},
+        {TVariant::EngineText("-infinity"), TVariant::EngineText("infinity"), ftDate, database, std::nullopt},
+        {TVariant::EngineText("infinity"), TVariant::EngineText("infinity"), ftDate, database, std::nullopt},
+        {TVariant::EngineText("garbage"), Stamp("2024-01-31"), ftDateTime, database, std::nullopt},
     };
+    const auto sign = [](int order) { return order < 0 ? -1 : order > 0 ? 1 : 0; };
     for (const Case& c : cases) {
-        EXPECT_EQ(CompareKeyValues(c.First, c.Second), c.Order) << (&c - cases);
-        if (c.Order == 0) {
-            EXPECT_TRUE(SameFieldValue(c.First, c.Second)) << (&c - cases);
+        SCOPED_TRACE(&c - cases);
+        if (!ClientCanOrder(c.Compare, c.Type)) {
+            EXPECT_FALSE(c.Order.has_value());
+            continue;
+        }
+        TKey first(1), second(1);
+        ASSERT_TRUE(KeyValueOf(c.First, c.Compare, first[0]));
+        ASSERT_TRUE(KeyValueOf(c.Second, c.Compare, second[0]));
+        if (HasNull(first) || HasNull(second)) {
+            EXPECT_FALSE(c.Order.has_value());
+            continue;
+        }
+        ASSERT_TRUE(c.Order.has_value());
+        EXPECT_EQ(sign(CompareKeys(first, second, {c.Compare})), *c.Order);
+        EXPECT_EQ(sign(CompareKeys(second, first, {c.Compare})), -*c.Order);
+        // Padded texts equal in order differ as values: the rows they pair
+        // are then compared field by field.
+        if (c.Order == 0 && c.Compare != padded) {
+            EXPECT_TRUE(SameFieldValue(c.First, c.Second));
         }
     }
+    // A key of several fields is ordered by its first differing field.
+    TKey first(2), second(2);
+    ASSERT_TRUE(KeyValueOf(TVariant::Integer(7), integer, first[0]));
+    ASSERT_TRUE(KeyValueOf(TVariant::Text("b"), bytes, first[1]));
+    ASSERT_TRUE(KeyValueOf(TVariant::Integer(7), integer, second[0]));
+    ASSERT_TRUE(KeyValueOf(TVariant::Text("a"), bytes, second[1]));
+    EXPECT_GT(CompareKeys(first, second, {integer, bytes}), 0);
+    first[0].Integer = 6;
+    EXPECT_LT(CompareKeys(first, second, {integer, bytes}), 0);
+    // A value the client cannot read for the kind leaves it to the field.
+    TKeyValue value;
+    EXPECT_FALSE(KeyValueOf(TVariant::Float(1.5), integer, value));
+    EXPECT_FALSE(KeyValueOf(TVariant::Text("1.5"), integer, value));
+    EXPECT_FALSE(KeyValueOf(TVariant::Integer(1), bytes, value));
 }
 
 TEST(ExactValueRules, KeyTextOfEveryKind)

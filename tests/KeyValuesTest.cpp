@@ -1,7 +1,7 @@
 // Key values on real tables: binding each kind of key to a lookup parameter
 // (and finding the row with it), the value texts under a fixed locale, and
 // the value comparison of fields read back.
-#include "compare/rows/KeyValues.h"
+#include "compare/rows/KeyBinding.h"
 #include "access/DataAccess.h"
 #include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"

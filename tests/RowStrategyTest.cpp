@@ -3,7 +3,7 @@
 // row, on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
 // every way must show what the lookup per row shows, in key order.
 #include "compare/rows/RowDif.h"
-#include "compare/rows/RowStrategies.h"
+#include "compare/rows/ChooseWalk.h"
 #include "access/DataAccess.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"

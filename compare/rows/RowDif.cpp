@@ -1,119 +1,13 @@
 #include "compare/rows/RowDif.h"
 
 #include "compare/ComparisonHost.h"
-#include "compare/rows/KeyValues.h"
-#include "compare/rows/RowStrategies.h"
+#include "compare/rows/ChooseWalk.h"
+#include "compare/rows/RowWalk.h"
 #include "compare/sync/SyncScript.h"
 
 namespace {
 
 const QString PairSeparator = QStringLiteral("<->");
-
-// The names as SQL text for a database.
-QStringList QuotedNames(const QString& databaseName, const QStringList& names)
-{
-    QStringList quoted;
-    quoted.reserve(names.size());
-    for (const QString& name : names)
-        quoted << Session.QuoteName(databaseName, name);
-    return quoted;
-}
-
-// The parameter standing for the key at position index (from 0). Numbered
-// rather than named after the field, so any field name gives a valid
-// parameter and a key listed twice gets two parameters.
-QString KeyParamName(int index)
-{
-    static const QStringList names = [] {
-        QStringList list;
-        for (int i = 1; i <= 16; ++i)
-            list << QStringLiteral("k%1").arg(i);
-        return list;
-    }();
-    return index < names.size() ? names[index] : QStringLiteral("k%1").arg(index + 1);
-}
-
-// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
-QString KeyCondition(const QStringList& quotedNames)
-{
-    QString condition;
-    for (int i = 0; i < quotedNames.size(); ++i) {
-        if (i > 0)
-            condition += QStringLiteral(" and ");
-        condition += quotedNames[i] + QStringLiteral(" = :") + KeyParamName(i);
-    }
-    return condition;
-}
-
-// What tells the two passes apart.
-struct TPass
-{
-    TQuery& KeyQuery;
-    TQuery& Lookup;
-    TQuery& ReRead;
-    // The walked side's key names, for the result lines.
-    const QStringList& WalkedNames;
-    // "Select * from <searched table> where ".
-    QString LookupStart;
-    // The searched side's key names as SQL text.
-    QStringList SearchedNames;
-    bool Reports;
-    // Also the System the pass walks.
-    int Tag;
-};
-
-// Walks one side's key rows. Each row is looked up whether or not its pass
-// reports; a row found is read again only when it does. With "Generate
-// SQL" a missing row also reaches the scripts when the pass does not
-// report, since the other direction's script deletes it.
-void CheckRows(TRowWalk& walk, const TPass& pass)
-{
-    TSyncScript* script = walk.Context.FSyncScript.get();
-    const int count = pass.KeyQuery.RecordCount();
-    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
-    QStringList differing;
-    for (int i = 0; i < count; ++i) {
-        walk.Progress.SetBarPosition(pass.Tag, i);
-        pass.Lookup.ClearSQL();
-        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
-        pass.Lookup.SetSQLText(pass.LookupStart + condition);
-        pass.Lookup.Open();
-        const bool missing = pass.Lookup.Eof();
-        differing.clear();
-        if (pass.Reports) {
-            if (missing)
-                ReportMissingRow(walk, pass.Tag, pass.Lookup);
-            else
-                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
-        }
-        if (script) {
-            // The key query brings the walked row in full after its keys.
-            if (missing)
-                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery, int(pass.WalkedNames.size())));
-            else if (!differing.isEmpty())
-                script->FieldsDiffer(pass.Tag, ReadSyncRow(pass.ReRead), differing);
-        }
-        pass.KeyQuery.Next();
-    }
-}
-
-// Pass 1: System 1's keys looked up in System 2's table.
-void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
-{
-    TRowCompareContext& context = walk.Context;
-    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
-                     QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
-}
-
-// Pass 2: System 2's keys looked up in System 1's table.
-void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
-{
-    TRowCompareContext& context = walk.Context;
-    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
-                     QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
-}
 
 // Points a re-read query at the walked side's table under its own key names.
 void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& tableSQL, const QStringList& names)
@@ -236,11 +130,7 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // The strategy decides what the key queries read: the keys alone, or
     // for a merge the keys followed by every field.
     QStringList order1, order2;
-    Context.FStrategy = ChooseRowStrategy(Context, Names1, Names2, order1, order2);
-    // The scripts are fed by the walk that reads each walked row in full
-    // with its keys; the faster walks do not feed them yet.
-    if (Context.FGenerateSQL)
-        Context.FStrategy = TRowStrategy::PerRow;
+    Context.FStrategy = ChooseWalk(Context, Names1, Names2, order1, order2);
     const bool merge = Context.FStrategy == TRowStrategy::Merge;
     const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
                                       const QStringList& order) {
@@ -347,9 +237,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
             BatchRows(walk);
             break;
         default:
-            CheckRowsInSystem2(walk, table2);
-            Context.FKeyQuery2->First();
-            CheckRowsInSystem1(walk, table1);
+            LookUpEachRow(walk);
             break;
         }
         results = std::move(walk.Lines1);
@@ -362,55 +250,4 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         results << script;
     }
     ShowResults(results);
-}
-
-QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames)
-{
-    Lookup.Params().Clear();
-    for (int i = 0; i < SearchedNames.size(); ++i) {
-        // The key query's fields stand in select-list order, so field i is
-        // the key of pair i in the current row.
-        TField& key = *KeyQuery.Fields(i);
-        Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
-        BindParamValue(Lookup, key.DataType(), key);
-    }
-    return KeyCondition(SearchedNames);
-}
-
-TField* FieldOfName(TQuery& Query, const QString& Name)
-{
-    TField* field = Query.FindField(Name);
-    if (!field || field->FieldName() == Name)
-        return field;
-    // A field of another letter case was found first: one of exactly this
-    // name, where there is one, is the partner ("a" and "A" may be two
-    // columns of one table).
-    for (int i = 0; i < Query.FieldCount(); ++i)
-        if (Query.Fields(i)->FieldName() == Name)
-            return Query.Fields(i);
-    return field;
-}
-
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing)
-{
-    ReRead.Close();
-    ReRead.Params().AssignValues(Found.Params());
-    ReRead.Open();
-    const int count = Found.FieldCount();
-    for (int n = 1; n <= count; ++n) {
-        TField* found = Found.FieldByNumber(n);
-        if (!found)
-            continue;
-        TField* walked = FieldOfName(ReRead, found->FieldName());
-        if (!walked)
-            continue;
-        // Two NULLs are the same whatever the types of their fields.
-        if (!(walked->IsNull() && found->IsNull()) && !SameFieldValue(walked->AsVariant(), found->AsVariant())) {
-            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
-                           + KeyText(ReRead, KeyNames);
-            if (Differing)
-                *Differing << found->FieldName();
-        }
-    }
 }

@@ -11,9 +11,9 @@
 // name reaches the SQL quoted; values travel as parameters (:k1, :k2, ...).
 #pragma once
 
-#include "engine/Engine.h"
 #include "access/DataAccess.h"
 #include "grid/Table.h"
+#include "values/KeyOrder.h"
 
 enum class TRowStrategy;
 
@@ -60,7 +60,7 @@ struct TRowCompareContext
     bool FGenerateSQL = false;
     // The "Generate SQL" scripts, while the passes walk.
     std::unique_ptr<TSyncScript> FSyncScript;
-    // How the run walks its rows (RowStrategies.h).
+    // How the run walks its rows (ChooseWalk.h).
     TRowStrategy FStrategy{};
     // The rows of each side's table, counted before a merge opens its key
     // queries; -1 where the key queries count their rows themselves.
@@ -96,23 +96,3 @@ QString JoinKeyNames(const QStringList& Names);
 // pass 2 (the other way), then the results: the lines found, followed by
 // the "Generate SQL" scripts when the option is on.
 void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const QStringList& Names2);
-
-// Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
-// of the key query's field at that position and bound from it, and returns
-// the condition "<name1> = :k1 and <name2> = :k2 ..." over SearchedNames,
-// the searched side's key names as SQL text.
-QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames);
-
-// Reads the walked row again through ReRead (on the walked side, its text
-// set) with Found's key values and adds to Results a "Field : " line for each
-// field of Found whose value differs from the walked row's field of that
-// name (FieldOfName). A field the walked row does not have is passed over:
-// structure is the field definition comparison's business. Differing, when
-// given, receives the names of those fields as Found spells them.
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing = nullptr);
-
-// The field of Query that pairs with a field called Name: the one of exactly
-// that name, else the first whose name differs in letter case only; null
-// when none.
-TField* FieldOfName(TQuery& Query, const QString& Name);

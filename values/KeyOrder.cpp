@@ -1,6 +1,4 @@
-#include "compare/rows/KeyOrder.h"
-
-#include "base/Exception.h"
+#include "values/KeyOrder.h"
 
 #include <cstring>
 
@@ -18,57 +16,30 @@ bool ClientCanOrder(TKeyCompare compare, TFieldType type)
     return false;
 }
 
-void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value)
+bool KeyValueOf(const TVariant& value, TKeyCompare compare, TKeyValue& key)
 {
-    // An integer or a text the driver holds as such reads as it stands, as
-    // its full reading would give it; anything else is read in full.
-    TRawValue raw;
-    field.ReadRaw(raw);
-    const TFieldType type = field.DataType();
-    const bool integerType = ClientCanOrder(TKeyCompare::Integer, type);
-    const bool textType = ClientCanOrder(TKeyCompare::Bytes, type);
-    if (raw.Kind == TRawValue::Null && (integerType || textType)) {
-        value.Null = true;
-        return;
-    }
-    if (compare == TKeyCompare::Integer && integerType) {
-        const int id = raw.Kind == TRawValue::Variant ? raw.Value.metaType().id() : QMetaType::UnknownType;
-        if (raw.Kind == TRawValue::Integer || id == QMetaType::UInt || id == QMetaType::Short || id == QMetaType::UShort) {
-            value.Null = false;
-            value.Integer = raw.Kind == TRawValue::Integer ? raw.IntegerValue : raw.Value.toLongLong();
-            return;
-        }
-    }
-    if ((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType && raw.Kind == TRawValue::Utf8) {
-        value.Null = false;
-        value.Bytes.resize(raw.Text.size());
-        if (!raw.Text.isEmpty())
-            std::memcpy(value.Bytes.data(), raw.Text.data(), size_t(raw.Text.size()));
-        return;
-    }
-    const TVariant variant = ReadFieldValue(type, raw);
-    value.Null = variant.IsNull();
-    if (value.Null)
-        return;
+    key.Null = value.IsNull();
+    if (key.Null)
+        return true;
     if (compare == TKeyCompare::Integer) {
-        switch (variant.Kind()) {
+        switch (value.Kind()) {
         case TVariant::vkInteger:
-            value.Integer = variant.IntegerValue();
-            return;
+            key.Integer = value.IntegerValue();
+            return true;
         case TVariant::vkText: {
             // Wider integers come as their digits.
             bool ok = false;
-            value.Integer = variant.TextValue().toLongLong(&ok);
-            if (ok)
-                return;
-            break;
+            key.Integer = value.TextValue().toLongLong(&ok);
+            return ok;
         }
         default:
-            break;
+            return false;
         }
-        throw Exception(QStringLiteral("Invalid variant type conversion"));
     }
-    value.Bytes = variant.Kind() == TVariant::vkText ? variant.TextValue() : field.AsString().toUtf8();
+    if (value.Kind() != TVariant::vkText)
+        return false;
+    key.Bytes = value.TextValue();
+    return true;
 }
 
 bool HasNull(const TKey& key)

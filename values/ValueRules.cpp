@@ -1,8 +1,7 @@
-// The key and value rules of the row comparison: binding, key text, value
-// equality and the client's key order. One unit over 500 lines because the
-// four share one table of value kinds, and each rule must agree with the
-// others (a key the client orders as equal must also compare as equal).
-#include "compare/rows/KeyValues.h"
+// The value rules, one unit because each rule must agree with the others:
+// the common forms a value is read in decide equality, key text and
+// binding alike.
+#include "values/ValueRules.h"
 
 #include "base/Exception.h"
 
@@ -19,11 +18,6 @@ namespace {
     throw Exception(QStringLiteral("Invalid variant type conversion"));
 }
 
-[[noreturn]] void ListIndexOutOfBounds(int index)
-{
-    throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
 // A number typed by a user of this locale; group separators are allowed,
 // blanks around it too, anything else is no number.
 double ParseNumber(const QByteArray& text)
@@ -35,40 +29,11 @@ double ParseNumber(const QByteArray& text)
     return value;
 }
 
-bool IsTextual(const TVariant& value)
-{
-    return value.Kind() == TVariant::vkText || value.Kind() == TVariant::vkBytes;
-}
-
 // The normal digits of an exact decimal; one that is no number (a
 // numeric NaN) has none.
 bool DecimalDigits(const TVariant& value, QByteArray& normal)
 {
     return NormalDecimal(value.DecimalValue(), normal);
-}
-
-double ToFloat(const TVariant& value)
-{
-    switch (value.Kind()) {
-    case TVariant::vkInteger: return double(value.IntegerValue());
-    case TVariant::vkFloat: return value.FloatValue();
-    case TVariant::vkCurrency: return value.CurrencyValue().ToDouble();
-    case TVariant::vkDecimal: {
-        const QByteArray& digits = value.DecimalValue();
-        if (digits.compare("NaN", Qt::CaseInsensitive) == 0)
-            return std::numeric_limits<double>::quiet_NaN();
-        bool ok = false;
-        const double number = digits.toDouble(&ok);
-        if (!ok)
-            InvalidConversion();
-        return number;
-    }
-    case TVariant::vkDateTime: return value.DateTimeValue();
-    case TVariant::vkText: case TVariant::vkBytes: return ParseNumber(value.TextValue());
-    case TVariant::vkBoolean: return value.BooleanValue() ? -1.0 : 0.0;
-    case TVariant::vkNull: break;
-    }
-    InvalidConversion();
 }
 
 // Floats become currency to the nearest ten-thousandth; one beyond the range
@@ -105,59 +70,6 @@ bool ParseInteger(const QByteArray& text, qint64& number)
     return ok;
 }
 
-qint64 ToInteger(const TVariant& value)
-{
-    switch (value.Kind()) {
-    case TVariant::vkInteger: return value.IntegerValue();
-    case TVariant::vkBoolean: return value.BooleanValue() ? -1 : 0;
-    default: {
-        qint64 number = 0;
-        if (IsTextual(value) && ParseInteger(value.TextValue(), number))
-            return number;
-        // Whole numbers are reached by rounding, halves to the even one.
-        const double rounded = std::nearbyint(ToFloat(value));
-        if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
-            InvalidConversion();
-        return qint64(rounded);
-    }
-    }
-}
-
-// The normal digits of a value as an exact decimal.
-QByteArray ToDecimal(const TVariant& value)
-{
-    QByteArray normal;
-    switch (value.Kind()) {
-    case TVariant::vkDecimal:
-        if (!DecimalDigits(value, normal))
-            InvalidConversion();
-        return normal;
-    case TVariant::vkInteger: return QByteArray::number(value.IntegerValue());
-    case TVariant::vkBoolean: return value.BooleanValue() ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
-    case TVariant::vkCurrency: {
-        const qint64 units = value.CurrencyValue().Units;
-        QByteArray digits = QByteArray::number(qAbs(units / 10000)) + '.'
-                            + QByteArray::number(qAbs(units % 10000)).rightJustified(4, '0');
-        if (units < 0)
-            digits.prepend('-');
-        NormalDecimal(digits, normal);
-        return normal;
-    }
-    case TVariant::vkText: case TVariant::vkBytes: {
-        // A text in the user's form: group separators dropped, the
-        // locale's separator made a point.
-        const QLocale locale;
-        QString text = QString::fromUtf8(value.TextValue()).trimmed();
-        text.remove(locale.groupSeparator());
-        text.replace(locale.decimalPoint(), QStringLiteral("."));
-        if (!NormalDecimal(text.toLatin1(), normal))
-            InvalidConversion();
-        return normal;
-    }
-    default: return DecimalOfDouble(ToFloat(value));
-    }
-}
-
 bool ToBoolean(const TVariant& value)
 {
     switch (value.Kind()) {
@@ -174,32 +86,6 @@ bool ToBoolean(const TVariant& value)
     case TVariant::vkInteger: return value.IntegerValue() != 0;
     default: return ToFloat(value) != 0;
     }
-}
-
-QString ToText(const TVariant& value)
-{
-    switch (value.Kind()) {
-    case TVariant::vkText: case TVariant::vkBytes: return QString::fromUtf8(value.TextValue());
-    case TVariant::vkInteger: return QString::number(value.IntegerValue());
-    case TVariant::vkBoolean: return value.BooleanValue() ? QStringLiteral("-1") : QStringLiteral("0");
-    case TVariant::vkDecimal: return QString::fromLatin1(value.DecimalValue());
-    case TVariant::vkDateTime: return value.TimeStampValue().IsoDateTime();
-    case TVariant::vkNull: return QString();
-    default: return FloatText(ToFloat(value));
-    }
-}
-
-// -1 for a date '-infinity' kept as the engine's text, 1 for 'infinity', 0
-// for any other value.
-int InfinityRank(const TVariant& value)
-{
-    if (!value.IsEngineText())
-        return 0;
-    // As PostgreSQL writes them, so that two texts of one rank are the same.
-    const QByteArray& text = value.TextValue();
-    if (text == "infinity")
-        return 1;
-    return text == "-infinity" ? -1 : 0;
 }
 
 // Exactly equal; NaN is the same as NaN, as the database holds the same
@@ -288,6 +174,100 @@ QString DecimalText(const QByteArray& normal)
 }
 
 } // namespace
+
+bool IsTextual(const TVariant& value)
+{
+    return value.Kind() == TVariant::vkText || value.Kind() == TVariant::vkBytes;
+}
+
+double ToFloat(const TVariant& value)
+{
+    switch (value.Kind()) {
+    case TVariant::vkInteger: return double(value.IntegerValue());
+    case TVariant::vkFloat: return value.FloatValue();
+    case TVariant::vkCurrency: return value.CurrencyValue().ToDouble();
+    case TVariant::vkDecimal: {
+        const QByteArray& digits = value.DecimalValue();
+        if (digits.compare("NaN", Qt::CaseInsensitive) == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        bool ok = false;
+        const double number = digits.toDouble(&ok);
+        if (!ok)
+            InvalidConversion();
+        return number;
+    }
+    case TVariant::vkDateTime: return value.DateTimeValue();
+    case TVariant::vkText: case TVariant::vkBytes: return ParseNumber(value.TextValue());
+    case TVariant::vkBoolean: return value.BooleanValue() ? -1.0 : 0.0;
+    case TVariant::vkNull: break;
+    }
+    InvalidConversion();
+}
+
+qint64 ToInteger(const TVariant& value)
+{
+    switch (value.Kind()) {
+    case TVariant::vkInteger: return value.IntegerValue();
+    case TVariant::vkBoolean: return value.BooleanValue() ? -1 : 0;
+    default: {
+        qint64 number = 0;
+        if (IsTextual(value) && ParseInteger(value.TextValue(), number))
+            return number;
+        // Whole numbers are reached by rounding, halves to the even one.
+        const double rounded = std::nearbyint(ToFloat(value));
+        if (!(rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0))
+            InvalidConversion();
+        return qint64(rounded);
+    }
+    }
+}
+
+QByteArray ToDecimal(const TVariant& value)
+{
+    QByteArray normal;
+    switch (value.Kind()) {
+    case TVariant::vkDecimal:
+        if (!DecimalDigits(value, normal))
+            InvalidConversion();
+        return normal;
+    case TVariant::vkInteger: return QByteArray::number(value.IntegerValue());
+    case TVariant::vkBoolean: return value.BooleanValue() ? QByteArrayLiteral("-1") : QByteArrayLiteral("0");
+    case TVariant::vkCurrency: {
+        const qint64 units = value.CurrencyValue().Units;
+        QByteArray digits = QByteArray::number(qAbs(units / 10000)) + '.'
+                            + QByteArray::number(qAbs(units % 10000)).rightJustified(4, '0');
+        if (units < 0)
+            digits.prepend('-');
+        NormalDecimal(digits, normal);
+        return normal;
+    }
+    case TVariant::vkText: case TVariant::vkBytes: {
+        // A text in the user's form: group separators dropped, the
+        // locale's separator made a point.
+        const QLocale locale;
+        QString text = QString::fromUtf8(value.TextValue()).trimmed();
+        text.remove(locale.groupSeparator());
+        text.replace(locale.decimalPoint(), QStringLiteral("."));
+        if (!NormalDecimal(text.toLatin1(), normal))
+            InvalidConversion();
+        return normal;
+    }
+    default: return DecimalOfDouble(ToFloat(value));
+    }
+}
+
+QString ToText(const TVariant& value)
+{
+    switch (value.Kind()) {
+    case TVariant::vkText: case TVariant::vkBytes: return QString::fromUtf8(value.TextValue());
+    case TVariant::vkInteger: return QString::number(value.IntegerValue());
+    case TVariant::vkBoolean: return value.BooleanValue() ? QStringLiteral("-1") : QStringLiteral("0");
+    case TVariant::vkDecimal: return QString::fromLatin1(value.DecimalValue());
+    case TVariant::vkDateTime: return value.TimeStampValue().IsoDateTime();
+    case TVariant::vkNull: return QString();
+    default: return FloatText(ToFloat(value));
+    }
+}
 
 QString ShortDateFormat()
 {
@@ -378,63 +358,6 @@ TKeyBinding KeyBindingOf(TFieldType dataType)
     }
 }
 
-void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
-{
-    if (query.Params().Count() == 0)
-        ListIndexOutOfBounds(-1);
-    TParam& param = query.Params().Last();
-    const TKeyBinding binding = KeyBindingOf(dataType);
-    const TFieldType integerType = dataType == ftLargeint ? ftLargeint : ftInteger;
-    if (field.IsNull()) {
-        param.SetAsVariant(binding == TKeyBinding::Integer ? integerType
-                           : binding == TKeyBinding::Text  ? ftString
-                                                           : dataType,
-                           TVariant());
-        return;
-    }
-    const TVariant value = field.AsVariant();
-    if (value.IsEngineText()) {
-        // Bound back as the text the engine gave, which it reads as the
-        // column's type again.
-        param.SetAsVariant(dataType, value);
-        return;
-    }
-    switch (binding) {
-    case TKeyBinding::Integer:
-        param.SetAsVariant(integerType, TVariant::Integer(ToInteger(value)));
-        break;
-    case TKeyBinding::Text:
-        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? value.TextValue() : field.AsString().toUtf8()));
-        break;
-    case TKeyBinding::Decimal:
-        param.SetAsVariant(ftBCD, value.Kind() == TVariant::vkDecimal ? value : TVariant::Decimal(ToDecimal(value)));
-        break;
-    case TKeyBinding::Float:
-        param.SetAsVariant(ftFloat, TVariant::Float(ToFloat(value)));
-        break;
-    case TKeyBinding::Currency:
-        // Money read in full is bound as its digits, which the server reads
-        // as the column's type at any size.
-        if (value.Kind() == TVariant::vkDecimal)
-            param.SetAsVariant(ftCurrency, value);
-        else
-            param.SetAsCurrency(field.AsCurrency());
-        break;
-    case TKeyBinding::Boolean:
-        param.SetAsBoolean(field.AsBoolean());
-        break;
-    case TKeyBinding::Date: case TKeyBinding::Time: case TKeyBinding::DateTime:
-        param.SetAsVariant(dataType, value.Kind() == TVariant::vkDateTime ? value : TVariant::DateTime(field.AsDateTime()));
-        break;
-    case TKeyBinding::Bytes:
-        param.SetAsVariant(dataType, TVariant::Bytes(value.TextValue()));
-        break;
-    case TKeyBinding::ServerText:
-        param.SetAsVariant(dataType, TVariant::Text(IsTextual(value) ? value.TextValue() : ToText(value).toUtf8()));
-        break;
-    }
-}
-
 QString ValueText(TFieldType dataType, const TVariant& value)
 {
     if (value.IsNull())
@@ -469,22 +392,6 @@ QString ValueText(TFieldType dataType, const TVariant& value)
     default:
         return ToText(value);
     }
-}
-
-QString ParamText(TQuery& query, int position)
-{
-    if (position < 0 || position >= query.Params().Count())
-        ListIndexOutOfBounds(position);
-    const TParam& param = query.Params()[position];
-    return ValueText(param.DataType(), param.Value());
-}
-
-QString KeyText(TQuery& query, const QStringList& keyNames)
-{
-    QString text;
-    for (int i = 0; i < keyNames.size(); ++i)
-        text += keyNames[i] + QStringLiteral(" = ") + ParamText(query, i) + QLatin1Char(' ');
-    return text;
 }
 
 bool SameFieldValue(const TVariant& value1, const TVariant& value2)
@@ -539,36 +446,4 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2)
     if (isTextual(value1.Kind()) && isTextual(value2.Kind()))
         return value1.TextValue() == value2.TextValue();
     return ToBoolean(value1) == ToBoolean(value2);
-}
-
-std::optional<int> CompareKeyValues(const TVariant& value1, const TVariant& value2)
-{
-    using K = TVariant::TKind;
-    if (value1.IsNull() || value2.IsNull())
-        return int(!value1.IsNull()) - int(!value2.IsNull());
-    const auto exact = [](K kind) { return kind == K::vkInteger || kind == K::vkDecimal; };
-    const auto textual = [](K kind) { return kind == K::vkText || kind == K::vkBytes; };
-    if (value1.Kind() == K::vkInteger && value2.Kind() == K::vkInteger)
-        return value1.IntegerValue() < value2.IntegerValue() ? -1 : value1.IntegerValue() > value2.IntegerValue() ? 1 : 0;
-    if (exact(value1.Kind()) && exact(value2.Kind())) {
-        QByteArray normal;
-        if ((value1.Kind() == K::vkDecimal && !DecimalDigits(value1, normal))
-            || (value2.Kind() == K::vkDecimal && !DecimalDigits(value2, normal)))
-            return std::nullopt;
-        return CompareDecimals(ToDecimal(value1), ToDecimal(value2));
-    }
-    // PostgreSQL's date infinities come before and after every date.
-    const int rank1 = InfinityRank(value1);
-    const int rank2 = InfinityRank(value2);
-    if ((rank1 != 0 || value1.Kind() == K::vkDateTime) && (rank2 != 0 || value2.Kind() == K::vkDateTime)
-        && (rank1 != 0 || rank2 != 0))
-        return rank1 < rank2 ? -1 : rank1 > rank2 ? 1 : 0;
-    if (value1.Kind() == K::vkDateTime && value2.Kind() == K::vkDateTime) {
-        const qint64 moment1 = value1.TimeStampValue().UtcMicroseconds();
-        const qint64 moment2 = value2.TimeStampValue().UtcMicroseconds();
-        return moment1 < moment2 ? -1 : moment1 > moment2 ? 1 : 0;
-    }
-    if (textual(value1.Kind()) && textual(value2.Kind()))
-        return value1.TextValue() < value2.TextValue() ? -1 : value2.TextValue() < value1.TextValue() ? 1 : 0;
-    return std::nullopt;
 }

@@ -1,0 +1,107 @@
+#include "compare/rows/ChooseWalk.h"
+
+#include "access/RowReading.h"
+#include "values/KeyOrder.h"
+
+#include <vector>
+
+namespace {
+
+TRowStrategy ForcedStrategy = TRowStrategy::Automatic;
+TRowStrategy LastStrategy = TRowStrategy::Automatic;
+
+// The data type of a table's field by its name, as the key pairing saw it.
+TFieldType FieldType(const TTable& table, const QString& name)
+{
+    for (const TFieldDef& def : table.FieldDefs())
+        if (def.Name == name)
+            return def.DataType;
+    for (const TFieldDef& def : table.FieldDefs())
+        if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return def.DataType;
+    return ftUnknown;
+}
+
+} // namespace
+
+void SetRowStrategyForTesting(TRowStrategy strategy)
+{
+    ForcedStrategy = strategy;
+}
+
+TRowStrategy RowStrategyForTesting()
+{
+    return ForcedStrategy;
+}
+
+TRowStrategy LastRowStrategy()
+{
+    return LastStrategy;
+}
+
+QString RowStrategyName(TRowStrategy strategy)
+{
+    switch (strategy) {
+    case TRowStrategy::Merge: return QStringLiteral("merge");
+    case TRowStrategy::Batch: return QStringLiteral("batched lookups");
+    case TRowStrategy::PerRow: return QStringLiteral("lookup per row");
+    case TRowStrategy::Automatic: break;
+    }
+    return QStringLiteral("automatic");
+}
+
+TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
+                        QStringList& order1, QStringList& order2)
+{
+    TTable& table1 = *context.FTable1;
+    TTable& table2 = *context.FTable2;
+    bool exact = !names1.isEmpty();
+    order1.clear();
+    order2.clear();
+    std::vector<TKeyOrdering> orderings1, orderings2;
+    for (int i = 0; i < names1.size(); ++i) {
+        const TKeyOrdering ordering1 = KeyOrdering(context.FDatabase1, context.FTableName1, names1[i]);
+        const TKeyOrdering ordering2 = KeyOrdering(context.FDatabase2, context.FTableName2, names2[i]);
+        exact = exact && ordering1.Compare == ordering2.Compare
+                && ClientCanOrder(ordering1.Compare, FieldType(table1, names1[i]))
+                && ClientCanOrder(ordering2.Compare, FieldType(table2, names2[i]));
+        orderings1.push_back(ordering1);
+        orderings2.push_back(ordering2);
+    }
+    TRowStrategy strategy = ForcedStrategy;
+    const bool streams = StreamsOrderedRows(context.FDatabase1, context.FDatabase2);
+    // Two tables of one connection that reads one table at a time cannot be
+    // merged, even when told to.
+    const bool sideBySide = StreamsSideBySide(context.FDatabase1, context.FDatabase2);
+    // A fixed-length text key is looked up one at a time: a block's typed
+    // values do not yet find such a key as a lookup of its own does.
+    bool fixedText = false;
+    for (int i = 0; i < names1.size(); ++i)
+        fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
+    const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
+    if (strategy == TRowStrategy::Automatic)
+        strategy = exact && streams && sideBySide ? TRowStrategy::Merge
+                                                  : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
+    if (strategy == TRowStrategy::Merge && !sideBySide)
+        strategy = batches ? TRowStrategy::Batch : TRowStrategy::PerRow;
+    if (strategy == TRowStrategy::Batch && !batches)
+        strategy = TRowStrategy::PerRow;
+    // The merge reads in the order it compares in; the others in the
+    // order of each side's key names as its database sorts them.
+    for (int i = 0; i < names1.size(); ++i) {
+        order1 << (strategy == TRowStrategy::Merge ? orderings1[i].OrderTerm
+                                                   : Session.QuoteName(context.FDatabase1, names1[i]));
+        order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
+                                                   : Session.QuoteName(context.FDatabase2, names2[i]));
+    }
+    context.FKeyCompares.clear();
+    for (const TKeyOrdering& ordering : orderings1)
+        context.FKeyCompares.push_back(ordering.Compare);
+    LastStrategy = strategy;
+    // The scripts are fed by the walk that reads each walked row in full
+    // with its keys; the faster walks do not feed them yet. The key
+    // queries keep the order found above all the same.
+    if (context.FGenerateSQL)
+        return TRowStrategy::PerRow;
+    return strategy;
+}

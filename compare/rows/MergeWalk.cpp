@@ -1,0 +1,207 @@
+// The merge: both tables read once, side by side, in the key order the
+// client decides exactly (values/KeyOrder), each key paired with its
+// partner without a lookup.
+#include "compare/rows/RowWalk.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/rows/KeyBinding.h"
+
+#include <vector>
+
+namespace {
+
+// The values of one side's current row, as the driver holds them, read in
+// full only where two raw values do not already show them the same.
+struct TRowValues
+{
+    TQuery& Rows;
+    int First;
+    // Which fields (from First) a reporting pass compares: only those are
+    // read, as a lookup and its re-read read only fields with a partner.
+    std::vector<char> Needed;
+    std::vector<TRawValue> Raw;
+    std::vector<TVariant> Full;
+    std::vector<char> HaveFull;
+
+    TRowValues(TQuery& rows, int first)
+        : Rows(rows), First(first), Needed(size_t(qMax(rows.FieldCount() - first, 0))), Raw(Needed.size()),
+          Full(Needed.size()), HaveFull(Needed.size())
+    {
+    }
+    TField& Field(size_t k) { return *Rows.Fields(First + int(k)); }
+    void Read()
+    {
+        for (size_t k = 0; k < Needed.size(); ++k)
+            if (Needed[k]) {
+                Field(k).ReadRaw(Raw[k]);
+                HaveFull[k] = false;
+            }
+    }
+    const TVariant& FullValue(size_t k)
+    {
+        if (!HaveFull[k]) {
+            TField& field = Field(k);
+            Full[k] = ReadFieldValue(field.DataType(), Raw[k]);
+            HaveFull[k] = true;
+        }
+        return Full[k];
+    }
+};
+
+// Whether field i of a and field j of b are both NULL, or the same raw value
+// of the same field type, and so read the same.
+bool SameRaw(TRowValues& a, size_t i, TRowValues& b, size_t j)
+{
+    return BothNull(a.Raw[i], b.Raw[j])
+           || (a.Field(i).DataType() == b.Field(j).DataType() && SameRawValue(a.Raw[i], b.Raw[j]));
+}
+
+// Whether the walked field's value and the found one are the same: at once
+// where both are the same raw value of the same field type, else read in
+// full and compared as SameFieldValue compares them.
+bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t foundField)
+{
+    return SameRaw(walked, walkedField, found, foundField)
+           || SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
+}
+
+// The names of the found row's fields that differ from the walked row's;
+// pairs (from the found side's first field) index the walked query's
+// fields.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs)
+{
+    QStringList names;
+    for (size_t k = 0; k < pairs.size(); ++k) {
+        if (pairs[k] < 0)
+            continue;
+        const size_t w = size_t(pairs[k] - walked.First);
+        if (SameValue(walked, w, found, k))
+            continue;
+        names << found.Field(k).FieldName();
+    }
+    return names;
+}
+
+// One side of the merge: its rows in key order, the key of the current row,
+// and how far the walk has come.
+struct TMergeSide
+{
+    TQuery& Rows;
+    int KeyCount;
+    const std::vector<TKeyCompare>& Compares;
+    int Tag;
+    TKey Key;
+    // The first key of a run of equal keys.
+    TKey RunKey;
+    int Position = 0;
+
+    bool AtEnd() const { return Rows.Eof(); }
+    void ReadKey()
+    {
+        if (Rows.Eof())
+            return;
+        for (int i = 0; i < KeyCount; ++i)
+            ReadKeyValue(*Rows.Fields(i), Compares[i], Key[i]);
+    }
+    void Advance()
+    {
+        Rows.Next();
+        ++Position;
+        ReadKey();
+    }
+};
+
+} // namespace
+
+// Both tables are read once, in the same key order, side by side. A key on
+// one side only is a missing row; a key on both is compared once, the first
+// row of its run on each side against the first of the other's (as a
+// lookup and a re-read by that key would find them), and every row of
+// either run reports what its first row gave, under its own key.
+void MergeRows(TRowWalk& walk)
+{
+    TRowCompareContext& context = walk.Context;
+    const int keyCount = int(walk.Names1.size());
+    // As the strategy found them: the key queries may hold their
+    // connections while they are read.
+    const std::vector<TKeyCompare>& compares = context.FKeyCompares;
+    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount), TKey(keyCount)};
+    const bool reports1 = context.FCheckInSystem2;
+    const bool reports2 = context.FCheckInSystem1;
+    const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
+    const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
+    TRowValues values1(side1.Rows, keyCount);
+    TRowValues values2(side2.Rows, keyCount);
+    if (reports1)
+        for (size_t k = 0; k < pairs1.size(); ++k)
+            if (pairs1[k] >= 0) {
+                values1.Needed[size_t(pairs1[k] - keyCount)] = true;
+                values2.Needed[k] = true;
+            }
+    // (A field paired from side 1 is paired from side 2 too: the names
+    // match either way.)
+    if (reports2)
+        for (size_t k = 0; k < pairs2.size(); ++k)
+            if (pairs2[k] >= 0) {
+                values1.Needed[k] = true;
+                values2.Needed[size_t(pairs2[k] - keyCount)] = true;
+            }
+    TQuery holder;
+
+    const auto missing = [&](TMergeSide& side, int pass, bool reports) {
+        walk.Progress.SetBarPosition(side.Tag, side.Position);
+        if (reports) {
+            HoldKey(holder, side.Rows, keyCount);
+            ReportMissingRow(walk, pass, holder);
+        }
+        side.Advance();
+    };
+    // Every row of a run reports the fields its first row found different.
+    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
+        side.RunKey.swap(side.Key);
+        bool firstRow = true;
+        do {
+            // The first row's position was shown before it was compared.
+            if (!firstRow)
+                walk.Progress.SetBarPosition(side.Tag, side.Position);
+            firstRow = false;
+            if (reports && !differing.isEmpty()) {
+                HoldKey(holder, side.Rows, keyCount);
+                for (const QString& name : differing)
+                    ReportDifferentField(walk, pass, name, holder);
+            }
+            side.Advance();
+        } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, side.RunKey, compares) == 0);
+    };
+
+    side1.ReadKey();
+    side2.ReadKey();
+    while (!side1.AtEnd() || !side2.AtEnd()) {
+        // A key with a null finds nothing, wherever its row sorts.
+        if (!side1.AtEnd() && HasNull(side1.Key)) {
+            missing(side1, 1, reports1);
+            continue;
+        }
+        if (!side2.AtEnd() && HasNull(side2.Key)) {
+            missing(side2, 2, reports2);
+            continue;
+        }
+        const int order = side1.AtEnd() ? 1 : (side2.AtEnd() ? -1 : CompareKeys(side1.Key, side2.Key, compares));
+        if (order < 0) {
+            missing(side1, 1, reports1);
+        } else if (order > 0) {
+            missing(side2, 2, reports2);
+        } else {
+            walk.Progress.SetBarPosition(1, side1.Position);
+            walk.Progress.SetBarPosition(2, side2.Position);
+            // Each value is read once for both passes.
+            values1.Read();
+            values2.Read();
+            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
+            const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
+            run(side1, 1, reports1, differing1);
+            run(side2, 2, reports2, differing2);
+        }
+    }
+}

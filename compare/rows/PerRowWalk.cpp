@@ -1,0 +1,142 @@
+// The lookup per row: each pass walks its side's key query and looks each
+// key up in the other side's table by a statement of its own, reading a
+// found row again on its own side. The only walk that feeds the "Generate
+// SQL" scripts, since its key queries bring each walked row in full.
+#include "compare/rows/RowWalk.h"
+
+#include "compare/ComparisonHost.h"
+#include "compare/rows/KeyBinding.h"
+#include "compare/sync/SyncScript.h"
+
+namespace {
+
+// What tells the two passes apart.
+struct TPass
+{
+    TQuery& KeyQuery;
+    TQuery& Lookup;
+    TQuery& ReRead;
+    // The walked side's key names, for the result lines.
+    const QStringList& WalkedNames;
+    // "Select * from <searched table> where ".
+    QString LookupStart;
+    // The searched side's key names as SQL text.
+    QStringList SearchedNames;
+    bool Reports;
+    // Also the System the pass walks.
+    int Tag;
+};
+
+// Walks one side's key rows. Each row is looked up whether or not its pass
+// reports; a row found is read again only when it does. With "Generate
+// SQL" a missing row also reaches the scripts when the pass does not
+// report, since the other direction's script deletes it.
+void CheckRows(TRowWalk& walk, const TPass& pass)
+{
+    TSyncScript* script = walk.Context.FSyncScript.get();
+    const int count = pass.KeyQuery.RecordCount();
+    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
+    QStringList differing;
+    for (int i = 0; i < count; ++i) {
+        walk.Progress.SetBarPosition(pass.Tag, i);
+        pass.Lookup.ClearSQL();
+        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
+        pass.Lookup.SetSQLText(pass.LookupStart + condition);
+        pass.Lookup.Open();
+        const bool missing = pass.Lookup.Eof();
+        differing.clear();
+        if (pass.Reports) {
+            if (missing)
+                ReportMissingRow(walk, pass.Tag, pass.Lookup);
+            else
+                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
+        }
+        if (script) {
+            // The key query brings the walked row in full after its keys.
+            if (missing)
+                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery, int(pass.WalkedNames.size())));
+            else if (!differing.isEmpty())
+                script->FieldsDiffer(pass.Tag, ReadSyncRow(pass.ReRead), differing);
+        }
+        pass.KeyQuery.Next();
+    }
+}
+
+// Pass 1: System 1's keys looked up in System 2's table.
+void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
+{
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
+                     QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
+}
+
+// Pass 2: System 2's keys looked up in System 1's table.
+void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
+{
+    TRowCompareContext& context = walk.Context;
+    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
+                     QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
+                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
+}
+
+} // namespace
+
+void LookUpEachRow(TRowWalk& walk)
+{
+    TRowCompareContext& context = walk.Context;
+    CheckRowsInSystem2(walk, context.FTableSQL2);
+    context.FKeyQuery2->First();
+    CheckRowsInSystem1(walk, context.FTableSQL1);
+}
+
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames)
+{
+    Lookup.Params().Clear();
+    for (int i = 0; i < SearchedNames.size(); ++i) {
+        // The key query's fields stand in select-list order, so field i is
+        // the key of pair i in the current row.
+        TField& key = *KeyQuery.Fields(i);
+        Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
+        BindParamValue(Lookup, key.DataType(), key);
+    }
+    return KeyCondition(SearchedNames);
+}
+
+TField* FieldOfName(TQuery& Query, const QString& Name)
+{
+    TField* field = Query.FindField(Name);
+    if (!field || field->FieldName() == Name)
+        return field;
+    // A field of another letter case was found first: one of exactly this
+    // name, where there is one, is the partner ("a" and "A" may be two
+    // columns of one table).
+    for (int i = 0; i < Query.FieldCount(); ++i)
+        if (Query.Fields(i)->FieldName() == Name)
+            return Query.Fields(i);
+    return field;
+}
+
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing)
+{
+    ReRead.Close();
+    ReRead.Params().AssignValues(Found.Params());
+    ReRead.Open();
+    const int count = Found.FieldCount();
+    for (int n = 1; n <= count; ++n) {
+        TField* found = Found.FieldByNumber(n);
+        if (!found)
+            continue;
+        TField* walked = FieldOfName(ReRead, found->FieldName());
+        if (!walked)
+            continue;
+        // Two NULLs are the same whatever the types of their fields.
+        if (!(walked->IsNull() && found->IsNull()) && !SameFieldValue(walked->AsVariant(), found->AsVariant())) {
+            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
+                           + KeyText(ReRead, KeyNames);
+            if (Differing)
+                *Differing << found->FieldName();
+        }
+    }
+}

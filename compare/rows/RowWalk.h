@@ -1,0 +1,88 @@
+// What the ways of walking a run's rows share: the walk's state, the two
+// points where a pass reports, and the reading of keys and fields that
+// more than one walk does. Each walk has a file of its own (PerRowWalk,
+// BatchWalk, MergeWalk); ChooseWalk picks one.
+#pragma once
+
+#include "compare/rows/RowDif.h"
+#include "values/FieldValues.h"
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TProgress;
+
+// What one run's walk shares between its steps.
+struct TRowWalk
+{
+    TRowCompareContext& Context;
+    TProgress& Progress;
+    const QStringList& Names1;
+    const QStringList& Names2;
+    // Pass 1's lines and pass 2's, shown one after the other.
+    QStringList Lines1;
+    QStringList Lines2;
+};
+
+// Each pass looks its keys up one row at a time, and feeds the "Generate
+// SQL" scripts.
+void LookUpEachRow(TRowWalk& walk);
+// Each pass walks its key query and looks its keys up a block at a time.
+void BatchRows(TRowWalk& walk);
+// Both passes in one read of each table, through the context's key
+// queries, opened on every field after the keys in key order.
+void MergeRows(TRowWalk& walk);
+
+// The two points where a pass reports: a walked row the other side lacks,
+// and a field of a walked row that differs. Key gives the walked key's
+// values as its parameters, in the order of the walked side's key names.
+void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key);
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key);
+
+// The lookup per row's steps.
+// Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
+// of the key query's field at that position and bound from it, and returns
+// the condition "<name1> = :k1 and <name2> = :k2 ..." over SearchedNames,
+// the searched side's key names as SQL text.
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames);
+
+// Reads the walked row again through ReRead (on the walked side, its text
+// set) with Found's key values and adds to Results a "Field : " line for each
+// field of Found whose value differs from the walked row's field of that
+// name (FieldOfName). A field the walked row does not have is passed over:
+// structure is the field definition comparison's business. Differing, when
+// given, receives the names of those fields as Found spells them.
+void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
+                     QStringList* Differing = nullptr);
+
+// The field of Query that pairs with a field called Name: the one of exactly
+// that name, else the first whose name differs in letter case only; null
+// when none.
+TField* FieldOfName(TQuery& Query, const QString& Name);
+
+// The names as SQL text for a database.
+QStringList QuotedNames(const QString& databaseName, const QStringList& names);
+// The parameter standing for the key at position index (from 0).
+QString KeyParamName(int index);
+// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
+QString KeyCondition(const QStringList& quotedNames);
+
+// Binds the key fields of the current row (the first count fields of keys)
+// to the holder's parameters, as a lookup would bind them.
+void HoldKey(TQuery& holder, TQuery& keys, int count);
+// The parameter name a key's value takes in the key holder.
+QString HolderParamName(int index);
+
+// For each field of the found rows (from foundFirst on), the index of the
+// walked rows' field of the same name (exactly, else the first one with
+// letter case ignored, from walkedFirst on), or -1.
+std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst);
+
+// Two NULLs are the same whatever the types of their fields: a NULL large
+// object reads as empty text, but against a NULL of another type it is no
+// difference a script could ever remove.
+inline bool BothNull(const TRawValue& raw1, const TRawValue& raw2)
+{
+    return raw1.Kind == TRawValue::Null && raw2.Kind == TRawValue::Null;
+}

@@ -1,0 +1,56 @@
+// The one order and equality of key values decided on the client, for a
+// walk that pairs the rows of two tables read in key order: integers by
+// value, texts by their bytes (or as if padded with blanks, as a PAD SPACE
+// collation compares). A key of several fields compares field by field. A
+// null in a key makes it equal to nothing, as "= NULL" finds nothing. Every
+// other kind of key is left for the database to order.
+#pragma once
+
+#include "values/FieldTypes.h"
+#include "values/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+// How the values of a key field compare and sort, for a walk that pairs
+// the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
+// compared as if the shorter were padded with blanks) can be decided on the
+// client exactly as the database decides them; Database means only the
+// database can say which values are equal.
+enum class TKeyCompare { Database, Integer, Bytes, PadBytes };
+
+struct TKeyOrdering
+{
+    TKeyCompare Compare = TKeyCompare::Database;
+    // The term of an ORDER BY that sorts the field in that order.
+    QString OrderTerm;
+};
+
+// One field's value in a key.
+struct TKeyValue
+{
+    bool Null = true;
+    qint64 Integer = 0;
+    QByteArray Bytes;
+};
+
+using TKey = std::vector<TKeyValue>;
+
+// Whether fields of these types bind their values exactly, so the order of
+// kind compare is the order a lookup sees.
+bool ClientCanOrder(TKeyCompare compare, TFieldType type);
+
+// The key value of a field's value read in full, for its kind: for
+// Integer an integer, or the digits of a wider one; for the others a text's
+// bytes. A null value gives a null key value. False where the value has no
+// such form; the reader of the field then decides.
+bool KeyValueOf(const TVariant& value, TKeyCompare compare, TKeyValue& key);
+
+// Whether some field of the key is null.
+bool HasNull(const TKey& key);
+
+// Below zero, zero or above zero as a sorts before, with or after b; both
+// without nulls, of the same kinds.
+int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, TKeyCompare compare);
+int CompareKeys(const TKey& a, const TKey& b, const std::vector<TKeyCompare>& compares);
