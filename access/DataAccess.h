@@ -6,6 +6,7 @@
 #pragma once
 
 #include "access/Field.h"
+#include "access/OpenDatabase.h"
 #include "access/Params.h"
 #include "access/Query.h"
 #include "access/ReadTransaction.h"

@@ -4,7 +4,6 @@
 
 #include "base/Exception.h"
 #include "values/FieldValues.h"
-#include "access/Query.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -144,7 +143,7 @@ QDateTime ParseDateTime(const QVariant& value)
 
 bool TField::IsNull() const
 {
-    return FQuery->Value(FIndex).isNull();
+    return FSource->Value(FIndex).isNull();
 }
 
 void TField::CannotAccess(const char* typeName) const
@@ -152,14 +151,14 @@ void TField::CannotAccess(const char* typeName) const
     const Exception error(QStringLiteral("Cannot access field '%1' as type %2").arg(FFieldName, QString::fromLatin1(typeName)),
                           TErrorKind::Conversion);
     // The value came from a database, and a damaged one gives such values.
-    if (FQuery && !FQuery->DatabaseName().isEmpty())
-        FQuery->RaiseOnOwnDatabase(error);
+    if (FSource)
+        FSource->RaiseReadFailure(error);
     throw error;
 }
 
 QString TField::AsString() const
 {
-    const QVariant value = FQuery->Value(FIndex);
+    const QVariant value = FSource->Value(FIndex);
     if (value.isNull())
         return QString();
     if (value.metaType().id() == QMetaType::QByteArray)
@@ -169,7 +168,7 @@ QString TField::AsString() const
 
 qint32 TField::AsInteger() const
 {
-    return IntegerOf(FQuery->Value(FIndex));
+    return IntegerOf(FSource->Value(FIndex));
 }
 
 qint32 TField::IntegerOf(const QVariant& value) const
@@ -190,7 +189,7 @@ qint32 TField::IntegerOf(const QVariant& value) const
 
 bool TField::AsBoolean() const
 {
-    return BooleanOf(FQuery->Value(FIndex));
+    return BooleanOf(FSource->Value(FIndex));
 }
 
 bool TField::BooleanOf(const QVariant& value) const
@@ -208,7 +207,7 @@ bool TField::BooleanOf(const QVariant& value) const
 
 double TField::AsFloat() const
 {
-    return FloatOf(FQuery->Value(FIndex));
+    return FloatOf(FSource->Value(FIndex));
 }
 
 double TField::FloatOf(const QVariant& value) const
@@ -241,7 +240,7 @@ double TField::AsDateTime() const
     double days = 0;
     if (DateTimeOfText(days))
         return days;
-    return DateTimeOf(FQuery->Value(FIndex));
+    return DateTimeOf(FSource->Value(FIndex));
 }
 
 double TField::DateTimeOf(const QVariant& value) const
@@ -262,7 +261,7 @@ bool TField::DateTimeOfText(double& days) const
     QByteArray bytes;
     QDate date;
     QTime time;
-    if (!FQuery->Utf8Text(FIndex, bytes) || !ReadIsoDateTime(QByteArrayView(bytes), date, time))
+    if (!FSource->Utf8Text(FIndex, bytes) || !ReadIsoDateTime(QByteArrayView(bytes), date, time))
         return false;
     days = Days(date, time);
     return true;
@@ -282,11 +281,11 @@ double TField::Days(const QDate& date, const QTime& time) const
 TVariant TField::AsVariant() const
 {
     TRawValue raw;
-    FQuery->RawValue(FIndex, raw);
+    FSource->RawValue(FIndex, raw);
     return ReadFieldValue(FDataType, raw);
 }
 
 void TField::ReadRaw(TRawValue& raw) const
 {
-    FQuery->RawValue(FIndex, raw);
+    FSource->RawValue(FIndex, raw);
 }

@@ -9,15 +9,35 @@
 #include <QString>
 #include <QVariant>
 
+class Exception;
+class QByteArray;
 class QDate;
 class QTime;
-class TQuery;
+
+// Where a field reads its values: the result a query holds at its current
+// row. A field knows no more of its query than this.
+class TFieldSource
+{
+public:
+    // The value as the driver gives it; null without a current row.
+    virtual QVariant Value(int index) const = 0;
+    // The value's text as the driver holds it in UTF-8; false when it holds
+    // none so.
+    virtual bool Utf8Text(int index, QByteArray& bytes) const = 0;
+    virtual void RawValue(int index, TRawValue& raw) const = 0;
+    // A value that cannot be read as asked, raised again naming the
+    // source's database where it has one.
+    [[noreturn]] virtual void RaiseReadFailure(const Exception& error) const = 0;
+
+protected:
+    ~TFieldSource() = default;
+};
 
 class TField
 {
 public:
-    TField(TQuery* query, int index, const QString& name, TFieldType type, quint16 size)
-        : FQuery(query), FIndex(index), FFieldName(name), FDataType(type), FSize(size) {}
+    TField(const TFieldSource* source, int index, const QString& name, TFieldType type, quint16 size)
+        : FSource(source), FIndex(index), FFieldName(name), FDataType(type), FSize(size) {}
 
     const QString& FieldName() const { return FFieldName; }
     TFieldType DataType() const { return FDataType; }
@@ -45,7 +65,7 @@ private:
     bool DateTimeOfText(double& days) const;
     double Days(const QDate& date, const QTime& time) const;
 
-    TQuery* FQuery;
+    const TFieldSource* FSource;
     int FIndex;
     QString FFieldName;
     TFieldType FDataType;

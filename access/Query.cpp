@@ -80,12 +80,7 @@ void TQuery::SetSQL(const QStringList& lines)
     }
 }
 
-TConnection TQuery::Connection()
-{
-    return Session.Connection(FDatabaseName);
-}
-
-QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
+QList<QVariant> TQuery::BoundValues(const TOpenDatabase& database) const
 {
     QList<QVariant> values;
     values.reserve(FParams.Count());
@@ -93,31 +88,31 @@ QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
         const TParam& param = FParams[i];
         if (param.DataType() == ftUnknown && !param.Bound() && !param.Declared())
             throw Exception(QStringLiteral("No value for parameter '%1'").arg(param.Name()), TErrorKind::Misuse);
-        values << connection.Catalog->ToDriver(param.Value(), param.DataType());
+        values << database.Engine().ToDriver(param.Value(), param.DataType());
     }
     return values;
 }
 
-bool TQuery::ReadsThroughCursor(const TConnection& connection) const
+bool TQuery::ReadsThroughCursor(const TOpenDatabase& database) const
 {
-    return FUniDirectional && FParamOrder.isEmpty() && connection.Catalog->StreamingBlocksConnection()
-           && Session.InReadTransaction(connection.ConnectionName);
+    return FUniDirectional && FParamOrder.isEmpty() && database.Engine().StreamingBlocksConnection()
+           && database.InReadTransaction();
 }
 
-void TQuery::OpenCursor(const TConnection& connection)
+void TQuery::OpenCursor(const TOpenDatabase& database)
 {
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    QSqlDatabase db = database.Db();
     const QString cursor = QStringLiteral("quorvane_rows_%1").arg(++CursorCounter);
     {
         QSqlQuery declare(db);
-        const TServerWait wait(connection.Catalog->Watch());
-        if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
+        const TServerWait wait(database.Engine().Watch());
+        if (!declare.exec(database.Engine().DeclareCursorSQL(cursor, FDriverText)))
             RaiseDriverError(QString(), declare);
     }
-    FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
-    FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
-    FCursorConnection = connection.ConnectionName;
-    FCursorCatalog = connection.Catalog;
+    FCursorFetch = database.Engine().FetchCursorSQL(cursor, CursorBatch);
+    FCursorClose = database.Engine().CloseCursorSQL(cursor);
+    FCursorConnection = database.ConnectionName();
+    FCursorEngine = &database.Engine();
     // Each batch arrives whole, so other statements may run between them.
     FBatch = std::make_unique<QSqlQuery>(db);
     FBatch->setForwardOnly(false);
@@ -126,7 +121,7 @@ void TQuery::OpenCursor(const TConnection& connection)
 // Reads the cursor's next batch; false when it brought no row.
 bool TQuery::FetchBatch()
 {
-    const TServerWait wait(FCursorCatalog ? FCursorCatalog->Watch() : nullptr);
+    const TServerWait wait(FCursorEngine ? FCursorEngine->Watch() : nullptr);
     if (!FBatch->exec(FCursorFetch))
         RaiseDriverError(QString(), *FBatch);
     FBatchFull = FBatch->size() >= CursorBatch;
@@ -153,77 +148,86 @@ void TQuery::CloseCursor() noexcept
     }
 }
 
-void TQuery::ReadFields(const TConnection& connection)
+void TQuery::ReadFields(const TOpenDatabase& database)
 {
     // The same text on the same connection gives the same fields; reading
     // them again for each run of a lookup would cost more than the lookup.
-    if (!FFields.empty() && FFieldsText == FDriverText && FFieldsConnection == connection.ConnectionName)
+    if (!FFields.empty() && FFieldsText == FDriverText && FFieldsConnection == database.ConnectionName())
         return;
     FFields.clear();
     QList<TFieldDef> defs;
     if (FBatch) {
         const QSqlRecord record = FBatch->record();
         for (int i = 0; i < record.count(); ++i) {
-            defs << connection.Catalog->ResultField(*FBatch, i);
+            defs << database.Engine().ResultField(*FBatch, i);
             if (defs.back().Name.isEmpty())
                 defs.back().Name = record.fieldName(i);
         }
     } else {
         defs = FStatement->Fields();
     }
+    // The fields read the query through the one side of it they need.
+    const TFieldSource* source = this;
     for (int i = 0; i < defs.size(); ++i)
-        FFields.push_back(std::make_unique<TField>(this, i, defs[i].Name, defs[i].DataType, defs[i].Size));
+        FFields.push_back(std::make_unique<TField>(source, i, defs[i].Name, defs[i].DataType, defs[i].Size));
     FFindHint = 0;
     FNamesUnique = true;
     for (int i = 0; i < defs.size() && FNamesUnique; ++i)
         for (int j = 0; j < i && FNamesUnique; ++j)
             FNamesUnique = defs[i].Name.compare(defs[j].Name, Qt::CaseInsensitive) != 0;
     FFieldsText = FDriverText;
-    FFieldsConnection = connection.ConnectionName;
+    FFieldsConnection = database.ConnectionName();
 }
 
-void TQuery::RaiseOnOwnDatabase(const Exception& error)
+void TQuery::RaiseOnOwnDatabase(const Exception& error) const
 {
-    RaiseOnDatabase(Connection(), error);
+    Session.Open(FDatabaseName).Raise(error);
+}
+
+void TQuery::RaiseReadFailure(const Exception& error) const
+{
+    if (FDatabaseName.isEmpty())
+        throw error;
+    RaiseOnOwnDatabase(error);
 }
 
 void TQuery::Execute()
 {
-    const TConnection connection = Connection();
-    OnDatabase(connection, [&] { ExecuteOn(connection); });
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    database.Run([&] { ExecuteOn(database); });
 }
 
-void TQuery::ExecuteOn(const TConnection& connection)
+void TQuery::ExecuteOn(const TOpenDatabase& database)
 {
     CloseCursor();
-    if (FUniDirectional && FParamOrder.isEmpty() && Session.InReadTransaction(connection.ConnectionName)) {
-        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-        std::unique_ptr<TDriverStatement> stream = FReadsAlone ? connection.Catalog->Stream(db, FDriverText)
-                                                               : connection.Catalog->Cursor(db, FDriverText);
+    if (FUniDirectional && FParamOrder.isEmpty() && database.InReadTransaction()) {
+        QSqlDatabase db = database.Db();
+        std::unique_ptr<TDriverStatement> stream = FReadsAlone ? database.Engine().Stream(db, FDriverText)
+                                                               : database.Engine().Cursor(db, FDriverText);
         if (stream) {
             // A stream is read once: the next opening streams afresh.
             FStatement = std::move(stream);
             FPreparedText.clear();
             FFields.clear();
             FStatement->Execute({});
-            ReadFields(connection);
+            ReadFields(database);
             FActive = true;
             FRow = 0;
             FEof = !FStatement->Next();
             return;
         }
     }
-    if (ReadsThroughCursor(connection)) {
-        OpenCursor(connection);
+    if (ReadsThroughCursor(database)) {
+        OpenCursor(database);
         FEof = !FetchBatch();
-        ReadFields(connection);
+        ReadFields(database);
         FActive = true;
         FRow = 0;
         return;
     }
-    PrepareStatement(connection);
-    FStatement->Execute(BoundValues(connection));
-    ReadFields(connection);
+    PrepareStatement(database);
+    FStatement->Execute(BoundValues(database));
+    ReadFields(database);
     FActive = true;
     FRow = 0;
     FEof = !FStatement->Next();
@@ -231,17 +235,17 @@ void TQuery::ExecuteOn(const TConnection& connection)
 
 // A statement is prepared once per text and connection, then run again
 // with new values: lookups repeat the same text once per row.
-void TQuery::PrepareStatement(const TConnection& connection)
+void TQuery::PrepareStatement(const TOpenDatabase& database)
 {
     if (!FStatement || !FStatement->Valid() || FPreparedText != FDriverText
-        || FPreparedConnection != connection.ConnectionName) {
+        || FPreparedConnection != database.ConnectionName()) {
         FStatement.reset();
         FPreparedText.clear();
         FFields.clear();
-        QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-        FStatement = connection.Catalog->Prepare(db, FDriverText);
+        QSqlDatabase db = database.Db();
+        FStatement = database.Engine().Prepare(db, FDriverText);
         FPreparedText = FDriverText;
-        FPreparedConnection = connection.ConnectionName;
+        FPreparedConnection = database.ConnectionName();
     }
 }
 
@@ -249,16 +253,16 @@ void TQuery::Send()
 {
     if (FActive || FSent)
         return;
-    const TConnection connection = Connection();
-    if (ReadsThroughCursor(connection)) {
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    if (ReadsThroughCursor(database)) {
         Open();
         return;
     }
     CloseCursor();
     FRecordCount = -1;
-    OnDatabase(connection, [&] {
-        PrepareStatement(connection);
-        FStatement->Send(BoundValues(connection));
+    database.Run([&] {
+        PrepareStatement(database);
+        FStatement->Send(BoundValues(database));
     });
     FSent = true;
 }
@@ -283,10 +287,10 @@ void TQuery::Open()
         return;
     if (FSent) {
         FSent = false;
-        const TConnection connection = Connection();
-        OnDatabase(connection, [&] {
+        const TOpenDatabase database = Session.Open(FDatabaseName);
+        database.Run([&] {
             FStatement->Receive();
-            ReadFields(connection);
+            ReadFields(database);
             FActive = true;
             FRow = 0;
             FEof = !FStatement->Next();
@@ -348,12 +352,12 @@ int TQuery::RecordCount()
         FRecordCount = FStatement->Size();
         return FRecordCount;
     }
-    const TConnection connection = Connection();
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    OnDatabase(connection, [&] {
-        const std::unique_ptr<TDriverStatement> count = connection.Catalog->Prepare(
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
+    database.Run([&] {
+        const std::unique_ptr<TDriverStatement> count = database.Engine().Prepare(
             db, QStringLiteral("SELECT COUNT(*) FROM (") + FDriverText + QStringLiteral(") AS counted"));
-        count->Execute(BoundValues(connection));
+        count->Execute(BoundValues(database));
         FRecordCount = count->Next() ? count->Value(0).toInt() : 0;
         count->Finish();
     });
@@ -392,7 +396,7 @@ bool TQuery::Utf8Text(int index, QByteArray& bytes) const
     if (FEof)
         return false;
     if (FBatch)
-        return FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, bytes);
+        return FCursorEngine && FCursorEngine->CursorUtf8Text(*FBatch, index, bytes);
     return FStatement && FStatement->Utf8Text(index, bytes);
 }
 
@@ -401,7 +405,7 @@ void TQuery::RawValue(int index, TRawValue& raw) const
     if (FEof || (!FBatch && !FStatement)) {
         raw.SetNull();
     } else if (FBatch) {
-        if (FCursorCatalog && FCursorCatalog->CursorUtf8Text(*FBatch, index, raw.Buffer))
+        if (FCursorEngine && FCursorEngine->CursorUtf8Text(*FBatch, index, raw.Buffer))
             raw.SetUtf8(raw.Buffer);
         else
             raw.SetValue(FBatch->value(index));

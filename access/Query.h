@@ -16,7 +16,7 @@
 class QSqlQuery;
 class TDriverStatement;
 
-class TQuery
+class TQuery : private TFieldSource
 {
 public:
     TQuery();
@@ -73,24 +73,23 @@ public:
     TField* FindField(const QString& name);
 
 private:
-    friend class TField;
-    QVariant Value(int index) const;
-    bool Utf8Text(int index, QByteArray& bytes) const;
-    void RawValue(int index, TRawValue& raw) const;
+    QVariant Value(int index) const override;
+    bool Utf8Text(int index, QByteArray& bytes) const override;
+    void RawValue(int index, TRawValue& raw) const override;
+    [[noreturn]] void RaiseReadFailure(const Exception& error) const override;
     void Execute();
-    void ExecuteOn(const TConnection& connection);
+    void ExecuteOn(const TOpenDatabase& database);
     // A failure of the query's database, raised again naming it.
-    [[noreturn]] void RaiseOnOwnDatabase(const Exception& error);
-    void PrepareStatement(const TConnection& connection);
+    [[noreturn]] void RaiseOnOwnDatabase(const Exception& error) const;
+    void PrepareStatement(const TOpenDatabase& database);
     void ForgetSent() noexcept;
     // The parameters' values in the order of their marks.
-    QList<QVariant> BoundValues(const TConnection& connection) const;
-    TConnection Connection();
-    bool ReadsThroughCursor(const TConnection& connection) const;
-    void OpenCursor(const TConnection& connection);
+    QList<QVariant> BoundValues(const TOpenDatabase& database) const;
+    bool ReadsThroughCursor(const TOpenDatabase& database) const;
+    void OpenCursor(const TOpenDatabase& database);
     bool FetchBatch();
     void CloseCursor() noexcept;
-    void ReadFields(const TConnection& connection);
+    void ReadFields(const TOpenDatabase& database);
 
     QString FDatabaseName;
     QStringList FSQL;
@@ -124,7 +123,7 @@ private:
     QString FCursorFetch;
     QString FCursorClose;
     QString FCursorConnection;
-    const TEngine* FCursorCatalog = nullptr;
+    const TEngine* FCursorEngine = nullptr;
     bool FBatchFull = false;
     bool FActive = false;
     // Sent by Send and not yet received.

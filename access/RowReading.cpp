@@ -1,53 +1,43 @@
+// What a database offers a walk over the rows of its tables, asked of each
+// database's open handle.
 #include "access/RowReading.h"
 
-#include "access/DataAccess.h"
-
-#include <QSqlDatabase>
-
-namespace {
-
-QSqlDatabase DatabaseOf(const TConnection& connection)
-{
-    return QSqlDatabase::database(connection.ConnectionName, false);
-}
-
-} // namespace
+#include "access/Session.h"
 
 bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseName2)
 {
-    return Session.Connection(databaseName1).Catalog->StreamsOrderedRows()
-           && Session.Connection(databaseName2).Catalog->StreamsOrderedRows();
+    return Session.Open(databaseName1).Engine().StreamsOrderedRows()
+           && Session.Open(databaseName2).Engine().StreamsOrderedRows();
 }
 
 bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2)
 {
-    return SeparateConnections(databaseName1, databaseName2)
-           || Session.Connection(databaseName1).Catalog->StreamsTwoAtOnce();
+    return SeparateConnections(databaseName1, databaseName2) || Session.Open(databaseName1).Engine().StreamsTwoAtOnce();
 }
 
 bool SeparateConnections(const QString& databaseName1, const QString& databaseName2)
 {
-    return Session.Connection(databaseName1).ConnectionName != Session.Connection(databaseName2).ConnectionName;
+    return Session.Open(databaseName1).ConnectionName() != Session.Open(databaseName2).ConnectionName();
 }
 
 TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, const QString& field)
 {
-    const TConnection connection = Session.Connection(databaseName);
-    QSqlDatabase db = DatabaseOf(connection);
-    return OnDatabase(connection, [&] { return connection.Catalog->KeyOrdering(db, table, field, databaseName); });
+    const TOpenDatabase database = Session.Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().KeyOrdering(db, table, field, databaseName); });
 }
 
 int LookupBlockSize(const QString& databaseName)
 {
-    return Session.Connection(databaseName).Catalog->LookupBlockSize();
+    return Session.Open(databaseName).Engine().LookupBlockSize();
 }
 
 QString LookupBlockSQL(const QString& databaseName, const QString& table, const QStringList& fields, int count)
 {
-    const TConnection connection = Session.Connection(databaseName);
-    QSqlDatabase db = DatabaseOf(connection);
-    return OnDatabase(connection, [&] {
-        const QString tableSQL = connection.Catalog->TableReference(db, table, databaseName);
-        return connection.Catalog->LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+    const TOpenDatabase database = Session.Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] {
+        const QString tableSQL = database.Engine().TableReference(db, table, databaseName);
+        return database.Engine().LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
     });
 }

@@ -3,7 +3,6 @@
 // login prompt and the merging of a database's parameters over its alias's.
 #include "access/Session.h"
 
-#include "base/Cancellation.h"
 #include "engine/Engine.h"
 #include "engines/EngineFactory.h"
 #include "base/Exception.h"
@@ -59,43 +58,6 @@ private:
 
 } // namespace
 
-void RaiseOnDatabase(const TConnection& connection, const Exception& error)
-{
-    // Whatever fails once the user asked to stop (a statement the server
-    // cancelled, one SQLite interrupted) is the stop itself.
-    if (CancelPending() && error.Kind() != TErrorKind::Cancelled)
-        RaiseCancelled();
-    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || error.Kind() == TErrorKind::Cancelled
-        || !connection.Catalog)
-        throw error;
-    // A server given up on fails whatever runs on it after; the wait that
-    // was given up is what the user is told.
-    connection.Catalog->RaiseIfAbandoned();
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    const TErrorKind kind = connection.Catalog->FailureKind(db, error.Kind());
-    const QString file = connection.Catalog->FileName(db);
-    const QString where = DatabasePlace(connection.DatabaseName, file);
-    QString message;
-    switch (kind) {
-    case TErrorKind::Locked:
-        message = where + QStringLiteral(" is locked by another connection: ") + error.Message();
-        break;
-    case TErrorKind::Damaged:
-        message = where + QStringLiteral(" is damaged: ") + error.Message();
-        break;
-    case TErrorKind::ConnectionLost:
-        message = where + QStringLiteral(": the connection to the server was lost: ") + error.Message();
-        break;
-    case TErrorKind::TimedOut:
-        message = where + QStringLiteral(" timed out: ") + error.Message();
-        break;
-    default:
-        message = where + QStringLiteral(": ") + error.Message();
-        break;
-    }
-    throw Exception(message, kind, connection.DatabaseName);
-}
-
 // ---------------------------------------------------------------- TSession
 
 TSession::TSession() = default;
@@ -113,6 +75,26 @@ QString TSession::ConfigFolder() const
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/quorvane");
+}
+
+void TSession::SetConfigFolder(const QString& folder)
+{
+    FConfigFolder = folder;
+}
+
+void TSession::SetTimeoutOverride(std::optional<int> seconds)
+{
+    FTimeoutOverride = seconds;
+}
+
+void TSession::SetLoginPrompt(TLoginPrompt prompt)
+{
+    FLoginPrompt = std::move(prompt);
+}
+
+const TLoginPrompt& TSession::LoginPrompt() const
+{
+    return FLoginPrompt;
 }
 
 QString TSession::AliasFileName() const
@@ -161,9 +143,9 @@ void TSession::GetDatabaseNames(QStringList& list)
 void TSession::GetTableNames(const QString& databaseName, const QString& pattern, QStringList& list)
 {
     list.clear();
-    TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    QStringList names = OnDatabase(connection, [&] { return connection.Catalog->TableNames(db); });
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    QStringList names = database.Run([&] { return database.Engine().TableNames(db); });
     if (!pattern.isEmpty() && pattern != QStringLiteral("*")) {
         const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                     QRegularExpression::CaseInsensitiveOption);
@@ -175,32 +157,32 @@ void TSession::GetTableNames(const QString& databaseName, const QString& pattern
 void TSession::GetStoredProcNames(const QString& databaseName, QStringList& list)
 {
     list.clear();
-    TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    list = OnDatabase(connection, [&] { return connection.Catalog->StoredProcNames(db); });
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    list = database.Run([&] { return database.Engine().StoredProcNames(db); });
 }
 
-TConnection TSession::Connection(const QString& databaseName)
+TOpenDatabase TSession::Open(const QString& databaseName)
 {
     for (TDatabase* database : std::as_const(FDatabases)) {
         if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) != 0)
             continue;
         if (!database->Connected())
             database->SetConnected(true);
-        return database->Connection();
+        return *database->FConnection;
     }
-    for (const TConnection& connection : std::as_const(FSessionConnections))
-        if (connection.DatabaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
-            return connection;
+    for (const TOpenDatabase& open : std::as_const(FSessionConnections))
+        if (open.Name().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return open;
     // No database component holds this name: the session opens it on its
     // own with the alias's parameters, without a login prompt.
     const TAlias alias = FindAlias(databaseName);
     const QList<QPair<QString, QString>> params = alias.Params;
     const QString password = alias.Value(QStringLiteral("PASSWORD"));
     const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++FConnectionCounter);
-    TConnection connection = OpenConnection(alias, params, connectionName, password);
-    FSessionConnections.append(connection);
-    return connection;
+    const TOpenDatabase open = OpenConnection(alias, params, connectionName, password);
+    FSessionConnections.append(open);
+    return open;
 }
 
 // A NUL ends a C string: the client libraries would log in with what
@@ -238,8 +220,8 @@ int TSession::TimeoutOf(const TAlias& alias, const QList<QPair<QString, QString>
     return seconds;
 }
 
-TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
-                                     const QString& connectionName, const QString& password)
+TOpenDatabase TSession::OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                                       const QString& connectionName, const QString& password)
 {
     RefuseNulInLogin(alias, params, password);
     std::unique_ptr<TEngine> catalog = CreateEngine(alias);
@@ -327,51 +309,84 @@ TConnection TSession::OpenConnection(const TAlias& alias, const QList<QPair<QStr
             }
         }
     }
-    FCatalogs.push_back(std::move(catalog));
-    return TConnection{alias.Name, connectionName, FCatalogs.back().get()};
+    FEngines.push_back(std::move(catalog));
+    return TOpenDatabase(alias.Name, connectionName, *FEngines.back());
 }
 
 void TSession::CloseSessionConnections()
 {
-    for (const TConnection& connection : std::as_const(FSessionConnections))
-        CloseConnection(connection);
+    for (const TOpenDatabase& open : std::as_const(FSessionConnections))
+        CloseConnection(open);
     FSessionConnections.clear();
 }
 
-void TSession::CloseConnection(const TConnection& connection)
+void TSession::CloseConnection(const TOpenDatabase& database)
 {
     // A transaction ends with its connection, and so do its statements.
-    FReadTransactions.remove(connection.ConnectionName);
-    if (connection.Catalog) {
-        connection.Catalog->ReleaseStatements();
-        connection.Catalog->StopWatch();
-    }
-    QSqlDatabase::database(connection.ConnectionName, false).close();
-    QSqlDatabase::removeDatabase(connection.ConnectionName);
-    std::erase_if(FCatalogs, [&connection](const std::unique_ptr<TEngine>& catalog) {
-        return catalog.get() == connection.Catalog;
+    FReadTransactions.remove(database.ConnectionName());
+    database.Engine().ReleaseStatements();
+    database.Engine().StopWatch();
+    database.Db().close();
+    QSqlDatabase::removeDatabase(database.ConnectionName());
+    std::erase_if(FEngines, [&database](const std::unique_ptr<TEngine>& engine) {
+        return engine.get() == &database.Engine();
     });
 }
 
 QString TSession::QuoteName(const QString& databaseName, const QString& name)
 {
-    const TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->QuoteIdentifier(db, name); });
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().QuoteIdentifier(db, name); });
 }
 
 TSqlDialect TSession::ScriptDialect(const QString& databaseName)
 {
-    const TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->ScriptDialect(db); });
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().ScriptDialect(db); });
 }
 
 QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
 {
-    const TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->PrimaryKeyFields(db, table, databaseName); });
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().PrimaryKeyFields(db, table, databaseName); });
+}
+
+bool TSession::InReadTransaction(const QString& connectionName) const
+{
+    return FReadTransactions.contains(connectionName);
+}
+
+void TSession::BeginReadTransaction(const TOpenDatabase& database)
+{
+    TReadTransactionState& state = FReadTransactions[database.ConnectionName()];
+    if (state.Depth == 0) {
+        try {
+            QSqlDatabase db = database.Db();
+            database.Run([&] { database.Engine().BeginReadOnly(db); });
+        } catch (...) {
+            FReadTransactions.remove(database.ConnectionName());
+            throw;
+        }
+        state.Engine = &database.Engine();
+    }
+    ++state.Depth;
+}
+
+void TSession::EndReadTransaction(const QString& connectionName) noexcept
+{
+    const auto found = FReadTransactions.find(connectionName);
+    if (found == FReadTransactions.end())
+        return;
+    if (--found->Depth > 0)
+        return;
+    TEngine* engine = found->Engine;
+    FReadTransactions.erase(found);
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (db.isOpen())
+        engine->EndReadOnly(db);
 }
 
 void TSession::Register(TDatabase* database)
@@ -406,7 +421,7 @@ void TDatabase::SetDatabaseName(const QString& name)
 
 bool TDatabase::Connected() const
 {
-    return !FConnection.ConnectionName.isEmpty();
+    return FConnection.has_value();
 }
 
 void TDatabase::SetConnected(bool connected)
@@ -414,8 +429,8 @@ void TDatabase::SetConnected(bool connected)
     if (connected == Connected())
         return;
     if (!connected) {
-        Session.CloseConnection(FConnection);
-        FConnection = TConnection();
+        Session.CloseConnection(*FConnection);
+        FConnection.reset();
         return;
     }
     TAlias alias = Session.FindAlias(FDatabaseName);

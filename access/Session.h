@@ -3,6 +3,7 @@
 // components that hold a connection of their own.
 #pragma once
 
+#include "access/OpenDatabase.h"
 #include "config/Aliases.h"
 #include "base/Exception.h"
 #include "engine/SqlDialect.h"
@@ -24,34 +25,6 @@ class TDatabase;
 // means the user cancelled.
 using TLoginPrompt = std::function<bool(const QString& databaseName, QString& userName, QString& password)>;
 
-// What the layer knows of an open connection: the driver's connection name
-// and the catalog that answers for that driver.
-struct TConnection
-{
-    QString DatabaseName;
-    QString ConnectionName;
-    TEngine* Catalog = nullptr;
-};
-
-// The one place a failure on a database is told together with that
-// database: a failure that names none is raised again naming the alias (and
-// the file, for a file database), its kind told by the driver's own state
-// where the driver's text would not say it (locked, damaged, connection
-// lost). Failures that name their database already, and misuse, go on as
-// they are.
-[[noreturn]] void RaiseOnDatabase(const TConnection& connection, const Exception& error);
-
-// Runs work on the connection, failures told as RaiseOnDatabase tells them.
-template <typename F>
-decltype(auto) OnDatabase(const TConnection& connection, F&& work)
-{
-    try {
-        return work();
-    } catch (const Exception& error) {
-        RaiseOnDatabase(connection, error);
-    }
-}
-
 class TSession
 {
 public:
@@ -70,21 +43,22 @@ public:
     // The folder holding aliases.ini and settings.reg; by default the user's
     // configuration folder, read afresh from the environment on each use.
     QString ConfigFolder() const;
-    void SetConfigFolder(const QString& folder) { FConfigFolder = folder; }
+    void SetConfigFolder(const QString& folder);
     QString AliasFileName() const;
 
     // A bound in seconds for every database the session connects from now
     // on, in place of each alias's TIMEOUT (0: none); nullopt gives each
     // alias its own again.
-    void SetTimeoutOverride(std::optional<int> seconds) { FTimeoutOverride = seconds; }
+    void SetTimeoutOverride(std::optional<int> seconds);
 
     // Installed by the windows; without one a login prompt counts as cancelled.
-    void SetLoginPrompt(TLoginPrompt prompt) { FLoginPrompt = std::move(prompt); }
-    const TLoginPrompt& LoginPrompt() const { return FLoginPrompt; }
+    void SetLoginPrompt(TLoginPrompt prompt);
+    const TLoginPrompt& LoginPrompt() const;
 
-    // The open connection of a database name, opening it when needed (through
-    // its database component when there is one).
-    TConnection Connection(const QString& databaseName);
+    // The open database of a database name, opening its connection when
+    // needed (through its database component when there is one); raises
+    // when the name is no alias.
+    TOpenDatabase Open(const QString& databaseName);
 
     // Ends every connection the session opened on its own; database
     // components keep theirs.
@@ -98,29 +72,29 @@ public:
     // The fields of the table's primary key in key order, none when it has
     // none; raises when the database has no such table.
     QStringList PrimaryKeyFields(const QString& databaseName, const QString& table);
-    // Whether the connection runs inside a read transaction of the session.
-    bool InReadTransaction(const QString& connectionName) const;
 
 private:
     friend class TDatabase;
+    friend class TOpenDatabase;
     const TAlias& FindAlias(const QString& databaseName);
     void LoadAliases();
-    TConnection OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
-                               const QString& connectionName, const QString& password);
+    TOpenDatabase OpenConnection(const TAlias& alias, const QList<QPair<QString, QString>>& params,
+                                 const QString& connectionName, const QString& password);
     void Register(TDatabase* database);
     void Unregister(TDatabase* database);
-    // Closes a connection and frees its catalog with what the catalog keeps.
-    void CloseConnection(const TConnection& connection);
+    // Closes a connection and frees its engine with what the engine keeps.
+    void CloseConnection(const TOpenDatabase& database);
     friend class TReadTransaction;
-    void BeginReadTransaction(const TConnection& connection);
+    bool InReadTransaction(const QString& connectionName) const;
+    void BeginReadTransaction(const TOpenDatabase& database);
     void EndReadTransaction(const QString& connectionName) noexcept;
 
     // Read transactions by connection name: how many objects share each,
-    // and the catalog that ends it.
+    // and the engine that ends it.
     struct TReadTransactionState
     {
         int Depth = 0;
-        TEngine* Catalog = nullptr;
+        TEngine* Engine = nullptr;
     };
     QHash<QString, TReadTransactionState> FReadTransactions;
 
@@ -132,8 +106,8 @@ private:
     TLoginPrompt FLoginPrompt;
     QList<TDatabase*> FDatabases;
     QList<TAlias> FAliases;
-    QList<TConnection> FSessionConnections;
-    std::vector<std::unique_ptr<TEngine>> FCatalogs;
+    QList<TOpenDatabase> FSessionConnections;
+    std::vector<std::unique_ptr<TEngine>> FEngines;
     int FConnectionCounter = 0;
 };
 
@@ -164,13 +138,13 @@ public:
     bool Connected() const;
     void SetConnected(bool connected);
 
-    const TConnection& Connection() const { return FConnection; }
-
 private:
+    friend class TSession;
     QString FDatabaseName;
     int FTag = 0;
     bool FLoginPrompt = true;
     QStringList FParams;
     QString FParamsOrigin;
-    TConnection FConnection;
+    // Present while connected.
+    std::optional<TOpenDatabase> FConnection;
 };

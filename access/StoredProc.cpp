@@ -16,17 +16,17 @@ void TStoredProc::SetStoredProcName(const QString& name)
 
 bool TStoredProc::DescriptionsAvailable()
 {
-    const TConnection connection = Session.Connection(FDatabaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->ProcParamNames(db, FStoredProcName).has_value(); });
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().ProcParamNames(db, FStoredProcName).has_value(); });
 }
 
 void TStoredProc::Prepare()
 {
-    const TConnection connection = Session.Connection(FDatabaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
     const std::optional<QStringList> names =
-        OnDatabase(connection, [&] { return connection.Catalog->ProcParamNames(db, FStoredProcName); });
+        database.Run([&] { return database.Engine().ProcParamNames(db, FStoredProcName); });
     if (!names)
         throw Exception(QStringLiteral("Stored procedure '%1' not found in database '%2'").arg(FStoredProcName, FDatabaseName),
                         TErrorKind::General, FDatabaseName);

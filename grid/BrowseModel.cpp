@@ -26,14 +26,14 @@ QString NotSaved(const QString& tableName, const QString& reason)
 
 } // namespace
 
-std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connection, const QString& table,
+std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TOpenDatabase& database, const QString& table,
                                                      const QString& databaseName)
 {
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
+    QSqlDatabase db = database.Db();
     // The name as the table list shows it, resolved and quoted, so mixed
     // case and schema-qualified names reach the server as they are.
-    const QString reference = connection.Catalog->TableReference(db, table, databaseName);
-    if (!connection.Catalog->BrowsesInPages()) {
+    const QString reference = database.Engine().TableReference(db, table, databaseName);
+    if (!database.Engine().BrowsesInPages()) {
         auto model = std::make_unique<TTableBrowseModel>(db, table);
         model->setTable(reference);
         model->setEditStrategy(QSqlTableModel::OnRowChange);
@@ -41,8 +41,8 @@ std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connecti
             RaiseDriverError(QStringLiteral("Cannot open table '%1'").arg(table), model->lastError());
         return model;
     }
-    auto model = std::make_unique<TPagedBrowseModel>(connection, databaseName, table, reference,
-                                                     connection.Catalog->BrowseKey(db, table, databaseName));
+    auto model = std::make_unique<TPagedBrowseModel>(database, databaseName, table, reference,
+                                                     database.Engine().BrowseKey(db, table, databaseName));
     try {
         model->Select();
     } catch (const Exception& e) {
@@ -79,9 +79,9 @@ bool TTableBrowseModel::submit()
 
 // ------------------------------------------------------- TPagedBrowseModel
 
-TPagedBrowseModel::TPagedBrowseModel(const TConnection& connection, const QString& databaseName,
+TPagedBrowseModel::TPagedBrowseModel(const TOpenDatabase& database, const QString& databaseName,
                                      const QString& tableName, const QString& reference, const TRowKey& key)
-    : FConnectionName(connection.ConnectionName), FCatalog(connection.Catalog), FDatabaseName(databaseName),
+    : FConnectionName(database.ConnectionName()), FCatalog(&database.Engine()), FDatabaseName(databaseName),
       FTableName(tableName), FReference(reference), FKey(key)
 {
     FPaging = key.Fields.isEmpty() ? TPaging::ByPosition : key.Address ? TPaging::ByBlocks : TPaging::ByKey;

@@ -20,11 +20,11 @@
 #include <QStringList>
 #include <memory>
 
-struct TConnection;
+class TOpenDatabase;
 
-// The model that browses a table of the connection, holding its first rows;
-// raises when the table cannot be read.
-std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TConnection& connection, const QString& table,
+// The model that browses a table of the open database, holding its first
+// rows; raises when the table cannot be read.
+std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TOpenDatabase& database, const QString& table,
                                                      const QString& databaseName);
 
 // Qt's table model, for drivers whose catalog does not read in pages.
@@ -58,7 +58,7 @@ public:
     // Rows a page asks for.
     static constexpr int PageRows = 256;
 
-    TPagedBrowseModel(const TConnection& connection, const QString& databaseName, const QString& tableName,
+    TPagedBrowseModel(const TOpenDatabase& database, const QString& databaseName, const QString& tableName,
                       const QString& reference, const TRowKey& key);
     ~TPagedBrowseModel() override;
 

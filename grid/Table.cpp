@@ -28,11 +28,11 @@ void TTable::Open()
 {
     if (Active())
         return;
-    const TConnection connection = Session.Connection(FDatabaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    OnDatabase(connection, [&] {
-        FFieldDefs = connection.Catalog->FieldDefs(db, FTableName, FDatabaseName);
-        FModel = OpenBrowseModel(connection, FTableName, FDatabaseName);
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
+    database.Run([&] {
+        FFieldDefs = database.Engine().FieldDefs(db, FTableName, FDatabaseName);
+        FModel = OpenBrowseModel(database, FTableName, FDatabaseName);
     });
 }
 
@@ -43,17 +43,17 @@ void TTable::Close()
 
 QString TTable::SQLName()
 {
-    const TConnection connection = Session.Connection(FDatabaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->TableReference(db, FTableName, FDatabaseName); });
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().TableReference(db, FTableName, FDatabaseName); });
 }
 
 void TTable::GetFieldNames(QStringList& list)
 {
     list.clear();
-    const TConnection connection = Session.Connection(FDatabaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    FFieldDefs = OnDatabase(connection, [&] { return connection.Catalog->FieldDefs(db, FTableName, FDatabaseName); });
+    const TOpenDatabase database = Session.Open(FDatabaseName);
+    QSqlDatabase db = database.Db();
+    FFieldDefs = database.Run([&] { return database.Engine().FieldDefs(db, FTableName, FDatabaseName); });
     for (const TFieldDef& def : std::as_const(FFieldDefs))
         list << def.Name;
 }

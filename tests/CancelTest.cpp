@@ -95,7 +95,7 @@ TEST_P(StatementCancel, AStatementInFlightStopsWhenTheUserAsksAndTheConnectionRu
         EXPECT_EQ(message, QStringLiteral("The comparison was cancelled"));
         EXPECT_LT(elapsed.elapsed(), AskAfterMs + StopBoundMs + SlackMs);
         EXPECT_FALSE(CancelWatched());
-        EXPECT_FALSE(Session.InReadTransaction(Session.Connection(QStringLiteral("Db")).ConnectionName));
+        EXPECT_FALSE(Session.Open(QStringLiteral("Db")).InReadTransaction());
 
         query.SetUniDirectional(false);
         query.SetReadsAlone(false);
@@ -191,7 +191,7 @@ TEST_P(CancelFromMainWindow, CancelStopsTheRowComparisonAndTheNextOneRuns)
     EXPECT_EQ(StatusText(), QStringLiteral("The comparison was cancelled"));
     EXPECT_EQ(ShownProgressWindow(), nullptr);
     for (const QString& database : {QStringLiteral("Live"), QStringLiteral("Dev")})
-        EXPECT_FALSE(Session.InReadTransaction(Session.Connection(database).ConnectionName)) << database.toStdString();
+        EXPECT_FALSE(Session.Open(database).InReadTransaction()) << database.toStdString();
 
     // The same connections compare again, to the end, and the status line
     // no longer speaks of the cancelled one.

@@ -1,0 +1,53 @@
+// The open-database handle: its driver connection, and its failures told
+// together with the database they happened on.
+#include "access/OpenDatabase.h"
+
+#include "access/Session.h"
+#include "base/Cancellation.h"
+#include "engine/Engine.h"
+
+QSqlDatabase TOpenDatabase::Db() const
+{
+    return QSqlDatabase::database(FConnectionName, false);
+}
+
+bool TOpenDatabase::InReadTransaction() const
+{
+    return Session.InReadTransaction(FConnectionName);
+}
+
+void TOpenDatabase::Raise(const Exception& error) const
+{
+    // Whatever fails once the user asked to stop (a statement the server
+    // cancelled, one SQLite interrupted) is the stop itself.
+    if (CancelPending() && error.Kind() != TErrorKind::Cancelled)
+        RaiseCancelled();
+    if (!error.DatabaseName().isEmpty() || error.Kind() == TErrorKind::Misuse || error.Kind() == TErrorKind::Cancelled)
+        throw error;
+    // A server given up on fails whatever runs on it after; the wait that
+    // was given up is what the user is told.
+    FEngine->RaiseIfAbandoned();
+    QSqlDatabase db = Db();
+    const TErrorKind kind = FEngine->FailureKind(db, error.Kind());
+    const QString file = FEngine->FileName(db);
+    const QString where = DatabasePlace(FName, file);
+    QString message;
+    switch (kind) {
+    case TErrorKind::Locked:
+        message = where + QStringLiteral(" is locked by another connection: ") + error.Message();
+        break;
+    case TErrorKind::Damaged:
+        message = where + QStringLiteral(" is damaged: ") + error.Message();
+        break;
+    case TErrorKind::ConnectionLost:
+        message = where + QStringLiteral(": the connection to the server was lost: ") + error.Message();
+        break;
+    case TErrorKind::TimedOut:
+        message = where + QStringLiteral(" timed out: ") + error.Message();
+        break;
+    default:
+        message = where + QStringLiteral(": ") + error.Message();
+        break;
+    }
+    throw Exception(message, kind, FName);
+}
