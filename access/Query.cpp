@@ -100,7 +100,8 @@ QList<QVariant> TQuery::BoundValues(const TConnection& connection) const
 
 bool TQuery::ReadsThroughCursor(const TConnection& connection) const
 {
-    return FUniDirectional && FParamOrder.isEmpty() && connection.Catalog->StreamingBlocksConnection()
+    const TEngineCapabilities& can = connection.Catalog->Capabilities();
+    return FUniDirectional && FParamOrder.isEmpty() && can.StreamingBlocksConnection && can.ServerCursor
            && Session.InReadTransaction(connection.ConnectionName);
 }
 
@@ -111,11 +112,11 @@ void TQuery::OpenCursor(const TConnection& connection)
     {
         QSqlQuery declare(db);
         const TServerWait wait(connection.Catalog->Watch());
-        if (!declare.exec(connection.Catalog->DeclareCursorSQL(cursor, FDriverText)))
+        if (!declare.exec(connection.Catalog->Dialect().DeclareCursor(cursor, FDriverText)))
             RaiseDriverError(QString(), declare);
     }
-    FCursorFetch = connection.Catalog->FetchCursorSQL(cursor, CursorBatch);
-    FCursorClose = connection.Catalog->CloseCursorSQL(cursor);
+    FCursorFetch = connection.Catalog->Dialect().FetchCursor(cursor, CursorBatch);
+    FCursorClose = connection.Catalog->Dialect().CloseCursor(cursor);
     FCursorConnection = connection.ConnectionName;
     FCursorCatalog = connection.Catalog;
     // Each batch arrives whole, so other statements may run between them.
@@ -198,8 +199,10 @@ void TQuery::ExecuteOn(const TConnection& connection)
     CloseCursor();
     if (FUniDirectional && FParamOrder.isEmpty() && Session.InReadTransaction(connection.ConnectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-        std::unique_ptr<TDriverStatement> stream = FReadsAlone ? connection.Catalog->Stream(db, FDriverText)
-                                                               : connection.Catalog->Cursor(db, FDriverText);
+        const TEngineCapabilities& can = connection.Catalog->Capabilities();
+        std::unique_ptr<TDriverStatement> stream;
+        if (FReadsAlone ? can.OwnStream : can.OwnCursor)
+            stream = FReadsAlone ? connection.Catalog->Stream(db, FDriverText) : connection.Catalog->Cursor(db, FDriverText);
         if (stream) {
             // A stream is read once: the next opening streams afresh.
             FStatement = std::move(stream);

@@ -15,14 +15,14 @@ QSqlDatabase DatabaseOf(const TConnection& connection)
 
 bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseName2)
 {
-    return Session.Connection(databaseName1).Catalog->StreamsOrderedRows()
-           && Session.Connection(databaseName2).Catalog->StreamsOrderedRows();
+    return Session.Connection(databaseName1).Catalog->Capabilities().StreamsOrderedRows
+           && Session.Connection(databaseName2).Catalog->Capabilities().StreamsOrderedRows;
 }
 
 bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2)
 {
     return SeparateConnections(databaseName1, databaseName2)
-           || Session.Connection(databaseName1).Catalog->StreamsTwoAtOnce();
+           || Session.Connection(databaseName1).Catalog->Capabilities().StreamsTwoAtOnce;
 }
 
 bool SeparateConnections(const QString& databaseName1, const QString& databaseName2)
@@ -39,7 +39,7 @@ TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, cons
 
 int LookupBlockSize(const QString& databaseName)
 {
-    return Session.Connection(databaseName).Catalog->LookupBlockSize();
+    return Session.Connection(databaseName).Catalog->Capabilities().LookupBlockSize;
 }
 
 QString LookupBlockSQL(const QString& databaseName, const QString& table, const QStringList& fields, int count)
@@ -48,6 +48,7 @@ QString LookupBlockSQL(const QString& databaseName, const QString& table, const 
     QSqlDatabase db = DatabaseOf(connection);
     return OnDatabase(connection, [&] {
         const QString tableSQL = connection.Catalog->TableReference(db, table, databaseName);
-        return connection.Catalog->LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+        const QStringList casts = connection.Catalog->PrepareLookupBlock(db, tableSQL, table, fields, databaseName);
+        return connection.Catalog->Dialect().LookupBlock(tableSQL, fields, casts, count);
     });
 }

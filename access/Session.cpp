@@ -367,16 +367,12 @@ void TSession::CloseConnection(const TConnection& connection)
 
 QString TSession::QuoteName(const QString& databaseName, const QString& name)
 {
-    const TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->QuoteIdentifier(db, name); });
+    return Dialect(databaseName).Quote(name);
 }
 
-TSqlDialect TSession::ScriptDialect(const QString& databaseName)
+const TDialect& TSession::Dialect(const QString& databaseName)
 {
-    const TConnection connection = Connection(databaseName);
-    QSqlDatabase db = QSqlDatabase::database(connection.ConnectionName, false);
-    return OnDatabase(connection, [&] { return connection.Catalog->ScriptDialect(db); });
+    return Connection(databaseName).Catalog->Dialect();
 }
 
 QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)
