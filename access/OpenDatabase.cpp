@@ -11,6 +11,11 @@ QSqlDatabase TOpenDatabase::Db() const
     return QSqlDatabase::database(FConnectionName, false);
 }
 
+const TDialect& TOpenDatabase::Dialect() const
+{
+    return FEngine->Dialect();
+}
+
 bool TOpenDatabase::InReadTransaction() const
 {
     return Session.InReadTransaction(FConnectionName);

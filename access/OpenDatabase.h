@@ -10,6 +10,7 @@
 #include <QString>
 #include <utility>
 
+class TDialect;
 class TEngine;
 
 // Made by the session (TSession::Open). A copy holds names and the engine,
@@ -23,6 +24,8 @@ public:
     // The driver's connection, looked up afresh on each call.
     QSqlDatabase Db() const;
     TEngine& Engine() const { return *FEngine; }
+    // The SQL text of the engine's dialect; good as long as the engine.
+    const TDialect& Dialect() const;
     // The driver's connection name: two database names that share it share
     // one connection, and a read transaction belongs to it.
     const QString& ConnectionName() const { return FConnectionName; }

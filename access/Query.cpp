@@ -95,7 +95,8 @@ QList<QVariant> TQuery::BoundValues(const TOpenDatabase& database) const
 
 bool TQuery::ReadsThroughCursor(const TOpenDatabase& database) const
 {
-    return FUniDirectional && FParamOrder.isEmpty() && database.Engine().StreamingBlocksConnection()
+    const TEngineCapabilities& can = database.Engine().Capabilities();
+    return FUniDirectional && FParamOrder.isEmpty() && can.StreamingBlocksConnection && can.ServerCursor
            && database.InReadTransaction();
 }
 
@@ -106,11 +107,11 @@ void TQuery::OpenCursor(const TOpenDatabase& database)
     {
         QSqlQuery declare(db);
         const TServerWait wait(database.Engine().Watch());
-        if (!declare.exec(database.Engine().DeclareCursorSQL(cursor, FDriverText)))
+        if (!declare.exec(database.Engine().Dialect().DeclareCursor(cursor, FDriverText)))
             RaiseDriverError(QString(), declare);
     }
-    FCursorFetch = database.Engine().FetchCursorSQL(cursor, CursorBatch);
-    FCursorClose = database.Engine().CloseCursorSQL(cursor);
+    FCursorFetch = database.Engine().Dialect().FetchCursor(cursor, CursorBatch);
+    FCursorClose = database.Engine().Dialect().CloseCursor(cursor);
     FCursorConnection = database.ConnectionName();
     FCursorEngine = &database.Engine();
     // Each batch arrives whole, so other statements may run between them.
@@ -202,8 +203,10 @@ void TQuery::ExecuteOn(const TOpenDatabase& database)
     CloseCursor();
     if (FUniDirectional && FParamOrder.isEmpty() && database.InReadTransaction()) {
         QSqlDatabase db = database.Db();
-        std::unique_ptr<TDriverStatement> stream = FReadsAlone ? database.Engine().Stream(db, FDriverText)
-                                                               : database.Engine().Cursor(db, FDriverText);
+        const TEngineCapabilities& can = database.Engine().Capabilities();
+        std::unique_ptr<TDriverStatement> stream;
+        if (FReadsAlone ? can.OwnStream : can.OwnCursor)
+            stream = FReadsAlone ? database.Engine().Stream(db, FDriverText) : database.Engine().Cursor(db, FDriverText);
         if (stream) {
             // A stream is read once: the next opening streams afresh.
             FStatement = std::move(stream);

@@ -6,13 +6,14 @@
 
 bool StreamsOrderedRows(const QString& databaseName1, const QString& databaseName2)
 {
-    return Session.Open(databaseName1).Engine().StreamsOrderedRows()
-           && Session.Open(databaseName2).Engine().StreamsOrderedRows();
+    return Session.Open(databaseName1).Engine().Capabilities().StreamsOrderedRows
+           && Session.Open(databaseName2).Engine().Capabilities().StreamsOrderedRows;
 }
 
 bool StreamsSideBySide(const QString& databaseName1, const QString& databaseName2)
 {
-    return SeparateConnections(databaseName1, databaseName2) || Session.Open(databaseName1).Engine().StreamsTwoAtOnce();
+    return SeparateConnections(databaseName1, databaseName2)
+           || Session.Open(databaseName1).Engine().Capabilities().StreamsTwoAtOnce;
 }
 
 bool SeparateConnections(const QString& databaseName1, const QString& databaseName2)
@@ -29,7 +30,7 @@ TKeyOrdering KeyOrdering(const QString& databaseName, const QString& table, cons
 
 int LookupBlockSize(const QString& databaseName)
 {
-    return Session.Open(databaseName).Engine().LookupBlockSize();
+    return Session.Open(databaseName).Engine().Capabilities().LookupBlockSize;
 }
 
 QString LookupBlockSQL(const QString& databaseName, const QString& table, const QStringList& fields, int count)
@@ -38,6 +39,7 @@ QString LookupBlockSQL(const QString& databaseName, const QString& table, const 
     QSqlDatabase db = database.Db();
     return database.Run([&] {
         const QString tableSQL = database.Engine().TableReference(db, table, databaseName);
-        return database.Engine().LookupBlockSQL(db, tableSQL, table, fields, count, databaseName);
+        const QStringList casts = database.Engine().PrepareLookupBlock(db, tableSQL, table, fields, databaseName);
+        return database.Engine().Dialect().LookupBlock(tableSQL, fields, casts, count);
     });
 }

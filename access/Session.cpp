@@ -335,16 +335,12 @@ void TSession::CloseConnection(const TOpenDatabase& database)
 
 QString TSession::QuoteName(const QString& databaseName, const QString& name)
 {
-    const TOpenDatabase database = Open(databaseName);
-    QSqlDatabase db = database.Db();
-    return database.Run([&] { return database.Engine().QuoteIdentifier(db, name); });
+    return Dialect(databaseName).Quote(name);
 }
 
-TSqlDialect TSession::ScriptDialect(const QString& databaseName)
+const TDialect& TSession::Dialect(const QString& databaseName)
 {
-    const TOpenDatabase database = Open(databaseName);
-    QSqlDatabase db = database.Db();
-    return database.Run([&] { return database.Engine().ScriptDialect(db); });
+    return Open(databaseName).Dialect();
 }
 
 QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QString& table)

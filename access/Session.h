@@ -6,7 +6,7 @@
 #include "access/OpenDatabase.h"
 #include "config/Aliases.h"
 #include "base/Exception.h"
-#include "engine/SqlDialect.h"
+#include "engine/Dialect.h"
 
 #include <QHash>
 #include <QList>
@@ -67,8 +67,9 @@ public:
     // A field or other name as SQL text for that database: quoted with its
     // driver's quoting, so spaces, quotes, keywords and letter case survive.
     QString QuoteName(const QString& databaseName, const QString& name);
-    // The dialect of scripts written for that database.
-    TSqlDialect ScriptDialect(const QString& databaseName);
+    // The SQL text that database reads, the scripts written for it
+    // included; it lives as long as the database's connection.
+    const TDialect& Dialect(const QString& databaseName);
     // The fields of the table's primary key in key order, none when it has
     // none; raises when the database has no such table.
     QStringList PrimaryKeyFields(const QString& databaseName, const QString& table);

@@ -25,6 +25,11 @@ QHash<const QSqlDriver*, const TEngine*>& Attached()
 
 } // namespace
 
+TEngine::TEngine(const TEngineCapabilities& capabilities, std::unique_ptr<TDialect> dialect)
+    : FCapabilities(capabilities), FDialect(std::move(dialect))
+{
+}
+
 TEngine::~TEngine()
 {
     const QMutexLocker lock(&AttachedLock);
@@ -66,7 +71,7 @@ constexpr qint64 AnswerGraceMs = 250;
 void TEngine::StartWatch()
 {
     FWatch.reset();
-    if (WatchesServer() && FTimeout > 0)
+    if (FCapabilities.WatchesServer && FTimeout > 0)
         FWatch = std::make_unique<TServerWatch>(qint64(FTimeout) * 1000 + AnswerGraceMs);
 }
 
@@ -98,47 +103,6 @@ void RaiseDriverError(const QString& context, const QSqlDatabase& db, TErrorKind
     if (const TEngine* catalog = AttachedCatalog(db.driver()))
         catalog->RaiseStatementError(context, error, nullptr, kind);
     RaiseDriverError(context, error, kind);
-}
-
-// The driver's own escaping splits a name at each dot and takes a name that
-// starts and ends with a quote as quoted already, so a table or field of
-// such a name would reach the server as something else.
-QString TEngine::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-void TEngine::CheckBrowsesInPages() const
-{
-    if (!BrowsesInPages())
-        throw Exception(QStringLiteral("The %1 driver does not read tables in pages").arg(QtDriver()), TErrorKind::Misuse);
-}
-
-QString TEngine::PageAfterKeySQL(const QString& select, const QString& keyOrder, int keyFields, int rows) const
-{
-    CheckBrowsesInPages();
-    QString sql = select;
-    if (keyFields > 0) {
-        QStringList marks;
-        for (int i = 0; i < keyFields; ++i)
-            marks << QStringLiteral("?");
-        sql += QStringLiteral(" WHERE (%1) > (%2)").arg(keyOrder, marks.join(QStringLiteral(", ")));
-    }
-    return sql + QStringLiteral(" ORDER BY %1 LIMIT %2").arg(keyOrder).arg(rows);
-}
-
-QString TEngine::PageFromPositionSQL(const QString& select, qint64 position, int rows) const
-{
-    CheckBrowsesInPages();
-    return select + QStringLiteral(" LIMIT %1 OFFSET %2").arg(rows).arg(position);
-}
-
-QString TEngine::WriteReturningSQL(const QString& write, const QString& selectList) const
-{
-    CheckBrowsesInPages();
-    return write + QStringLiteral(" RETURNING ") + selectList;
 }
 
 // What Qt's driver finds; the table is looked up first, so that a missing
@@ -188,7 +152,7 @@ public:
         // Reading row by row keeps memory flat, but where that holds the
         // connection the result is fetched whole, so other statements can
         // run while one is walked.
-        FQuery.setForwardOnly(!catalog.StreamingBlocksConnection());
+        FQuery.setForwardOnly(!catalog.Capabilities().StreamingBlocksConnection);
         // Decimals as the source writes them, to their last digit.
         FQuery.setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!FQuery.prepare(text))
@@ -334,18 +298,9 @@ QVariant TEngine::ToDriver(const TVariant& value, TFieldType type) const
     case TVariant::vkText: return QVariant(QString::fromUtf8(value.TextValue()));
     case TVariant::vkBytes: return QVariant(value.TextValue());
     case TVariant::vkBoolean: return QVariant(value.BooleanValue());
-    case TVariant::vkDateTime: return DateTimeText(value.TimeStampValue(), type);
+    case TVariant::vkDateTime: return Dialect().DateTimeText(value.TimeStampValue(), type);
     }
     return QVariant();
-}
-
-QString TEngine::DateTimeText(const TTimeStamp& value, TFieldType type) const
-{
-    if (type == ftDate)
-        return value.IsoDate();
-    if (type == ftTime)
-        return value.IsoTime();
-    return value.IsoDateTime();
 }
 
 void RaiseDriverError(const QString& context, const QSqlError& error, TErrorKind kind, const QString& databaseName)
@@ -400,7 +355,7 @@ bool IsIntegerType(TFieldType type)
 TKeyOrdering TEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                                    const QString& databaseName) const
 {
-    TKeyOrdering ordering{TKeyCompare::Database, QuoteIdentifier(db, field)};
+    TKeyOrdering ordering{TKeyCompare::Database, Dialect().Quote(field)};
     for (const TFieldDef& def : FieldDefs(db, table, databaseName))
         if (def.Name == field) {
             if (IsIntegerType(def.DataType))
@@ -408,37 +363,4 @@ TKeyOrdering TEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const 
             break;
         }
     return ordering;
-}
-
-// Each key looked up by a lookup of its own, joined into one result: every
-// key is decided exactly as on its own, and LIMIT keeps its first row.
-QString TEngine::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
-                                 const QStringList& fields, int count, const QString& /*databaseName*/) const
-{
-    QStringList blocks;
-    blocks.reserve(count);
-    const QStringList conditions = LookupConditions(db, fields, count);
-    for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1) b%1")
-                      .arg(j).arg(tableSQL, conditions[j - 1]);
-    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
-}
-
-QStringList TEngine::LookupConditions(QSqlDatabase& db, const QStringList& fields, int count) const
-{
-    QStringList quoted;
-    for (const QString& field : fields)
-        quoted << QuoteIdentifier(db, field);
-    QStringList conditions;
-    conditions.reserve(count);
-    for (int j = 1; j <= count; ++j) {
-        QString condition;
-        for (int i = 0; i < quoted.size(); ++i) {
-            if (i > 0)
-                condition += QStringLiteral(" AND ");
-            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
-        }
-        conditions << condition;
-    }
-    return conditions;
 }

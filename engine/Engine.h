@@ -1,6 +1,8 @@
 // What differs between drivers, one subclass per driver: how to connect,
 // where the catalog keeps tables, fields and procedures, and how values
-// travel to and from the driver. Used by the data-access layer only.
+// travel to and from the driver. What an engine can do is its capabilities
+// record, and the SQL text it reads is its dialect. Used by the data-access
+// layer only.
 #pragma once
 
 #include "config/Aliases.h"
@@ -8,8 +10,9 @@
 #include "values/FieldTypes.h"
 #include "values/FieldValues.h"
 #include "values/KeyOrder.h"
+#include "engine/Dialect.h"
+#include "engine/EngineCapabilities.h"
 #include "engine/ServerWatch.h"
-#include "engine/SqlDialect.h"
 #include "values/Variant.h"
 
 #include <QHash>
@@ -135,13 +138,19 @@ class TEngine
 public:
     virtual ~TEngine();
 
+    // What the engine can do, filled in once as it is made.
+    const TEngineCapabilities& Capabilities() const { return FCapabilities; }
+    // The SQL text the database reads; for a source whose engine is found
+    // only once connected, the dialect it chose on connecting.
+    const TDialect& Dialect() const { return *FDialect; }
+
     virtual QString QtDriver() const = 0;
     // Puts the connection parameters into db before it opens; raises when
     // they cannot work (a database file that does not exist).
     virtual void Configure(QSqlDatabase& db, const TAlias& alias,
                            const QList<QPair<QString, QString>>& params) const = 0;
     // Runs once on every new connection.
-    virtual void Initialise(QSqlDatabase& /*db*/) const {}
+    virtual void Initialise(QSqlDatabase& /*db*/) {}
     // The file a file database lives in, for messages; "" for a server.
     virtual QString FileName(QSqlDatabase& /*db*/) const { return {}; }
     // What a failure on the connection was, told by the driver's own state
@@ -164,14 +173,10 @@ public:
     // Puts the bound on the statements of the open connection; runs before
     // Initialise, so the catalog's own first statements are bounded too.
     virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
-    // Whether waits on the server are watched, so that one past the bound
-    // is given up even when the server stops answering and so never
-    // enforces the bound itself.
-    virtual bool WatchesServer() const { return false; }
     // How a connection is given up on from the watch's thread: what runs on
     // it cancelled, then its socket shut without a goodbye. db is open.
     virtual std::function<void()> Abandoner(QSqlDatabase& /*db*/) const { return {}; }
-    // Starts watching the connection about to open, where the catalog
+    // Starts watching the connection about to open, where the engine
     // watches its server and a bound is set; the watch ends before the
     // connection closes, so that it never touches a socket of another.
     void StartWatch();
@@ -211,36 +216,12 @@ public:
     // describe one of that name.
     virtual std::optional<QStringList> ProcParamNames(QSqlDatabase& /*db*/, const QString& /*name*/) const { return std::nullopt; }
 
-    // Whether a result read row by row keeps the connection busy until it
-    // is read to the end, so that no other statement may run meanwhile.
-    virtual bool StreamingBlocksConnection() const { return false; }
-
-    // Whether a grid reads the driver's tables in pages of its own, with a
-    // short statement per page, instead of through Qt's table model: the
-    // PostgreSQL driver fetches the model's whole result at once, and on
-    // SQLite the model restarts its unfinished read at each write, so rows
-    // read before are listed again.
-    virtual bool BrowsesInPages() const { return false; }
-    // The statements of such a grid in the catalog's dialect: a page of the
-    // rows select gives, in keyOrder after the key whose keyFields values
-    // are bound to "?" marks (from the start when keyFields is 0); a page
-    // from a position on; and a write (INSERT or UPDATE) that gives back
-    // the row it wrote as selectList reads it. These give the LIMIT, row
-    // value and RETURNING forms that SQLite and PostgreSQL read; raise for
-    // a catalog that does not browse in pages.
-    virtual QString PageAfterKeySQL(const QString& select, const QString& keyOrder, int keyFields, int rows) const;
-    virtual QString PageFromPositionSQL(const QString& select, qint64 position, int rows) const;
-    virtual QString WriteReturningSQL(const QString& write, const QString& selectList) const;
-    // How such a grid names the rows of a table: by its primary key, else by
-    // the driver's own row address; neither for a view.
+    // How a grid that reads in pages names the rows of a table: by its
+    // primary key, else by the driver's own row address; neither for a view.
     virtual TRowKey BrowseKey(QSqlDatabase& /*db*/, const QString& /*table*/, const QString& /*databaseName*/) const { return {}; }
-    // A key field (quoted) as the grid reads its value, to bind it back
-    // unchanged when it addresses the row.
-    virtual QString BrowseKeyValue(const QString& field) const { return field; }
     // For a table read by row address: how many storage blocks it spans
-    // now, and the address that starts a block.
+    // now (the dialect gives the address that starts a block).
     virtual qint64 BlockCount(QSqlDatabase& /*db*/, const QString& /*reference*/) const { return 0; }
-    virtual QString BlockAddress(qint64 /*block*/) const { return {}; }
 
     // One read-only transaction around a run of reads: begun, or ended
     // (never raising, since it ends runs that failed too). By default the
@@ -249,50 +230,36 @@ public:
     virtual void BeginReadOnly(QSqlDatabase& db) const;
     virtual void EndReadOnly(QSqlDatabase& db) const noexcept;
 
-    // The statements that read a query's rows in batches through a cursor
-    // inside a read transaction, where streaming blocks the connection.
-    virtual QString DeclareCursorSQL(const QString& /*cursor*/, const QString& /*select*/) const { return {}; }
-    virtual QString FetchCursorSQL(const QString& /*cursor*/, int /*rows*/) const { return {}; }
-    virtual QString CloseCursorSQL(const QString& /*cursor*/) const { return {}; }
-    // The current row's value of a batch read from such a cursor as UTF-8,
-    // where the driver holds it as text that says more than Qt's reading of
-    // it (microseconds, offsets, eras, a numeric's last digits); false
-    // otherwise.
+    // The current row's value of a batch read from the dialect's server
+    // cursor as UTF-8, where the driver holds it as text that says more than
+    // Qt's reading of it (microseconds, offsets, eras, a numeric's last
+    // digits); false otherwise.
     virtual bool CursorUtf8Text(const QSqlQuery& /*batch*/, int /*column*/, QByteArray& /*bytes*/) const { return false; }
 
     // A statement without parameters whose rows come in batches that follow
     // one another unasked, for a query that reads alone on its connection
-    // (ReadsAlone) until it is read to the end or finished; none where the
-    // driver has no such reading.
+    // (ReadsAlone) until it is read to the end or finished; asked only of an
+    // engine whose capabilities name such a stream, and none when the
+    // connection is no longer there to read it.
     virtual std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
     // A statement without parameters whose rows the server keeps in a
     // cursor and sends a batch at a time when asked, so that other
-    // statements may run on the connection while it is read; none where the
-    // driver has no such cursor of its own.
+    // statements may run on the connection while it is read; asked only of
+    // an engine whose capabilities name such a cursor.
     virtual std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& /*db*/, const QString& /*text*/) const { return nullptr; }
-
-    // Whether a whole table can be read ordered, front to back, while
-    // another is read the same way, with memory that stays flat.
-    virtual bool StreamsOrderedRows() const { return false; }
-    // Whether two such reads may be open at once on one connection.
-    virtual bool StreamsTwoAtOnce() const { return true; }
     // How a field of a table (the name as the table spells it) compares and
     // sorts; by default as only the database knows.
     virtual TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                                      const QString& databaseName) const;
-    // How many keys one statement looks up at most; 0 where the dialect
-    // gives no such statement.
-    virtual int LookupBlockSize() const { return 0; }
-    // A statement that looks count keys up at once in a table (its SQL
-    // name), each key as "where field1 = :b<j>_1 and ..." would for key j
-    // (from 1), keeping only the first row each key finds: its first
-    // column gives j, the table's fields follow, rows come in the order of
-    // j. The parameters are ":b<j>_<i>", i from 1 in the order of fields.
-    virtual QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
-                                   const QStringList& fields, int count, const QString& databaseName) const;
-    // The condition of each key of such a block, from j = 1: "k = :b<j>_1
-    // AND ...".
-    QStringList LookupConditions(QSqlDatabase& db, const QStringList& fields, int count) const;
+    // Readies a block lookup of those fields in the table (tableSQL its SQL
+    // name) before the dialect writes its statement, and gives the type each
+    // field's parameters are cast to there (none by default, empty for a
+    // field without one).
+    virtual QStringList PrepareLookupBlock(QSqlDatabase& /*db*/, const QString& /*tableSQL*/, const QString& /*table*/,
+                                           const QStringList& /*fields*/, const QString& /*databaseName*/) const
+    {
+        return {};
+    }
 
     // A statement for text whose parameters are "?" marks; raises when the
     // database rejects it. By default through the Qt driver.
@@ -307,26 +274,20 @@ public:
     // The name (as the server spells it), type and size of a result column
     // of an executed query.
     virtual TFieldDef ResultField(const QSqlQuery& query, int column) const = 0;
-    // A typed value as the driver takes it for a parameter.
+    // A typed value as the driver takes it for a parameter; a date, time or
+    // date-time as the dialect's text for it.
     virtual QVariant ToDriver(const TVariant& value, TFieldType type) const;
-    // A date, time or date-time parameter (by the parameter's type) as the
-    // text the server reads: ISO-8601 at the microsecond, with the offset
-    // the value carries and "BC" after a date before year 1.
-    virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
 
-    // A name as SQL text: the whole name in double quotes, each quote in it
-    // doubled, which both drivers read as one identifier of exactly that
-    // spelling.
-    virtual QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const;
-
-    // The dialect of the scripts written for this database to run (never
-    // run by the program itself).
-    virtual TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const { return TSqlDialect::Standard; }
     // The fields of the table's primary key in key order; none when it has
     // none. Raises when the database has no such table.
     virtual QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
 
 protected:
+    TEngine(const TEngineCapabilities& capabilities, std::unique_ptr<TDialect> dialect);
+
+    // For an engine that learns its dialect only once connected.
+    void SetDialect(std::unique_ptr<TDialect> dialect) { FDialect = std::move(dialect); }
+
     // The statements prepared on this catalog's connection.
     const std::shared_ptr<TStatementRegistry>& Statements() const { return FStatements; }
 
@@ -337,8 +298,8 @@ protected:
     static bool IsPlainOptionKey(const QString& key);
 
 private:
-    void CheckBrowsesInPages() const;
-
+    TEngineCapabilities FCapabilities;
+    std::unique_ptr<TDialect> FDialect;
     std::shared_ptr<TStatementRegistry> FStatements = std::make_shared<TStatementRegistry>();
     std::unique_ptr<TServerWatch> FWatch;
     QString FDatabaseName;

@@ -3,10 +3,30 @@
 #include "engines/EngineFactory.h"
 
 #include "base/Exception.h"
+#include "engines/mysql/MysqlDialect.h"
 #include "engines/mysql/MysqlEngine.h"
 #include "engines/odbc/OdbcEngine.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresEngine.h"
+#include "engines/sqlite/SqliteDialect.h"
 #include "engines/sqlite/SqliteEngine.h"
+
+namespace {
+
+// The dialect of the engine behind an ODBC data source, by the name the
+// source gives its DBMS.
+std::unique_ptr<TDialect> DialectOfDbms(const QString& dbms)
+{
+    if (dbms.contains(QStringLiteral("postgres")))
+        return std::make_unique<TPostgresDialect>();
+    if (dbms.contains(QStringLiteral("sqlite")))
+        return std::make_unique<TSqliteDialect>();
+    if (dbms.contains(QStringLiteral("mysql")) || dbms.contains(QStringLiteral("mariadb")))
+        return std::make_unique<TMysqlDialect>();
+    return std::make_unique<TDialect>();
+}
+
+} // namespace
 
 std::unique_ptr<TEngine> CreateEngine(const TAlias& alias)
 {
@@ -18,7 +38,7 @@ std::unique_ptr<TEngine> CreateEngine(const TAlias& alias)
     if (driver == QStringLiteral("MYSQL"))
         return std::make_unique<TMysqlEngine>();
     if (driver == QStringLiteral("ODBC"))
-        return std::make_unique<TOdbcEngine>();
+        return std::make_unique<TOdbcEngine>(DialectOfDbms);
     // The alias file refuses these as it is read; an alias made otherwise
     // is refused here alike.
     if (driver.isEmpty())

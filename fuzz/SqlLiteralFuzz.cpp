@@ -2,7 +2,9 @@
 // gives a literal on one line that reads back as that value. SQLite reads
 // back what it can (its own dialect, and the forms every dialect shares);
 // the other forms are read by each dialect's own reader.
-#include "engine/SqlDialect.h"
+#include "engines/mysql/MysqlDialect.h"
+#include "engines/postgres/PostgresDialect.h"
+#include "engines/sqlite/SqliteDialect.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/SqlLiteralReader.h"
 
@@ -66,7 +68,7 @@ bool IsNumeric(TFieldType type)
 
 
 // A value of each kind as a server could hand it over.
-TVariant MakeValue(TVariant::TKind kind, TSqlDialect dialect, TBytes& input)
+TVariant MakeValue(TVariant::TKind kind, TLiteralDialect dialect, TBytes& input)
 {
     switch (kind) {
     case TVariant::vkNull: return TVariant();
@@ -87,14 +89,14 @@ TVariant MakeValue(TVariant::TKind kind, TSqlDialect dialect, TBytes& input)
     }
     case TVariant::vkDateTime: {
         // From 4713 BC to 9999 AD; MariaDB keeps neither eras nor offsets.
-        const qint64 firstDay = dialect == TSqlDialect::Mysql ? QDate(1, 1, 1).toJulianDay() : 0;
+        const qint64 firstDay = dialect == TLiteralDialect::Mysql ? QDate(1, 1, 1).toJulianDay() : 0;
         const qint64 days = QDate(9999, 12, 31).toJulianDay() - firstDay + 1;
         TTimeStamp value = TTimeStamp::FromDateTime(QDate::fromJulianDay(firstDay + qint64(input.Word() % quint64(days))),
                                                     qint64(input.Word() % quint64(TTimeStamp::MicrosecondsPerDay)));
         const uint8_t offset = input.Byte();
-        value.HasOffset = dialect != TSqlDialect::Mysql && (offset & 1);
+        value.HasOffset = dialect != TLiteralDialect::Mysql && (offset & 1);
         value.OffsetSeconds = value.HasOffset ? int(input.Word() % (2 * 57600 + 1)) - 57600 : 0;
-        if (dialect == TSqlDialect::Sqlite && (offset & 2))
+        if (dialect == TLiteralDialect::Sqlite && (offset & 2))
             value.Source = input.Rest();
         return TVariant::DateTime(value);
     }
@@ -118,22 +120,22 @@ bool IsNanOrInfinity(const QByteArray& text)
     return word.compare("NaN", Qt::CaseInsensitive) == 0 || word.compare("Infinity", Qt::CaseInsensitive) == 0;
 }
 
-TReading NanOrInfinityReading(TSqlDialect dialect, const QByteArray& text)
+TReading NanOrInfinityReading(TLiteralDialect dialect, const QByteArray& text)
 {
-    if (dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Sqlite)
+    if (dialect == TLiteralDialect::Postgres || dialect == TLiteralDialect::Sqlite)
         return TReading{TReading::Text, text, {}};
     return TReading{};
 }
 
-TReading BooleanReading(TSqlDialect dialect, bool value)
+TReading BooleanReading(TLiteralDialect dialect, bool value)
 {
-    const bool words = dialect == TSqlDialect::Postgres || dialect == TSqlDialect::Standard;
+    const bool words = dialect == TLiteralDialect::Postgres || dialect == TLiteralDialect::Standard;
     return words ? TReading{TReading::Boolean, value ? "1" : "0", {}} : TReading{TReading::Number, value ? "1" : "0", {}};
 }
 
 // What the literal must read back as; nullopt for a date-time, which is
 // checked by its moment.
-std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFieldType type)
+std::optional<TReading> Expected(TLiteralDialect dialect, const TVariant& value, TFieldType type)
 {
     switch (value.Kind()) {
     case TVariant::vkNull: return TReading{};
@@ -146,9 +148,9 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
         if (std::isfinite(number))
             return IsText(type) ? TReading{TReading::Text, QString::number(number, 'g', QLocale::FloatingPointShortest).toUtf8(), {}}
                                 : TReading{TReading::Number, DecimalOfDouble(number), {}};
-        if (dialect == TSqlDialect::Postgres)
+        if (dialect == TLiteralDialect::Postgres)
             return TReading{TReading::Text, std::isnan(number) ? "NaN" : number > 0 ? "Infinity" : "-Infinity", {}};
-        if (dialect == TSqlDialect::Sqlite && !std::isnan(number))
+        if (dialect == TLiteralDialect::Sqlite && !std::isnan(number))
             return TReading{TReading::Number, number > 0 ? "9e999" : "-9e999", {}};
         return TReading{};
     }
@@ -177,7 +179,7 @@ std::optional<TReading> Expected(TSqlDialect dialect, const TVariant& value, TFi
             return NanOrInfinityReading(dialect, bytes);
         // MySQL gets the bytes as they were read; elsewhere a text holds
         // what QString made of them.
-        return TReading{TReading::Text, dialect == TSqlDialect::Mysql ? bytes : QString::fromUtf8(bytes).toUtf8(), {}};
+        return TReading{TReading::Text, dialect == TLiteralDialect::Mysql ? bytes : QString::fromUtf8(bytes).toUtf8(), {}};
     }
     case TVariant::vkBoolean:
         if (IsText(type)) {
@@ -213,14 +215,14 @@ bool SameReading(const TReading& read, const TReading& expected)
 
 // A date-time literal's text read back as the moment it stands for, as
 // far as the column's type keeps it.
-bool SameMoment(const TReading& read, const TVariant& value, TSqlDialect dialect, TFieldType type)
+bool SameMoment(const TReading& read, const TVariant& value, TLiteralDialect dialect, TFieldType type)
 {
     const TTimeStamp& expected = value.TimeStampValue();
-    if (dialect == TSqlDialect::Sqlite && !expected.Source.isEmpty())
+    if (dialect == TLiteralDialect::Sqlite && !expected.Source.isEmpty())
         return read.Form == TReading::Text && read.Value == QString::fromUtf8(expected.Source).toUtf8();
     if (read.Form != TReading::Text)
         return false;
-    if (dialect == TSqlDialect::Standard)
+    if (dialect == TLiteralDialect::Standard)
         if (read.Keyword != (type == ftDate ? QLatin1String("DATE") : type == ftTime ? QLatin1String("TIME") : QLatin1String("TIMESTAMP")))
             return false;
     TTimeStamp back;
@@ -237,13 +239,13 @@ bool SameMoment(const TReading& read, const TVariant& value, TSqlDialect dialect
 // The literal as SQLite reads it, where it is in a form SQLite reads as
 // the dialect means it: its own dialect, and elsewhere NULL, numbers,
 // plain quotes and X'..' bytes.
-std::optional<TReading> SqliteReading(TSqlDialect dialect, const QString& literal, const TReading& own)
+std::optional<TReading> SqliteReading(TLiteralDialect dialect, const QString& literal, const TReading& own)
 {
     const bool shared = own.Form == TReading::Null || (own.Form == TReading::Bytes && literal.startsWith(QLatin1String("X'")))
                         || (own.Form == TReading::Number && !literal.startsWith(QLatin1Char('\''))
                             && !literal.startsWith(QLatin1String("CAST(")))
                         || (own.Form == TReading::Text && own.Keyword.isEmpty() && literal.startsWith(QLatin1Char('\'')));
-    if (dialect != TSqlDialect::Sqlite && !shared)
+    if (dialect != TLiteralDialect::Sqlite && !shared)
         return std::nullopt;
     static sqlite3* db = [] {
         sqlite3* opened = nullptr;
@@ -283,15 +285,34 @@ std::optional<TReading> SqliteReading(TSqlDialect dialect, const QString& litera
 
 } // namespace
 
+namespace {
+
+const TDialect& Writer(TLiteralDialect dialect)
+{
+    static const TDialect standard;
+    static const TSqliteDialect sqlite;
+    static const TPostgresDialect postgres;
+    static const TMysqlDialect mysql;
+    switch (dialect) {
+    case TLiteralDialect::Sqlite: return sqlite;
+    case TLiteralDialect::Postgres: return postgres;
+    case TLiteralDialect::Mysql: return mysql;
+    case TLiteralDialect::Standard: break;
+    }
+    return standard;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TBytes input(data, size);
-    const auto dialect = TSqlDialect(input.Byte() % 4);
+    const auto dialect = TLiteralDialect(input.Byte() % 4);
     const TFieldType type = Types[input.Byte() % std::size(Types)];
     const auto kind = TVariant::TKind(input.Byte() % (TVariant::vkBytes + 1));
     const TVariant value = MakeValue(kind, dialect, input);
 
-    const QString literal = SqlLiteral(dialect, value, type);
+    const QString literal = Writer(dialect).Literal(value, type);
     FUZZ_CHECK(!literal.isEmpty());
     FUZZ_CHECK(!literal.contains(QLatin1Char('\n')) && !literal.contains(QLatin1Char('\r')));
 

@@ -3,7 +3,7 @@
 // dialect writers to where SQLite cannot read the form itself.
 #pragma once
 
-#include "engine/SqlDialect.h"
+#include "values/Variant.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+
+// The dialect whose literals are read; numbered as the fuzz inputs choose
+// them, so the seeds keep choosing the same ones.
+enum class TLiteralDialect { Standard, Sqlite, Postgres, Mysql };
 
 // What a literal stands for once read.
 struct TReading
@@ -46,7 +50,7 @@ inline QByteArray Normal(const QByteArray& digits)
 class TLiteralReader
 {
 public:
-    TLiteralReader(TSqlDialect dialect, const QString& text) : FDialect(dialect), FText(text) {}
+    TLiteralReader(TLiteralDialect dialect, const QString& text) : FDialect(dialect), FText(text) {}
 
     std::optional<TReading> Read()
     {
@@ -69,13 +73,13 @@ private:
     {
         if (Word(QLatin1StringView("NULL")))
             return TReading{};
-        if (FDialect == TSqlDialect::Postgres || FDialect == TSqlDialect::Standard) {
+        if (FDialect == TLiteralDialect::Postgres || FDialect == TLiteralDialect::Standard) {
             if (Word(QLatin1StringView("TRUE")))
                 return TReading{TReading::Boolean, "1", {}};
             if (Word(QLatin1StringView("FALSE")))
                 return TReading{TReading::Boolean, "0", {}};
         }
-        if (FDialect == TSqlDialect::Standard)
+        if (FDialect == TLiteralDialect::Standard)
             for (const char* keyword : {"DATE ", "TIME ", "TIMESTAMP "})
                 if (Word(QLatin1StringView(keyword))) {
                     std::optional<QString> text = Quoted();
@@ -83,38 +87,38 @@ private:
                         return std::nullopt;
                     return TReading{TReading::Text, text->toUtf8(), QString::fromLatin1(keyword).trimmed()};
                 }
-        if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("decode('"))) {
+        if (FDialect == TLiteralDialect::Postgres && Word(QLatin1StringView("decode('"))) {
             std::optional<QByteArray> bytes = HexDigits();
             if (!bytes || !Word(QLatin1StringView(", 'hex')")))
                 return std::nullopt;
             return TReading{TReading::Bytes, *bytes, {}};
         }
-        if (FDialect == TSqlDialect::Mysql && Word(QLatin1StringView("_utf8mb4 X'"))) {
+        if (FDialect == TLiteralDialect::Mysql && Word(QLatin1StringView("_utf8mb4 X'"))) {
             std::optional<QByteArray> bytes = HexDigits();
             if (!bytes)
                 return std::nullopt;
             return TReading{TReading::Text, *bytes, {}};
         }
-        if (FDialect != TSqlDialect::Postgres && Word(QLatin1StringView("X'"))) {
+        if (FDialect != TLiteralDialect::Postgres && Word(QLatin1StringView("X'"))) {
             std::optional<QByteArray> bytes = HexDigits();
             if (!bytes)
                 return std::nullopt;
             return TReading{TReading::Bytes, *bytes, {}};
         }
         // PostgreSQL's money, as the amount it is.
-        if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("CAST("))) {
+        if (FDialect == TLiteralDialect::Postgres && Word(QLatin1StringView("CAST("))) {
             std::optional<TReading> amount = Number();
             if (!amount || !Word(QLatin1StringView(" AS money)")))
                 return std::nullopt;
             return amount;
         }
-        if (FDialect == TSqlDialect::Postgres && Word(QLatin1StringView("E'")))
+        if (FDialect == TLiteralDialect::Postgres && Word(QLatin1StringView("E'")))
             return Escaped(FDialect);
-        if (FDialect == TSqlDialect::Standard && Word(QLatin1StringView("U&'")))
+        if (FDialect == TLiteralDialect::Standard && Word(QLatin1StringView("U&'")))
             return Escaped(FDialect);
         if (FAt < FText.size()
             && (FText[FAt] == QLatin1Char('\'') || FText[FAt] == QLatin1Char('(') || FText.mid(FAt).startsWith(QLatin1String("char("))))
-            return FDialect == TSqlDialect::Sqlite ? SqliteText() : PlainText();
+            return FDialect == TLiteralDialect::Sqlite ? SqliteText() : PlainText();
         return Number();
     }
 
@@ -146,7 +150,7 @@ private:
             return std::nullopt;
         // MySQL reads a backslash as an escape, and PostgreSQL may; a plain
         // quote of theirs holds none.
-        if ((FDialect == TSqlDialect::Mysql || FDialect == TSqlDialect::Postgres) && text->contains(QLatin1Char('\\')))
+        if ((FDialect == TLiteralDialect::Mysql || FDialect == TLiteralDialect::Postgres) && text->contains(QLatin1Char('\\')))
             return std::nullopt;
         return TReading{TReading::Text, text->toUtf8(), {}};
     }
@@ -189,7 +193,7 @@ private:
 
     // PostgreSQL's E'..' (\\, \n, \r, \t, \xHH) and the standard's U&'..'
     // (\\, \XXXX); a quote doubled either way.
-    std::optional<TReading> Escaped(TSqlDialect dialect)
+    std::optional<TReading> Escaped(TLiteralDialect dialect)
     {
         QString text;
         while (FAt < FText.size()) {
@@ -213,7 +217,7 @@ private:
                 text += e;
                 continue;
             }
-            if (dialect == TSqlDialect::Postgres) {
+            if (dialect == TLiteralDialect::Postgres) {
                 if (e == QLatin1Char('n') || e == QLatin1Char('r') || e == QLatin1Char('t')) {
                     text += e == QLatin1Char('n') ? QLatin1Char('\n') : e == QLatin1Char('r') ? QLatin1Char('\r') : QLatin1Char('\t');
                     continue;
@@ -223,7 +227,7 @@ private:
             } else {
                 --FAt;
             }
-            const int digits = dialect == TSqlDialect::Postgres ? 2 : 4;
+            const int digits = dialect == TLiteralDialect::Postgres ? 2 : 4;
             bool ok = false;
             const uint code = FText.mid(FAt, digits).toUInt(&ok, 16);
             if (!ok || FText.mid(FAt, digits).size() != digits)
@@ -260,7 +264,7 @@ private:
         return TReading{TReading::Number, digits, {}};
     }
 
-    TSqlDialect FDialect;
+    TLiteralDialect FDialect;
     QString FText;
     qsizetype FAt = 0;
 };

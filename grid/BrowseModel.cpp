@@ -33,7 +33,7 @@ std::unique_ptr<QAbstractTableModel> OpenBrowseModel(const TOpenDatabase& databa
     // The name as the table list shows it, resolved and quoted, so mixed
     // case and schema-qualified names reach the server as they are.
     const QString reference = database.Engine().TableReference(db, table, databaseName);
-    if (!database.Engine().BrowsesInPages()) {
+    if (!database.Engine().Capabilities().BrowsesInPages) {
         auto model = std::make_unique<TTableBrowseModel>(db, table);
         model->setTable(reference);
         model->setEditStrategy(QSqlTableModel::OnRowChange);
@@ -85,12 +85,11 @@ TPagedBrowseModel::TPagedBrowseModel(const TOpenDatabase& database, const QStrin
       FTableName(tableName), FReference(reference), FKey(key)
 {
     FPaging = key.Fields.isEmpty() ? TPaging::ByPosition : key.Address ? TPaging::ByBlocks : TPaging::ByKey;
-    QSqlDatabase db = Database();
     QStringList keyTexts;
     QStringList keyOrder;
     for (const QString& field : std::as_const(FKey.Fields)) {
-        const QString quoted = FCatalog->QuoteIdentifier(db, field);
-        keyTexts << FCatalog->BrowseKeyValue(quoted);
+        const QString quoted = FCatalog->Dialect().Quote(field);
+        keyTexts << FCatalog->Dialect().BrowseKeyValue(quoted);
         // Qualified, since ORDER BY would take the bare name for the output
         // column of its text as well.
         keyOrder << FReference + QLatin1Char('.') + quoted;
@@ -160,7 +159,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::ReadRows(const QString& sql, c
         const QSqlRecord record = query.record();
         for (int i = keys; i < record.count(); ++i) {
             FRecord.append(record.field(i));
-            FQuotedColumns << FCatalog->QuoteIdentifier(db, record.fieldName(i));
+            FQuotedColumns << FCatalog->Dialect().Quote(record.fieldName(i));
         }
         FHaveColumns = true;
     }
@@ -186,7 +185,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextPage()
     case TPaging::ByKey: {
         // Keyset reading: the key's index finds where the page starts, so
         // a page deep into the table costs what the first one does.
-        rows = ReadRows(FCatalog->PageAfterKeySQL(select, FKeyOrder, int(FLastKey.size()), PageRows), FLastKey);
+        rows = ReadRows(FCatalog->Dialect().PageAfterKey(select, FKeyOrder, int(FLastKey.size()), PageRows), FLastKey);
         FAtEnd = rows.size() < PageRows;
         if (!rows.isEmpty())
             FLastKey = rows.last().Key;
@@ -198,7 +197,7 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextPage()
         break;
     }
     case TPaging::ByPosition:
-        rows = ReadRows(FCatalog->PageFromPositionSQL(select, FPosition, PageRows), {});
+        rows = ReadRows(FCatalog->Dialect().PageFromPosition(select, FPosition, PageRows), {});
         FAtEnd = rows.size() < PageRows;
         FPosition += rows.size();
         break;
@@ -229,7 +228,8 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextBlocks(QSqlDatabase& db)
         qint64 window = FRowsRead > 0 ? (wanted * FBlocksRead + FRowsRead - 1) / FRowsRead : 4;
         window = qBound<qint64>(1, window * FSparse, MaxBlockWindow);
         const qint64 end = qMin(FNextBlock + window, FBlockCount);
-        const QList<TRow> read = ReadRows(sql, {FCatalog->BlockAddress(FNextBlock), FCatalog->BlockAddress(end)});
+        const QList<TRow> read =
+            ReadRows(sql, {FCatalog->Dialect().BlockAddress(FNextBlock), FCatalog->Dialect().BlockAddress(end)});
         FBlocksRead += end - FNextBlock;
         FRowsRead += read.size();
         FNextBlock = end;
@@ -243,9 +243,8 @@ QList<TPagedBrowseModel::TRow> TPagedBrowseModel::NextBlocks(QSqlDatabase& db)
 QString TPagedBrowseModel::KeyMatch() const
 {
     QStringList terms;
-    QSqlDatabase db = Database();
     for (const QString& field : std::as_const(FKey.Fields))
-        terms << FCatalog->QuoteIdentifier(db, field) + QStringLiteral(" = ?");
+        terms << FCatalog->Dialect().Quote(field) + QStringLiteral(" = ?");
     return terms.join(QStringLiteral(" AND "));
 }
 
@@ -276,7 +275,7 @@ void TPagedBrowseModel::WriteRow(int row)
         sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(FReference, names.join(QStringLiteral(", ")), KeyMatch());
         values += target.Key;
     }
-    const QList<TRow> written = ReadRows(FCatalog->WriteReturningSQL(sql, FSelectList), values);
+    const QList<TRow> written = ReadRows(FCatalog->Dialect().WriteReturning(sql, FSelectList), values);
     if (written.isEmpty())
         throw Exception(QStringLiteral("Record not found or changed by another user"));
     const bool moved = !target.Written || written.first().Key != target.Key;

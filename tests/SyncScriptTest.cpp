@@ -1,9 +1,9 @@
-// "Generate SQL": the literals of each dialect, and the scripts of a row
+// "Generate SQL": a literal SQLite runs, and the scripts of a row
 // comparison applied by each engine's own client (sqlite3, psql, mariadb),
 // after which the same comparison finds no difference.
 #include "compare/rows/RowDif.h"
 #include "access/DataAccess.h"
-#include "engine/SqlDialect.h"
+#include "engines/sqlite/SqliteDialect.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
 #include "tests/TestSupport.h"
@@ -25,82 +25,6 @@ const QString NoDifferences = QStringLiteral("No Differences Found");
 
 // ------------------------------------------------------------- literals
 
-TEST(SqlLiteral, EachKindInEachDialect)
-{
-    using D = TSqlDialect;
-    const double stamp = DateTimeToDays(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 0, 250)));
-    const double midnight = DateToDays(QDate(2024, 2, 29));
-    // SQLite keeps a date as any text, which goes back as it was, a line
-    // break included.
-    TTimeStamp sqliteText;
-    ASSERT_TRUE(ReadTimeStamp("2024-01-31 10:00", sqliteText));
-    sqliteText.Source = "2024-01-31\n10:00";
-    const struct
-    {
-        const char* Name;
-        TVariant Value;
-        TFieldType Type;
-        QString Sqlite, Postgres, Mysql, Standard;
-    } cases[] = {
-        {"null", TVariant(), ftInteger, "NULL", "NULL", "NULL", "NULL"},
-        {"integer", TVariant::Integer(-2147483647 - 1), ftInteger, "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
-        {"integer into a text column", TVariant::Integer(7), ftString, "'7'", "'7'", "'7'", "'7'"},
-        {"float, shortest exact form", TVariant::Float(0.1), ftFloat, "0.1", "0.1", "0.1", "0.1"},
-        {"small float", TVariant::Float(1e-7), ftFloat, "1e-07", "1e-07", "1e-07", "1e-07"},
-        {"infinity", TVariant::Float(std::numeric_limits<double>::infinity()), ftFloat, "9e999", "'Infinity'", "NULL", "NULL"},
-        {"currency", TVariant::Currency(TCurrency{-37500}), ftBCD, "-3.75", "-3.75", "-3.75", "-3.75"},
-        {"whole currency", TVariant::Currency(TCurrency{120000}), ftBCD, "12", "12", "12", "12"},
-        {"Boolean", TVariant::Boolean(true), ftBoolean, "1", "TRUE", "1", "TRUE"},
-        {"date", TVariant::DateTime(midnight), ftDate, "'2024-02-29'", "'2024-02-29'", "'2024-02-29'", "DATE '2024-02-29'"},
-        {"date-time with milliseconds", TVariant::DateTime(stamp), ftDateTime, "'2024-01-31 10:00:00.25'",
-         "'2024-01-31 10:00:00.25'", "'2024-01-31 10:00:00.25'", "TIMESTAMP '2024-01-31 10:00:00.25'"},
-        {"date-time at midnight", TVariant::DateTime(midnight), ftDateTime, "'2024-02-29 00:00:00'",
-         "'2024-02-29 00:00:00'", "'2024-02-29 00:00:00'", "TIMESTAMP '2024-02-29 00:00:00'"},
-        {"SQLite's own date text over lines", TVariant::DateTime(sqliteText), ftDateTime,
-         "'2024-01-31' || char(10) || '10:00'", "'2024-01-31 10:00:00'", "'2024-01-31 10:00:00'",
-         "TIMESTAMP '2024-01-31 10:00:00'"},
-        {"time", TVariant::DateTime(stamp), ftTime, "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
-         "TIME '10:00:00.25'"},
-        {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
-        {"text over lines", TVariant::Text("a\nb'\\"), ftMemo, "'a' || char(10) || 'b''\\'", "E'a\\nb''\\\\'",
-         "_utf8mb4 X'610a62275c'", "U&'a\\000ab''\\\\'"},
-        {"text beyond ASCII", TVariant::Text("gr\xc3\xb6\xc3\x9f" "e"), ftString, QString::fromUtf8("'größe'"),
-         QString::fromUtf8("'größe'"), "_utf8mb4 X'6772c3b6c39f65'", QString::fromUtf8("'größe'")},
-        {"bytes", TVariant::Text(QByteArray("\x00\xff\x10", 3)), ftBlob, "X'00ff10'", "decode('00ff10', 'hex')",
-         "X'00ff10'", "X'00ff10'"},
-        {"no bytes", TVariant::Text(QByteArray()), ftVarBytes, "X''", "decode('', 'hex')", "X''", "X''"},
-        {"a 64-bit integer read as text", TVariant::Text("-9223372036854775808"), ftLargeint, "-9223372036854775808",
-         "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
-        {"text that is no number in a number column", TVariant::Text("1; DROP"), ftLargeint, "'1; DROP'",
-         "'1; DROP'", "'1; DROP'", "'1; DROP'"},
-        {"a number and a line break in a number column", TVariant::Text("5\n"), ftInteger, "'5' || char(10)",
-         "E'5\\n'", "_utf8mb4 X'350a'", "U&'5\\000a'"},
-        {"double that needs 17 digits", TVariant::Float(0.1 + 0.2), ftFloat, "0.30000000000000004",
-         "0.30000000000000004", "0.30000000000000004", "0.30000000000000004"},
-        {"decimal with a leading zero in its fraction", TVariant::Decimal("1.05"), ftBCD, "1.05", "1.05", "1.05", "1.05"},
-        {"currency with a leading zero in its fraction", TVariant::Currency(TCurrency{10500}), ftCurrency, "1.05",
-         "CAST(1.05 AS money)", "1.05", "1.05"},
-        {"money beyond a double's digits", TVariant::Decimal("92233720368547758.07"), ftCurrency,
-         "92233720368547758.07", "CAST(92233720368547758.07 AS money)", "92233720368547758.07", "92233720368547758.07"},
-        {"money below zero read as text", TVariant::Text("-1.05"), ftCurrency, "-1.05", "CAST(-1.05 AS money)", "-1.05",
-         "-1.05"},
-        {"float NaN", TVariant::Float(std::numeric_limits<double>::quiet_NaN()), ftFloat, "NULL", "'NaN'", "NULL", "NULL"},
-        {"negative infinity", TVariant::Float(-std::numeric_limits<double>::infinity()), ftFloat, "-9e999",
-         "'-Infinity'", "NULL", "NULL"},
-        {"numeric NaN", TVariant::Decimal("NaN"), ftBCD, "'NaN'", "'NaN'", "NULL", "NULL"},
-        {"numeric NaN into a text column", TVariant::Decimal("NaN"), ftString, "'NaN'", "'NaN'", "'NaN'", "'NaN'"},
-        {"numeric infinity, read as text", TVariant::Text("-Infinity"), ftBCD, "'-Infinity'", "'-Infinity'", "NULL",
-         "NULL"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Name);
-        EXPECT_EQ(SqlLiteral(D::Sqlite, c.Value, c.Type), c.Sqlite);
-        EXPECT_EQ(SqlLiteral(D::Postgres, c.Value, c.Type), c.Postgres);
-        EXPECT_EQ(SqlLiteral(D::Mysql, c.Value, c.Type), c.Mysql);
-        EXPECT_EQ(SqlLiteral(D::Standard, c.Value, c.Type), c.Standard);
-    }
-}
-
 // A text of thousands of lines is one literal SQLite still runs: its parts
 // are grouped, since SQLite refuses an expression nested 1000 deep.
 TEST(SqlLiteral, SqliteRunsTheLiteralOfATextOfManyLines)
@@ -108,7 +32,7 @@ TEST(SqlLiteral, SqliteRunsTheLiteralOfATextOfManyLines)
     QString text;
     for (int line = 0; line < 3000; ++line)
         text += QStringLiteral("line %1\r\n").arg(line);
-    const QString literal = SqlLiteral(TSqlDialect::Sqlite, TVariant::Text(text.toUtf8()), ftMemo);
+    const QString literal = TSqliteDialect().Literal(TVariant::Text(text.toUtf8()), ftMemo);
     EXPECT_FALSE(literal.contains(QLatin1Char('\n')));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("many-lines"));

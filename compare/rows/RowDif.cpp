@@ -211,8 +211,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         }
         Context.FSyncScript = std::make_unique<TSyncScript>(
             TSyncTable{Context.FDatabase1, Context.FTable1->TableName(), table1, Context.FTable1->FieldDefs(), Names1},
+            Session.Dialect(Context.FDatabase1),
             TSyncTable{Context.FDatabase2, Context.FTable2->TableName(), table2, Context.FTable2->FieldDefs(), Names2},
-            Context.FCheckInSystem2, Context.FCheckInSystem1);
+            Session.Dialect(Context.FDatabase2), Context.FCheckInSystem2, Context.FCheckInSystem1);
     }
 
     Context.FKeyQuery1->First();

@@ -46,17 +46,17 @@ TSyncRow ReadSyncRow(TQuery& query, int first)
     return row;
 }
 
-TSyncScript::TSyncScript(const TSyncTable& table1, const TSyncTable& table2, bool toSystem2, bool toSystem1)
+TSyncScript::TSyncScript(const TSyncTable& table1, const TDialect& dialect1, const TSyncTable& table2,
+                         const TDialect& dialect2, bool toSystem2, bool toSystem1)
 {
     FTargets[0].Table = table1;
+    FTargets[0].Dialect = &dialect1;
     FTargets[0].Wanted = toSystem1;
     FTargets[0].System = 1;
     FTargets[1].Table = table2;
+    FTargets[1].Dialect = &dialect2;
     FTargets[1].Wanted = toSystem2;
     FTargets[1].System = 2;
-    for (TTarget& target : FTargets)
-        if (target.Wanted)
-            target.Dialect = Session.ScriptDialect(target.Table.Database);
 }
 
 void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
@@ -80,7 +80,7 @@ void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
             const TVariant* value = walkedRow.Find(name);
             if (!value)
                 continue;
-            names << Session.QuoteName(other.Table.Database, name);
+            names << other.Dialect->Quote(name);
             values << Literal(other, *value, name);
         }
         other.Inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
@@ -102,7 +102,7 @@ void TSyncScript::FieldsDiffer(int walkedSystem, const TSyncRow& walkedRow, cons
         const TVariant* value = walkedRow.Find(field);
         if (!value)
             continue;
-        settings << Session.QuoteName(other.Table.Database, field) + QStringLiteral(" = ") + Literal(other, *value, field);
+        settings << other.Dialect->Quote(field) + QStringLiteral(" = ") + Literal(other, *value, field);
     }
     if (settings.isEmpty())
         return;
@@ -125,10 +125,10 @@ QStringList TSyncScript::ScriptOf(const TTarget& target) const
                  .arg(CommentText(target.Table.TableName), CommentText(target.Table.Database))
                  .arg(target.System)
                  .arg(3 - target.System);
-    lines << BeginTransactionSql(target.Dialect) + QLatin1Char(';');
+    lines << target.Dialect->BeginScript() + QLatin1Char(';');
     // Deleting first frees any key an insert is about to take.
     lines << target.Deletes << target.Inserts << target.Updates;
-    lines << CommitTransactionSql(target.Dialect) + QLatin1Char(';');
+    lines << target.Dialect->CommitScript() + QLatin1Char(';');
     return lines;
 }
 
@@ -144,7 +144,7 @@ QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, co
     const QStringList& keys = target.Table.KeyNames;
     for (qsizetype i = 0; i < keys.size() && i < sourceKeys.size(); ++i) {
         const TVariant* value = row.Find(sourceKeys[i]);
-        const QString name = Session.QuoteName(target.Table.Database, keys[i]);
+        const QString name = target.Dialect->Quote(keys[i]);
         if (!value || value->IsNull())
             terms << name + QStringLiteral(" IS NULL");
         else
@@ -156,5 +156,5 @@ QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, co
 QString TSyncScript::Literal(const TTarget& target, const TVariant& value, const QString& field)
 {
     const TFieldDef* def = TargetField(target, field);
-    return SqlLiteral(target.Dialect, value, def ? def->DataType : ftUnknown);
+    return target.Dialect->Literal(value, def ? def->DataType : ftUnknown);
 }

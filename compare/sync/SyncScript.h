@@ -1,8 +1,9 @@
 // The scripts of the row comparison's "Generate SQL" option: per direction,
 // the statements that make one side's table hold exactly the other side's
 // rows. "Check 2" writes System 2's script (System 1's rows are the model),
-// "Check 1" System 1's. Each script is written in its target's dialect and
-// is never run by the program: the comparison stays read-only.
+// "Check 1" System 1's. Each script is written in its target's dialect (the
+// dialect of each side is handed in, so scripts are written from text alone)
+// and is never run by the program: the comparison stays read-only.
 //
 // The walk tells the script two things, whichever way it walks:
 //   RowMissing    a walked row has no partner on the other side: the other
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "engine/Dialect.h"
 
 #include <QList>
 #include <QString>
@@ -52,8 +54,10 @@ class TSyncScript
 {
 public:
     // toSystem2: write System 2's script ("Check 2"); toSystem1: System 1's
-    // ("Check 1"). Reads each target's dialect from its database.
-    TSyncScript(const TSyncTable& table1, const TSyncTable& table2, bool toSystem2, bool toSystem1);
+    // ("Check 1"). Each side's script quotes its names and writes its values
+    // in the side's dialect, which outlives the script.
+    TSyncScript(const TSyncTable& table1, const TDialect& dialect1, const TSyncTable& table2, const TDialect& dialect2,
+                bool toSystem2, bool toSystem1);
 
     // A row of System walkedSystem (1 or 2) whose key the other side lacks.
     void RowMissing(int walkedSystem, const TSyncRow& walkedRow);
@@ -69,7 +73,7 @@ private:
     struct TTarget
     {
         TSyncTable Table;
-        TSqlDialect Dialect = TSqlDialect::Standard;
+        const TDialect* Dialect = nullptr;
         bool Wanted = false;
         int System = 0;
         QStringList Deletes;

@@ -5,6 +5,7 @@
 #include "engines/mysql/MysqlEngine.h"
 
 #include "base/Exception.h"
+#include "engines/mysql/MysqlDialect.h"
 #include "engines/mysql/MysqlStream.h"
 #include "values/SqlText.h"
 
@@ -193,19 +194,11 @@ std::unique_ptr<TDriverStatement> TMysqlEngine::Prepare(QSqlDatabase& db, const 
     return std::make_unique<TMysqlStatement>(Statements(), db, text, *this, shape);
 }
 
-QString TMysqlEngine::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& /*table*/,
-                                      const QStringList& fields, int count, const QString& /*databaseName*/) const
+QStringList TMysqlEngine::PrepareLookupBlock(QSqlDatabase& /*db*/, const QString& tableSQL, const QString& /*table*/,
+                                             const QStringList& /*fields*/, const QString& /*databaseName*/) const
 {
-    const QString start = QStringLiteral("(SELECT 1 AS quorvane_position, q.* FROM %1 q WHERE ").arg(tableSQL);
-    // Without an alias, so that the driver names each column's table.
-    FBlockShapes.insert(start, QStringLiteral("SELECT 0 AS quorvane_position, %1.* FROM %1 LIMIT 0").arg(tableSQL));
-    const QStringList conditions = LookupConditions(db, fields, count);
-    QStringList blocks;
-    blocks.reserve(count);
-    for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1)")
-                      .arg(j).arg(tableSQL, conditions[j - 1]);
-    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+    FBlockShapes.insert(TMysqlDialect::LookupBlockStart(tableSQL), TMysqlDialect::LookupBlockShape(tableSQL));
+    return {};
 }
 
 // Text goes as UTF-8 in hexadecimal with its character set named, which
@@ -256,13 +249,18 @@ QVariant TMysqlEngine::ToDriver(const TVariant& value, TFieldType type) const
     return TEngine::ToDriver(value, type);
 }
 
-QString TMysqlEngine::DateTimeText(const TTimeStamp& value, TFieldType type) const
+TMysqlEngine::TMysqlEngine()
+    : TEngine(TEngineCapabilities{
+                  .StreamsOrderedRows = true,
+                  // A stream holds its connection until read to the end.
+                  .StreamsTwoAtOnce = false,
+                  .OwnStream = true,
+                  .OwnCursor = true,
+                  .WatchesServer = true,
+                  .LookupBlockSize = 500,
+              },
+              std::make_unique<TMysqlDialect>())
 {
-    if (type == ftDate)
-        return value.IsoDate(false);
-    if (type == ftTime)
-        return value.IsoTime(false);
-    return value.IsoDate(false) + QLatin1Char(' ') + value.IsoTime(false);
 }
 
 // SERVER NAME is a host name or address, or the path of the server's unix
@@ -318,7 +316,7 @@ void TMysqlEngine::Configure(QSqlDatabase& db, const TAlias& alias, const QList<
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-void TMysqlEngine::Initialise(QSqlDatabase& db) const
+void TMysqlEngine::Initialise(QSqlDatabase& db)
 {
     QSqlQuery query(db);
     if (query.exec(QStringLiteral("SELECT MAXLEN FROM information_schema.CHARACTER_SETS "
@@ -369,13 +367,6 @@ TErrorKind TMysqlEngine::ErrorKind(const QSqlError& error) const
     return code == 2006 || code == 2013 ? TErrorKind::ConnectionLost : TErrorKind::Sql;
 }
 
-QString TMysqlEngine::QuoteIdentifier(QSqlDatabase& /*db*/, const QString& name) const
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
-    return QLatin1Char('`') + quoted + QLatin1Char('`');
-}
-
 // A consistent snapshot taken at once, so every read of the run sees the
 // database as it was when the run began; READ ONLY makes the server refuse
 // any write.
@@ -419,7 +410,7 @@ QString TMysqlEngine::TableReference(QSqlDatabase& db, const QString& table, con
     if (found.isEmpty())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
                         TErrorKind::General, databaseName);
-    return QuoteIdentifier(db, found);
+    return Dialect().Quote(found);
 }
 
 QStringList TMysqlEngine::PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const

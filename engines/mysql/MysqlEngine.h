@@ -13,11 +13,12 @@ class QSqlDriver;
 class TMysqlEngine : public TEngine
 {
 public:
+    TMysqlEngine();
+
     QString QtDriver() const override { return QStringLiteral("QMYSQL"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
-    void Initialise(QSqlDatabase& db) const override;
+    void Initialise(QSqlDatabase& db) override;
     void ApplyTimeout(QSqlDatabase& db) const override;
-    bool WatchesServer() const override { return true; }
     // The socket shut.
     std::function<void()> Abandoner(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
@@ -31,13 +32,8 @@ public:
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
-    QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
-    TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const override { return TSqlDialect::Mysql; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
-    // Without an offset, which the server's date-times do not take, and
-    // before year 1 with a minus sign, which it refuses.
-    QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
     // Tables are read ordered through the client library, row by row as
     // the server sends them: Qt's driver would read a whole result before
     // its first row. Such a read holds its connection until read to the
@@ -46,8 +42,6 @@ public:
     // The keys a walk reads while it looks rows up on the same connection:
     // the server keeps them, rather than the client all at once.
     std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& db, const QString& text) const override;
-    bool StreamsOrderedRows() const override { return true; }
-    bool StreamsTwoAtOnce() const override { return false; }
     // Text under a binary collation compares as its bytes, those of a PAD
     // SPACE collation (the plain "_bin" ones) as if padded with blanks.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
@@ -56,10 +50,10 @@ public:
     // collations) are looked up a block at a time, each key by a select of
     // its own joined in a union. A union's columns lose what tells a Boolean
     // (tinyint(1)) from a small integer and which table they come from, so
-    // a block's fields are those one select of the table gives.
-    int LookupBlockSize() const override { return 500; }
-    QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table, const QStringList& fields,
-                           int count, const QString& databaseName) const override;
+    // a block's fields are those one select of the table gives: noted here
+    // for the block's statement to find when it is prepared.
+    QStringList PrepareLookupBlock(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                   const QStringList& fields, const QString& databaseName) const override;
 
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),

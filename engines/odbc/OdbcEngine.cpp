@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "engines/common/ShownNames.h"
+#include "engines/odbc/OdbcDialect.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -297,34 +298,24 @@ bool TOdbcEngine::IsTimeout(const QSqlError& /*error*/, const QSqlQuery* query) 
     return handle && TimedOutState(SQL_HANDLE_STMT, handle);
 }
 
-// The data source's own quote character, as the driver reports it; a
-// source without one takes names as they stand.
-QString TOdbcEngine::QuoteIdentifier(QSqlDatabase& db, const QString& name) const
+TOdbcEngine::TOdbcEngine(TDialectFinder findDialect)
+    : TEngine(TEngineCapabilities{}, std::make_unique<TDialect>()), FFindDialect(std::move(findDialect))
 {
-    const QString probe = db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::FieldName);
-    if (probe.size() != 3 || probe[1] != QLatin1Char('x'))
-        return name;
-    const QChar open = probe[0];
-    const QChar close = probe[2];
-    QString quoted = name;
-    quoted.replace(close, QString(close) + close);
-    return open + quoted + close;
 }
 
-TSqlDialect TOdbcEngine::ScriptDialect(QSqlDatabase& db) const
+// Names are quoted with the data source's own quote character, as the
+// driver reports it; a source without one takes names as they stand.
+void TOdbcEngine::Initialise(QSqlDatabase& db)
 {
+    const QString probe = db.driver()->escapeIdentifier(QStringLiteral("x"), QSqlDriver::FieldName);
+    const bool quotes = probe.size() == 3 && probe[1] == QLatin1Char('x');
     SQLWCHAR name[256] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(ConnectionHandle(db), SQL_DBMS_NAME, name, sizeof(name), &length)))
-        return TSqlDialect::Standard;
-    const QString dbms = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toLower();
-    if (dbms.contains(QStringLiteral("postgres")))
-        return TSqlDialect::Postgres;
-    if (dbms.contains(QStringLiteral("sqlite")))
-        return TSqlDialect::Sqlite;
-    if (dbms.contains(QStringLiteral("mysql")) || dbms.contains(QStringLiteral("mariadb")))
-        return TSqlDialect::Mysql;
-    return TSqlDialect::Standard;
+    QString dbms;
+    if (SQL_SUCCEEDED(SQLGetInfoW(ConnectionHandle(db), SQL_DBMS_NAME, name, sizeof(name), &length)))
+        dbms = QString::fromUtf16(reinterpret_cast<const char16_t*>(name)).toLower();
+    SetDialect(std::make_unique<TOdbcDialect>(quotes ? QString(probe[0]) : QString(),
+                                              quotes ? QString(probe[2]) : QString(), FFindDialect(dbms)));
 }
 
 // Without the server's own statements the run gets what ODBC offers every
@@ -386,13 +377,13 @@ TOdbcEngine::TTableName TOdbcEngine::Resolve(QSqlDatabase& db, const QString& ta
 
 QString TOdbcEngine::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
-    return Reference(db, Resolve(db, table, databaseName));
+    return Reference(Resolve(db, table, databaseName));
 }
 
-QString TOdbcEngine::Reference(QSqlDatabase& db, const TTableName& name) const
+QString TOdbcEngine::Reference(const TTableName& name) const
 {
-    const QString quoted = QuoteIdentifier(db, name.Name);
-    return name.Schema.isEmpty() ? quoted : QuoteIdentifier(db, name.Schema) + QLatin1Char('.') + quoted;
+    const QString quoted = Dialect().Quote(name.Name);
+    return name.Schema.isEmpty() ? quoted : Dialect().Quote(name.Schema) + QLatin1Char('.') + quoted;
 }
 
 QList<TFieldDef> TOdbcEngine::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
@@ -423,7 +414,7 @@ QList<TFieldDef> TOdbcEngine::FieldDefs(QSqlDatabase& db, const QString& table, 
     // The catalog does not tell which columns the source numbers itself; a
     // result of the table does.
     QSqlQuery probe(db);
-    const bool prepared = probe.prepare(QStringLiteral("SELECT * FROM ") + Reference(db, name) + QStringLiteral(" WHERE 1 = 0"));
+    const bool prepared = probe.prepare(QStringLiteral("SELECT * FROM ") + Reference(name) + QStringLiteral(" WHERE 1 = 0"));
     if (prepared)
         PreparedQuery(probe);
     const bool ran = prepared && probe.exec();

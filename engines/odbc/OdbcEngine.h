@@ -7,12 +7,23 @@
 
 #include <QHash>
 
+#include <functional>
+
 class TOdbcEngine : public TEngine
 {
 public:
+    // The dialect of the engine a data source names as its DBMS (SQL_DBMS_NAME,
+    // in lower case); ISO SQL's where the program knows no such engine.
+    using TDialectFinder = std::function<std::unique_ptr<TDialect>(const QString& dbms)>;
+
+    explicit TOdbcEngine(TDialectFinder findDialect);
+
     QString QtDriver() const override { return QStringLiteral("QODBC"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     void ApplyTimeout(QSqlDatabase& db) const override;
+    // Chooses the dialect: the data source's quote characters, and the
+    // scripts of the engine behind it.
+    void Initialise(QSqlDatabase& db) override;
     void PreparedQuery(QSqlQuery& query) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     QStringList TableNames(QSqlDatabase& db) const override;
@@ -24,10 +35,6 @@ public:
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
-    QString QuoteIdentifier(QSqlDatabase& db, const QString& name) const override;
-    // The dialect of the engine behind the data source where it is one the
-    // program knows, else ISO SQL.
-    TSqlDialect ScriptDialect(QSqlDatabase& db) const override;
 
     // The field type and size of an ODBC SQL type (SQL_VARCHAR, ...) with
     // its column size and decimal digits.
@@ -44,9 +51,11 @@ public:
     };
 
 private:
+    TDialectFinder FFindDialect;
+
     TTableName Resolve(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
     // The table's name as SQL text, with its schema where it has one.
-    QString Reference(QSqlDatabase& db, const TTableName& name) const;
+    QString Reference(const TTableName& name) const;
 
     struct TProcedure
     {

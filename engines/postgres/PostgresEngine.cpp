@@ -6,6 +6,7 @@
 #include "engines/postgres/PostgresEngine.h"
 
 #include "base/Exception.h"
+#include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresStatements.h"
 #include "engines/common/ShownNames.h"
 #include "values/SqlText.h"
@@ -147,13 +148,29 @@ void TPostgresEngine::Configure(QSqlDatabase& db, const TAlias& alias, const QLi
 
 // The server ends a statement that runs past the bound, waits for a lock
 // included, and says so with SQLSTATE 57014.
+TPostgresEngine::TPostgresEngine()
+    : TEngine(TEngineCapabilities{
+                  // Read through cursors, a batch at a time, any number at
+                  // once on one connection inside its read transaction.
+                  .StreamsOrderedRows = true,
+                  .StreamingBlocksConnection = true,
+                  .BrowsesInPages = true,
+                  .ServerCursor = true,
+                  .OwnStream = true,
+                  .WatchesServer = true,
+                  .LookupBlockSize = 1000,
+              },
+              std::make_unique<TPostgresDialect>())
+{
+}
+
 void TPostgresEngine::ApplyTimeout(QSqlDatabase& db) const
 {
     if (Timeout() > 0)
         ExecCatalogStatement(db, QStringLiteral("SET statement_timeout = %1").arg(qint64(Timeout()) * 1000));
 }
 
-void TPostgresEngine::Initialise(QSqlDatabase& db) const
+void TPostgresEngine::Initialise(QSqlDatabase& db)
 {
     if (PGconn* connection = PostgresHandle(db))
         KeepNoticesQuiet(connection);
@@ -187,21 +204,6 @@ void TPostgresEngine::EndReadOnly(QSqlDatabase& db) const noexcept
 {
     if (!TryCatalogStatement(db, QStringLiteral("COMMIT")))
         TryCatalogStatement(db, QStringLiteral("ROLLBACK"));
-}
-
-QString TPostgresEngine::DeclareCursorSQL(const QString& cursor, const QString& select) const
-{
-    return QStringLiteral("DECLARE ") + cursor + QStringLiteral(" NO SCROLL CURSOR FOR ") + select;
-}
-
-QString TPostgresEngine::FetchCursorSQL(const QString& cursor, int rows) const
-{
-    return QStringLiteral("FETCH FORWARD %1 FROM ").arg(rows) + cursor;
-}
-
-QString TPostgresEngine::CloseCursorSQL(const QString& cursor) const
-{
-    return QStringLiteral("CLOSE ") + cursor;
 }
 
 bool TPostgresEngine::CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const
@@ -240,7 +242,7 @@ QStringList TPostgresEngine::TableNames(QSqlDatabase& db) const
 QString TPostgresEngine::TableReference(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     const TRelation relation = FindRelation(db, table, databaseName);
-    return QuoteIdentifier(db, relation.Schema) + QLatin1Char('.') + QuoteIdentifier(db, relation.Name);
+    return Dialect().Quote(relation.Schema) + QLatin1Char('.') + Dialect().Quote(relation.Name);
 }
 
 QList<TFieldDef> TPostgresEngine::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
@@ -444,11 +446,6 @@ qint64 TPostgresEngine::BlockCount(QSqlDatabase& db, const QString& reference) c
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
-QString TPostgresEngine::BlockAddress(qint64 block) const
-{
-    return QStringLiteral("(%1,0)").arg(block);
-}
-
 namespace {
 
 // The type name (without modifier) and whether the collation is
@@ -500,32 +497,16 @@ TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table
     return ordering;
 }
 
-QString TPostgresEngine::LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table,
-                                         const QStringList& fields, int count, const QString& databaseName) const
+QStringList TPostgresEngine::PrepareLookupBlock(QSqlDatabase& db, const QString& /*tableSQL*/, const QString& table,
+                                                const QStringList& fields, const QString& databaseName) const
 {
     const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
-    QStringList types, columns, condition;
-    for (int i = 0; i < fields.size(); ++i) {
+    QStringList types;
+    for (const QString& field : fields) {
         // A field the table lacks is left for the server to reject, as a
         // lookup of its own would be.
-        const auto found = facts.constFind(fields[i]);
+        const auto found = facts.constFind(field);
         types << (found == facts.constEnd() ? QString() : found->TypeName);
-        columns << QStringLiteral("c%1").arg(i + 1);
-        condition << QuoteIdentifier(db, fields[i]) + QStringLiteral(" = v.c%1").arg(i + 1);
     }
-    QStringList rows;
-    rows.reserve(count);
-    for (int j = 1; j <= count; ++j) {
-        QString row = QStringLiteral("(%1").arg(j);
-        for (int i = 0; i < fields.size(); ++i) {
-            const QString param = QStringLiteral(":b%1_%2").arg(j).arg(i + 1);
-            row += types[i].isEmpty() ? QStringLiteral(", ") + param
-                                      : QStringLiteral(", CAST(%1 AS %2)").arg(param, types[i]);
-        }
-        rows << row + QLatin1Char(')');
-    }
-    return QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES ") + rows.join(QStringLiteral(", "))
-           + QStringLiteral(") AS v(p, ") + columns.join(QStringLiteral(", "))
-           + QStringLiteral(") CROSS JOIN LATERAL (SELECT * FROM ") + tableSQL + QStringLiteral(" WHERE ")
-           + condition.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+    return types;
 }

@@ -11,12 +11,13 @@
 class TPostgresEngine : public TEngine
 {
 public:
+    TPostgresEngine();
+
     QString QtDriver() const override { return QStringLiteral("QPSQL"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
     void ApplyTimeout(QSqlDatabase& db) const override;
-    void Initialise(QSqlDatabase& db) const override;
-    bool WatchesServer() const override { return true; }
+    void Initialise(QSqlDatabase& db) override;
     // A cancel request, then the socket shut.
     std::function<void()> Abandoner(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
@@ -27,37 +28,22 @@ public:
     QList<TFieldDef> FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QStringList StoredProcNames(QSqlDatabase& db) const override;
     std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
-    bool StreamingBlocksConnection() const override { return true; }
-    bool BrowsesInPages() const override { return true; }
-    // As text, which keeps every type's value exactly (a timestamp to the
-    // microsecond, a numeric to its last digit) and is read back by the type
-    // of the column it meets.
-    QString BrowseKeyValue(const QString& field) const override { return QStringLiteral("CAST(%1 AS TEXT)").arg(field); }
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
-    TSqlDialect ScriptDialect(QSqlDatabase& /*db*/) const override { return TSqlDialect::Postgres; }
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     qint64 BlockCount(QSqlDatabase& db, const QString& reference) const override;
-    QString BlockAddress(qint64 block) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& db, const QString& text) const override;
-    QString DeclareCursorSQL(const QString& cursor, const QString& select) const override;
-    QString FetchCursorSQL(const QString& cursor, int rows) const override;
-    QString CloseCursorSQL(const QString& cursor) const override;
     bool CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
-    // Read through cursors, a batch at a time, any number at once on one
-    // connection inside its read transaction.
-    bool StreamsOrderedRows() const override { return true; }
     // Text under a deterministic collation is equal only when its bytes are,
     // and COLLATE "C" sorts it by its bytes.
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                              const QString& databaseName) const override;
-    int LookupBlockSize() const override { return 1000; }
-    // A list of keys joined laterally to a lookup per key, each key cast to
-    // the type its field gives a lookup's parameter.
-    QString LookupBlockSQL(QSqlDatabase& db, const QString& tableSQL, const QString& table, const QStringList& fields,
-                           int count, const QString& databaseName) const override;
+    // Each key of a block lookup is cast to the type its field gives a
+    // lookup's parameter.
+    QStringList PrepareLookupBlock(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                   const QStringList& fields, const QString& databaseName) const override;
     // Statements run through libpq on the driver's own connection, prepared
     // by the protocol (Qt's driver sends each run as the text of an EXECUTE
     // for the server to parse) and read without Qt's local time handling.

@@ -3,6 +3,7 @@
 #include "base/Cancellation.h"
 #include "base/Exception.h"
 #include "base/RegularFile.h"
+#include "engines/sqlite/SqliteDialect.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -276,6 +277,19 @@ std::unique_ptr<TDriverStatement> TSqliteEngine::Prepare(QSqlDatabase& db, const
     return std::make_unique<TSqliteStatement>(Statements(), handle, text, *this);
 }
 
+TSqliteEngine::TSqliteEngine()
+    : TEngine(TEngineCapabilities{
+                  // Statements step through the file one row at a time, any
+                  // number at once on one connection.
+                  .StreamsOrderedRows = true,
+                  .BrowsesInPages = true,
+                  // SQLite joins at most 500 selects into one.
+                  .LookupBlockSize = 500,
+              },
+              std::make_unique<TSqliteDialect>())
+{
+}
+
 void TSqliteEngine::Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const
 {
     QString file;
@@ -315,7 +329,7 @@ bool TSqliteEngine::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/
     return IsBusy(error.nativeErrorCode().toInt());
 }
 
-void TSqliteEngine::Initialise(QSqlDatabase& db) const
+void TSqliteEngine::Initialise(QSqlDatabase& db)
 {
     // SQLite would read a quoted name that names no column as a text
     // literal; a misspelt field would then compare against its own name
@@ -389,7 +403,7 @@ QString TSqliteEngine::TableReference(QSqlDatabase& db, const QString& table, co
     if (!query.next())
         throw Exception(QStringLiteral("Table '%1' does not exist in database '%2'").arg(table, databaseName),
                         TErrorKind::General, databaseName);
-    return QuoteIdentifier(db, query.value(0).toString());
+    return Dialect().Quote(query.value(0).toString());
 }
 
 // The primary key's fields in key order; a table without one by its row
@@ -409,7 +423,7 @@ TRowKey TSqliteEngine::BrowseKey(QSqlDatabase& db, const QString& table, const Q
     if (kind.value(0).toString() != QStringLiteral("table"))
         return {};
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA table_info(") + QuoteIdentifier(db, kind.value(1).toString()) + QLatin1Char(')')))
+    if (!query.exec(QStringLiteral("PRAGMA table_info(") + Dialect().Quote(kind.value(1).toString()) + QLatin1Char(')')))
         RaiseQtError(query);
     QMap<int, QString> keyFields;
     QStringList columns;
@@ -509,31 +523,6 @@ TFieldDef TSqliteEngine::MapDeclaredType(const QString& declared)
         return TFieldDef{QString(), row.Type, size};
     }
     return TFieldDef{QString(), ftUnknown, 0};
-}
-
-QString TSqliteEngine::DateTimeText(const TTimeStamp& value, TFieldType type) const
-{
-    if (!value.Source.isEmpty())
-        return QString::fromUtf8(value.Source);
-    const qint64 seconds = value.Microsecond / 1000000;
-    const qint64 fraction = value.Microsecond % 1000000;
-    QString time = QStringLiteral("%1:%2:%3")
-                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    if (fraction % 1000 == 0 && fraction != 0)
-        time += QStringLiteral(".%1").arg(fraction / 1000, 3, 10, QLatin1Char('0'));
-    else if (fraction != 0)
-        time += QStringLiteral(".%1").arg(fraction, 6, 10, QLatin1Char('0'));
-    if (value.HasOffset) {
-        const QString carried = value.IsoTime();
-        time += carried.mid(carried.lastIndexOf(QRegularExpression(QStringLiteral("[+-]"))));
-    }
-    if (type == ftTime)
-        return time;
-    if (type == ftDate)
-        return value.IsoDate(false);
-    return value.IsoDate(false) + QLatin1Char(' ') + time;
 }
 
 TFieldDef TSqliteEngine::ResultField(const QSqlQuery& query, int column) const

@@ -1,0 +1,113 @@
+// The SQL text of one engine, and nothing but text: quoted names, values as
+// literals that give back exactly the value read, the words around a
+// script's transaction, the statements of a grid reading in pages, of a
+// server cursor and of a block lookup, and the text a date parameter is
+// sent as. A dialect needs no connection, so it is tested on text alone.
+// This class writes ISO SQL, for a database whose engine the program does
+// not know; each engine's dialect changes what its engine reads otherwise.
+// Every literal fits on one line, so a script holds one statement per line
+// whatever its texts hold.
+#pragma once
+
+#include "values/FieldTypes.h"
+#include "values/Variant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TDialect
+{
+public:
+    virtual ~TDialect() = default;
+
+    // A name as SQL text: the whole name in double quotes, each quote in it
+    // doubled, read as one identifier of exactly that spelling (a dot or
+    // quotes at its ends included, where Qt's own escaping would split the
+    // name or take it as quoted already).
+    virtual QString Quote(const QString& name) const;
+
+    // The value as a literal for a column of the given type; the type
+    // decides the literal's form where the value's kind leaves a choice
+    // (bytes or text, date or date-time, a number kept as text).
+    virtual QString Literal(const TVariant& value, TFieldType type) const;
+    // The statements that begin and commit a script's transaction, without
+    // the closing ";".
+    virtual QString BeginScript() const;
+    virtual QString CommitScript() const;
+
+    // The statements of a grid that reads in pages (where the engine's
+    // capabilities say it does): a page of the rows select gives, in
+    // keyOrder after the key whose keyFields values are bound to "?" marks
+    // (from the start when keyFields is 0); a page from a position on; and
+    // a write (INSERT or UPDATE) that gives back the row it wrote as
+    // selectList reads it. These are the LIMIT, row value and RETURNING
+    // forms that SQLite and PostgreSQL read.
+    virtual QString PageAfterKey(const QString& select, const QString& keyOrder, int keyFields, int rows) const;
+    virtual QString PageFromPosition(const QString& select, qint64 position, int rows) const;
+    virtual QString WriteReturning(const QString& write, const QString& selectList) const;
+    // A key field (quoted) as such a grid reads its value, to bind it back
+    // unchanged when it addresses the row.
+    virtual QString BrowseKeyValue(const QString& field) const;
+    // The row address that starts a storage block, for a grid that reads a
+    // table by row address; none where the engine has no such address.
+    virtual QString BlockAddress(qint64 block) const;
+
+    // The statements that read a query's rows in batches through a cursor
+    // inside a read transaction (where the engine's capabilities say it
+    // has a server cursor); raise for a dialect without one.
+    virtual QString DeclareCursor(const QString& cursor, const QString& select) const;
+    virtual QString FetchCursor(const QString& cursor, int rows) const;
+    virtual QString CloseCursor(const QString& cursor) const;
+
+    // A statement that looks count keys up at once in a table (its SQL
+    // name), each key as "where field1 = :b<j>_1 and ..." would for key j
+    // (from 1), keeping only the first row each key finds: its first column
+    // gives j, the table's fields follow, rows come in the order of j. The
+    // parameters are ":b<j>_<i>", i from 1 in the order of fields; casts
+    // holds the type each field's parameters are cast to, where the engine
+    // names one (empty: none, or no list at all). By default each key is
+    // looked up by a lookup of its own, joined into one result: every key
+    // is decided exactly as on its own, and LIMIT keeps its first row.
+    virtual QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
+                                int count) const;
+
+    // A date, time or date-time parameter (by the parameter's type) as the
+    // text the server reads: ISO-8601 at the microsecond, with the offset
+    // the value carries and "BC" after a date before year 1.
+    virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
+
+protected:
+    // The parts of a literal whose form differs between engines; Literal
+    // chooses which one a value takes. Here in ISO SQL: typed date and time
+    // literals, X'..' bytes, U&'..' for control characters.
+    //
+    // Text, given as UTF-8.
+    virtual QString TextLiteral(const QByteArray& text) const;
+    virtual QString BytesLiteral(const QByteArray& bytes) const;
+    virtual QString BooleanLiteral(bool value) const;
+    // A number's own text in a column of the given type: bare, or quoted
+    // for a text column, where a bare number would be compared as a number.
+    virtual QString NumberLiteral(const QString& number, TFieldType type) const;
+    // A double that is no finite number; only some engines keep one.
+    virtual QString NonFiniteLiteral(double value) const;
+    // A numeric NaN or infinity, as the engine wrote it, for a number
+    // column; a text such as SQLite keeps in a number column can be one too.
+    virtual QString NanOrInfinityLiteral(const QByteArray& text) const;
+    virtual QString TimeStampLiteral(const TTimeStamp& value, TFieldType type) const;
+
+    // The condition of each key of a block lookup, from j = 1: "k = :b<j>_1
+    // AND ...", the fields quoted.
+    QStringList LookupConditions(const QStringList& fields, int count) const;
+
+    // Text in single quotes, each quote in it doubled.
+    static QString Quoted(const QString& text);
+    static QString Hex(const QByteArray& bytes);
+    // A character that would end the line or that a client may take as
+    // something other than itself.
+    static bool IsControl(QChar c);
+    // The value in ISO form at the precision it holds (microseconds, and
+    // with full its UTC offset and its era where it has them), as a date,
+    // a time or a date-time by the type.
+    static QString TimeStampText(const TTimeStamp& value, TFieldType type, bool full);
+};

@@ -1,0 +1,33 @@
+// The SQL of MySQL and MariaDB, read the same under any SQL mode and
+// character set of the client: names in backticks, text that needs escaping
+// as its UTF-8 bytes in hexadecimal with the character set named, Booleans
+// as 1 and 0, dates without offsets or eras, and keys looked up a block at
+// a time as a union of a select per key.
+#pragma once
+
+#include "engine/Dialect.h"
+
+class TMysqlDialect final : public TDialect
+{
+public:
+    QString Quote(const QString& name) const override;
+    QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
+                        int count) const override;
+    // Without an offset, which the server's date-times do not take, and
+    // before year 1 with a minus sign, which it refuses.
+    QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
+
+    // How every block lookup in the table starts (up to its first key's
+    // condition), and a select without rows whose result columns describe
+    // the fields of such a block as one select of the table gives them: a
+    // union's columns lose what tells a Boolean (tinyint(1)) from a small
+    // integer and which table they come from.
+    static QString LookupBlockStart(const QString& tableSQL);
+    static QString LookupBlockShape(const QString& tableSQL);
+
+protected:
+    QString TextLiteral(const QByteArray& text) const override;
+    QString BooleanLiteral(bool value) const override;
+    // MariaDB keeps neither offsets nor eras; what it read has none.
+    QString TimeStampLiteral(const TTimeStamp& value, TFieldType type) const override;
+};

@@ -1,0 +1,28 @@
+// The SQL of an ODBC data source: names quoted with the source's own quote
+// characters as its driver reports them (a source without any takes names
+// as they stand), the literals and script words of the engine behind the
+// source where the program knows it, and ISO SQL for the rest (an ODBC
+// source reads no pages, cursors or block lookups of the program's).
+#pragma once
+
+#include "engine/Dialect.h"
+
+#include <memory>
+
+class TOdbcDialect final : public TDialect
+{
+public:
+    // open and close are the quote characters, both empty for none; scripts
+    // is the dialect of the engine behind the source.
+    TOdbcDialect(const QString& open, const QString& close, std::unique_ptr<TDialect> scripts);
+
+    QString Quote(const QString& name) const override;
+    QString Literal(const TVariant& value, TFieldType type) const override;
+    QString BeginScript() const override;
+    QString CommitScript() const override;
+
+private:
+    QString FOpen;
+    QString FClose;
+    std::unique_ptr<TDialect> FScripts;
+};

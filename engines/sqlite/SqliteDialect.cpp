@@ -1,0 +1,96 @@
+#include "engines/sqlite/SqliteDialect.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+QString TSqliteDialect::BeginScript() const
+{
+    return QStringLiteral("BEGIN");
+}
+
+QString TSqliteDialect::DateTimeText(const TTimeStamp& value, TFieldType type) const
+{
+    if (!value.Source.isEmpty())
+        return QString::fromUtf8(value.Source);
+    const qint64 seconds = value.Microsecond / 1000000;
+    const qint64 fraction = value.Microsecond % 1000000;
+    QString time = QStringLiteral("%1:%2:%3")
+                       .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    if (fraction % 1000 == 0 && fraction != 0)
+        time += QStringLiteral(".%1").arg(fraction / 1000, 3, 10, QLatin1Char('0'));
+    else if (fraction != 0)
+        time += QStringLiteral(".%1").arg(fraction, 6, 10, QLatin1Char('0'));
+    if (value.HasOffset) {
+        const QString carried = value.IsoTime();
+        time += carried.mid(carried.lastIndexOf(QRegularExpression(QStringLiteral("[+-]"))));
+    }
+    if (type == ftTime)
+        return time;
+    if (type == ftDate)
+        return value.IsoDate(false);
+    return value.IsoDate(false) + QLatin1Char(' ') + time;
+}
+
+// Control characters as char(n) joined to the quoted runs between them.
+QString TSqliteDialect::TextLiteral(const QByteArray& bytes) const
+{
+    const QString text = QString::fromUtf8(bytes);
+    if (std::none_of(text.cbegin(), text.cend(), IsControl))
+        return Quoted(text);
+    QStringList parts;
+    QString run;
+    for (const QChar c : text) {
+        if (!IsControl(c)) {
+            run += c;
+            continue;
+        }
+        if (!run.isEmpty())
+            parts << Quoted(run);
+        run.clear();
+        parts << QStringLiteral("char(%1)").arg(c.unicode());
+    }
+    if (!run.isEmpty())
+        parts << Quoted(run);
+    // SQLite refuses an expression nested more than 1000 deep, and a long
+    // chain of || nests one level a part: a text of many lines is joined
+    // in parenthesised groups, groups of groups as far as needed.
+    constexpr qsizetype group = 64;
+    while (parts.size() > group) {
+        QStringList groups;
+        for (qsizetype i = 0; i < parts.size(); i += group)
+            groups << QLatin1Char('(') + parts.mid(i, group).join(QStringLiteral(" || ")) + QLatin1Char(')');
+        parts = groups;
+    }
+    return parts.join(QStringLiteral(" || "));
+}
+
+QString TSqliteDialect::BooleanLiteral(bool value) const
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+// SQLite reads a number too large for a double as an infinity, but keeps no
+// NaN.
+QString TSqliteDialect::NonFiniteLiteral(double value) const
+{
+    if (std::isnan(value))
+        return QStringLiteral("NULL");
+    return value > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
+}
+
+QString TSqliteDialect::NanOrInfinityLiteral(const QByteArray& text) const
+{
+    return Quoted(QString::fromLatin1(text));
+}
+
+// That text may hold anything SQLite keeps, a line break or a NUL too.
+QString TSqliteDialect::TimeStampLiteral(const TTimeStamp& value, TFieldType type) const
+{
+    if (!value.Source.isEmpty())
+        return TextLiteral(value.Source);
+    return Quoted(TimeStampText(value, type, true));
+}

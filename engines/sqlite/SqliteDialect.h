@@ -1,0 +1,25 @@
+// SQLite's SQL: control characters as char(n) joined to the text around
+// them, Booleans as 1 and 0, infinities as numbers too large to hold, and a
+// date the file keeps as text goes back as that very text.
+#pragma once
+
+#include "engine/Dialect.h"
+
+class TSqliteDialect final : public TDialect
+{
+public:
+    QString BeginScript() const override;
+    // SQLite keeps dates as text and compares them as text: a value read
+    // from SQLite goes back as the very text it was read as; any other as
+    // "yyyy-MM-dd hh:mm:ss" with ".zzz" for milliseconds or ".zzzzzz" for
+    // microseconds where there are any, and the offset it carries.
+    QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
+
+protected:
+    QString TextLiteral(const QByteArray& text) const override;
+    QString BooleanLiteral(bool value) const override;
+    QString NonFiniteLiteral(double value) const override;
+    // Quoted, as the text SQLite keeps the word as.
+    QString NanOrInfinityLiteral(const QByteArray& text) const override;
+    QString TimeStampLiteral(const TTimeStamp& value, TFieldType type) const override;
+};

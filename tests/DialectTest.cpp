@@ -1,0 +1,266 @@
+// The SQL text of each dialect, on text alone: literals, quoted names,
+// script words, the statements of paged grids, server cursors and block
+// lookups, date parameters, and a sync script written without a database.
+#include "compare/sync/SyncScript.h"
+#include "base/Exception.h"
+#include "engine/Dialect.h"
+#include "engines/mysql/MysqlDialect.h"
+#include "engines/odbc/OdbcDialect.h"
+#include "engines/postgres/PostgresDialect.h"
+#include "engines/sqlite/SqliteDialect.h"
+#include "tests/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDateTime>
+
+#include <limits>
+#include <memory>
+
+namespace {
+
+// ------------------------------------------------------------- literals
+
+TEST(DialectLiteral, EachKindInEachDialect)
+{
+    const double stamp = DateTimeToDays(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 0, 250)));
+    const double midnight = DateToDays(QDate(2024, 2, 29));
+    // SQLite keeps a date as any text, which goes back as it was, a line
+    // break included.
+    TTimeStamp sqliteText;
+    ASSERT_TRUE(ReadTimeStamp("2024-01-31 10:00", sqliteText));
+    sqliteText.Source = "2024-01-31\n10:00";
+    const struct
+    {
+        const char* Name;
+        TVariant Value;
+        TFieldType Type;
+        QString Sqlite, Postgres, Mysql, Standard;
+    } cases[] = {
+        {"null", TVariant(), ftInteger, "NULL", "NULL", "NULL", "NULL"},
+        {"integer", TVariant::Integer(-2147483647 - 1), ftInteger, "-2147483648", "-2147483648", "-2147483648", "-2147483648"},
+        {"integer into a text column", TVariant::Integer(7), ftString, "'7'", "'7'", "'7'", "'7'"},
+        {"float, shortest exact form", TVariant::Float(0.1), ftFloat, "0.1", "0.1", "0.1", "0.1"},
+        {"small float", TVariant::Float(1e-7), ftFloat, "1e-07", "1e-07", "1e-07", "1e-07"},
+        {"infinity", TVariant::Float(std::numeric_limits<double>::infinity()), ftFloat, "9e999", "'Infinity'", "NULL", "NULL"},
+        {"currency", TVariant::Currency(TCurrency{-37500}), ftBCD, "-3.75", "-3.75", "-3.75", "-3.75"},
+        {"whole currency", TVariant::Currency(TCurrency{120000}), ftBCD, "12", "12", "12", "12"},
+        {"Boolean", TVariant::Boolean(true), ftBoolean, "1", "TRUE", "1", "TRUE"},
+        {"date", TVariant::DateTime(midnight), ftDate, "'2024-02-29'", "'2024-02-29'", "'2024-02-29'", "DATE '2024-02-29'"},
+        {"date-time with milliseconds", TVariant::DateTime(stamp), ftDateTime, "'2024-01-31 10:00:00.25'",
+         "'2024-01-31 10:00:00.25'", "'2024-01-31 10:00:00.25'", "TIMESTAMP '2024-01-31 10:00:00.25'"},
+        {"date-time at midnight", TVariant::DateTime(midnight), ftDateTime, "'2024-02-29 00:00:00'",
+         "'2024-02-29 00:00:00'", "'2024-02-29 00:00:00'", "TIMESTAMP '2024-02-29 00:00:00'"},
+        {"SQLite's own date text over lines", TVariant::DateTime(sqliteText), ftDateTime,
+         "'2024-01-31' || char(10) || '10:00'", "'2024-01-31 10:00:00'", "'2024-01-31 10:00:00'",
+         "TIMESTAMP '2024-01-31 10:00:00'"},
+        {"time", TVariant::DateTime(stamp), ftTime, "'10:00:00.25'", "'10:00:00.25'", "'10:00:00.25'",
+         "TIME '10:00:00.25'"},
+        {"text with a quote", TVariant::Text("It's"), ftMemo, "'It''s'", "'It''s'", "'It''s'", "'It''s'"},
+        {"text over lines", TVariant::Text("a\nb'\\"), ftMemo, "'a' || char(10) || 'b''\\'", "E'a\\nb''\\\\'",
+         "_utf8mb4 X'610a62275c'", "U&'a\\000ab''\\\\'"},
+        {"text beyond ASCII", TVariant::Text("gr\xc3\xb6\xc3\x9f" "e"), ftString, QString::fromUtf8("'größe'"),
+         QString::fromUtf8("'größe'"), "_utf8mb4 X'6772c3b6c39f65'", QString::fromUtf8("'größe'")},
+        {"bytes", TVariant::Text(QByteArray("\x00\xff\x10", 3)), ftBlob, "X'00ff10'", "decode('00ff10', 'hex')",
+         "X'00ff10'", "X'00ff10'"},
+        {"no bytes", TVariant::Text(QByteArray()), ftVarBytes, "X''", "decode('', 'hex')", "X''", "X''"},
+        {"a 64-bit integer read as text", TVariant::Text("-9223372036854775808"), ftLargeint, "-9223372036854775808",
+         "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"},
+        {"text that is no number in a number column", TVariant::Text("1; DROP"), ftLargeint, "'1; DROP'",
+         "'1; DROP'", "'1; DROP'", "'1; DROP'"},
+        {"a number and a line break in a number column", TVariant::Text("5\n"), ftInteger, "'5' || char(10)",
+         "E'5\\n'", "_utf8mb4 X'350a'", "U&'5\\000a'"},
+        {"double that needs 17 digits", TVariant::Float(0.1 + 0.2), ftFloat, "0.30000000000000004",
+         "0.30000000000000004", "0.30000000000000004", "0.30000000000000004"},
+        {"decimal with a leading zero in its fraction", TVariant::Decimal("1.05"), ftBCD, "1.05", "1.05", "1.05", "1.05"},
+        {"currency with a leading zero in its fraction", TVariant::Currency(TCurrency{10500}), ftCurrency, "1.05",
+         "CAST(1.05 AS money)", "1.05", "1.05"},
+        {"money beyond a double's digits", TVariant::Decimal("92233720368547758.07"), ftCurrency,
+         "92233720368547758.07", "CAST(92233720368547758.07 AS money)", "92233720368547758.07", "92233720368547758.07"},
+        {"money below zero read as text", TVariant::Text("-1.05"), ftCurrency, "-1.05", "CAST(-1.05 AS money)", "-1.05",
+         "-1.05"},
+        {"float NaN", TVariant::Float(std::numeric_limits<double>::quiet_NaN()), ftFloat, "NULL", "'NaN'", "NULL", "NULL"},
+        {"negative infinity", TVariant::Float(-std::numeric_limits<double>::infinity()), ftFloat, "-9e999",
+         "'-Infinity'", "NULL", "NULL"},
+        {"numeric NaN", TVariant::Decimal("NaN"), ftBCD, "'NaN'", "'NaN'", "NULL", "NULL"},
+        {"numeric NaN into a text column", TVariant::Decimal("NaN"), ftString, "'NaN'", "'NaN'", "'NaN'", "'NaN'"},
+        {"numeric infinity, read as text", TVariant::Text("-Infinity"), ftBCD, "'-Infinity'", "'-Infinity'", "NULL",
+         "NULL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TSqliteDialect().Literal(c.Value, c.Type), c.Sqlite);
+        EXPECT_EQ(TPostgresDialect().Literal(c.Value, c.Type), c.Postgres);
+        EXPECT_EQ(TMysqlDialect().Literal(c.Value, c.Type), c.Mysql);
+        EXPECT_EQ(TDialect().Literal(c.Value, c.Type), c.Standard);
+        // An ODBC source writes the literals of the engine behind it.
+        EXPECT_EQ(TOdbcDialect("[", "]", std::make_unique<TPostgresDialect>()).Literal(c.Value, c.Type), c.Postgres);
+    }
+}
+
+// -------------------------------------------------------- names, scripts
+
+TEST(DialectText, NamesAndScriptWords)
+{
+    const TDialect iso;
+    const TSqliteDialect sqlite;
+    const TPostgresDialect postgres;
+    const TMysqlDialect mysql;
+    const TOdbcDialect bracketed(QStringLiteral("["), QStringLiteral("]"), std::make_unique<TSqliteDialect>());
+    const TOdbcDialect unquoted(QString(), QString(), std::make_unique<TMysqlDialect>());
+    const struct
+    {
+        const char* Name;
+        const TDialect& Dialect;
+        QString Quoted, Begin;
+    } cases[] = {
+        {"ISO", iso, "\"a \"\"b\"\".c`]\"", "START TRANSACTION"},
+        {"SQLite", sqlite, "\"a \"\"b\"\".c`]\"", "BEGIN"},
+        {"PostgreSQL", postgres, "\"a \"\"b\"\".c`]\"", "BEGIN"},
+        {"MySQL", mysql, "`a \"b\".c``]`", "START TRANSACTION"},
+        // The source's own quote characters, the script words of its engine.
+        {"ODBC quoting with brackets", bracketed, "[a \"b\".c`]]]", "BEGIN"},
+        {"ODBC without quoting", unquoted, "a \"b\".c`]", "START TRANSACTION"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Dialect.Quote(QStringLiteral("a \"b\".c`]")), c.Quoted);
+        EXPECT_EQ(c.Dialect.BeginScript(), c.Begin);
+        EXPECT_EQ(c.Dialect.CommitScript(), QStringLiteral("COMMIT"));
+    }
+}
+
+// ------------------------------------------------------------ statements
+
+TEST(DialectText, PagedGridStatements)
+{
+    const QString select = QStringLiteral("SELECT k, * FROM t");
+    const TSqliteDialect sqlite;
+    const TPostgresDialect postgres;
+    for (const TDialect* dialect : {static_cast<const TDialect*>(&sqlite), static_cast<const TDialect*>(&postgres)}) {
+        EXPECT_EQ(dialect->PageAfterKey(select, QStringLiteral("t.a, t.b"), 0, 100),
+                  QStringLiteral("SELECT k, * FROM t ORDER BY t.a, t.b LIMIT 100"));
+        EXPECT_EQ(dialect->PageAfterKey(select, QStringLiteral("t.a, t.b"), 2, 100),
+                  QStringLiteral("SELECT k, * FROM t WHERE (t.a, t.b) > (?, ?) ORDER BY t.a, t.b LIMIT 100"));
+        EXPECT_EQ(dialect->PageFromPosition(select, 5000000000, 100),
+                  QStringLiteral("SELECT k, * FROM t LIMIT 100 OFFSET 5000000000"));
+        EXPECT_EQ(dialect->WriteReturning(QStringLiteral("UPDATE t SET v = ?"), QStringLiteral("k, *")),
+                  QStringLiteral("UPDATE t SET v = ? RETURNING k, *"));
+    }
+    // PostgreSQL reads its keys back as text and its tables by row address.
+    EXPECT_EQ(TSqliteDialect().BrowseKeyValue(QStringLiteral("\"k\"")), QStringLiteral("\"k\""));
+    EXPECT_EQ(TPostgresDialect().BrowseKeyValue(QStringLiteral("\"k\"")), QStringLiteral("CAST(\"k\" AS TEXT)"));
+    EXPECT_EQ(TSqliteDialect().BlockAddress(7), QString());
+    EXPECT_EQ(TPostgresDialect().BlockAddress(7), QStringLiteral("(7,0)"));
+}
+
+TEST(DialectText, ServerCursorStatements)
+{
+    const TPostgresDialect postgres;
+    EXPECT_EQ(postgres.DeclareCursor(QStringLiteral("c1"), QStringLiteral("SELECT 1")),
+              QStringLiteral("DECLARE c1 NO SCROLL CURSOR FOR SELECT 1"));
+    EXPECT_EQ(postgres.FetchCursor(QStringLiteral("c1"), 500), QStringLiteral("FETCH FORWARD 500 FROM c1"));
+    EXPECT_EQ(postgres.CloseCursor(QStringLiteral("c1")), QStringLiteral("CLOSE c1"));
+    // A dialect without a server cursor says so rather than write something.
+    try {
+        TDialect().DeclareCursor(QStringLiteral("c1"), QStringLiteral("SELECT 1"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Kind(), TErrorKind::Misuse);
+    }
+}
+
+TEST(DialectText, BlockLookups)
+{
+    const QStringList fields{QStringLiteral("a"), QStringLiteral("b")};
+    EXPECT_EQ(TSqliteDialect().LookupBlock(QStringLiteral("\"t\""), fields, {}, 2),
+              QStringLiteral("SELECT * FROM (SELECT 1 AS quorvane_position, q.* FROM \"t\" q WHERE \"a\" = :b1_1 AND "
+                             "\"b\" = :b1_2 LIMIT 1) b1 UNION ALL SELECT * FROM (SELECT 2 AS quorvane_position, q.* "
+                             "FROM \"t\" q WHERE \"a\" = :b2_1 AND \"b\" = :b2_2 LIMIT 1) b2 ORDER BY 1"));
+    EXPECT_EQ(TMysqlDialect().LookupBlock(QStringLiteral("`t`"), fields, {}, 2),
+              QStringLiteral("(SELECT 1 AS quorvane_position, q.* FROM `t` q WHERE `a` = :b1_1 AND `b` = :b1_2 LIMIT 1)"
+                             " UNION ALL (SELECT 2 AS quorvane_position, q.* FROM `t` q WHERE `a` = :b2_1 AND "
+                             "`b` = :b2_2 LIMIT 1) ORDER BY 1"));
+    // Every block of a table starts alike, which is how the engine finds
+    // the shape it noted for the block's fields.
+    EXPECT_TRUE(TMysqlDialect().LookupBlock(QStringLiteral("`t`"), fields, {}, 2)
+                    .startsWith(TMysqlDialect::LookupBlockStart(QStringLiteral("`t`"))));
+    EXPECT_EQ(TMysqlDialect::LookupBlockShape(QStringLiteral("`t`")),
+              QStringLiteral("SELECT 0 AS quorvane_position, `t`.* FROM `t` LIMIT 0"));
+    // A field without a type of its own is left uncast.
+    EXPECT_EQ(TPostgresDialect().LookupBlock(QStringLiteral("public.\"t\""), fields,
+                                             {QStringLiteral("character varying(20)"), QString()}, 2),
+              QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES (1, CAST(:b1_1 AS character "
+                             "varying(20)), :b1_2), (2, CAST(:b2_1 AS character varying(20)), :b2_2)) AS v(p, c1, c2) "
+                             "CROSS JOIN LATERAL (SELECT * FROM public.\"t\" WHERE \"a\" = v.c1 AND \"b\" = v.c2 "
+                             "LIMIT 1) AS l ORDER BY v.p"));
+}
+
+// ------------------------------------------------------ date parameters
+
+TEST(DialectText, DateParameters)
+{
+    TTimeStamp stamp = TTimeStamp::FromDateTime(QDate(2024, 1, 31), 36000250000LL);
+    stamp.HasOffset = true;
+    stamp.OffsetSeconds = 2 * 3600;
+    TTimeStamp ancient = TTimeStamp::FromDateTime(QDate(-44, 3, 15), 0);
+    TTimeStamp sqliteText;
+    ASSERT_TRUE(ReadTimeStamp("2024-01-31 10:00", sqliteText));
+    sqliteText.Source = "2024-01-31T10:00";
+    const struct
+    {
+        const char* Name;
+        TTimeStamp Value;
+        TFieldType Type;
+        QString Standard, Sqlite, Mysql;
+    } cases[] = {
+        {"date-time with an offset", stamp, ftDateTime, "2024-01-31 10:00:00.25+02:00",
+         "2024-01-31 10:00:00.250+02:00", "2024-01-31 10:00:00.25"},
+        {"date", stamp, ftDate, "2024-01-31", "2024-01-31", "2024-01-31"},
+        {"time", stamp, ftTime, "10:00:00.25+02:00", "10:00:00.250+02:00", "10:00:00.25"},
+        {"before year 1", ancient, ftDate, "0044-03-15 BC", "-0044-03-15", "-0044-03-15"},
+        {"SQLite's own text", sqliteText, ftDateTime, "2024-01-31 10:00:00", "2024-01-31T10:00",
+         "2024-01-31 10:00:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(TDialect().DateTimeText(c.Value, c.Type), c.Standard);
+        EXPECT_EQ(TPostgresDialect().DateTimeText(c.Value, c.Type), c.Standard);
+        EXPECT_EQ(TSqliteDialect().DateTimeText(c.Value, c.Type), c.Sqlite);
+        EXPECT_EQ(TMysqlDialect().DateTimeText(c.Value, c.Type), c.Mysql);
+    }
+}
+
+// ------------------------------------------------------------ sync script
+
+// Both scripts of a comparison, each in its own side's dialect, from rows
+// handed in: no database is involved.
+TEST(DialectSyncScript, EachSideInItsOwnDialect)
+{
+    const QList<TFieldDef> fields{{QStringLiteral("id"), ftInteger, 0}, {QStringLiteral("Name"), ftString, 20},
+                                  {QStringLiteral("ok"), ftBoolean, 0}};
+    const TSyncTable table1{QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("\"t\""), fields,
+                            {QStringLiteral("id")}};
+    const TSyncTable table2{QStringLiteral("Two"), QStringLiteral("t"), QStringLiteral("`t`"), fields,
+                            {QStringLiteral("id")}};
+    const TPostgresDialect postgres;
+    const TMysqlDialect mysql;
+    TSyncScript script(table1, postgres, table2, mysql, true, true);
+    const TSyncRow row{{QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("ok")},
+                       {TVariant::Integer(1), TVariant::Text("it's \\"), TVariant::Boolean(true)}};
+    script.RowMissing(1, row);
+    script.FieldsDiffer(2, row, {QStringLiteral("Name"), QStringLiteral("ok")});
+    EXPECT_EQ(script.Lines(),
+              QStringList({QStringLiteral("-- Makes table t of database Two (System 2) match System 1"),
+                           QStringLiteral("START TRANSACTION;"),
+                           QStringLiteral("INSERT INTO `t` (`id`, `Name`, `ok`) VALUES (1, _utf8mb4 X'69742773205c', 1);"),
+                           QStringLiteral("COMMIT;"),
+                           QStringLiteral("-- Makes table t of database One (System 1) match System 2"),
+                           QStringLiteral("BEGIN;"),
+                           QStringLiteral("DELETE FROM \"t\" WHERE \"id\" = 1;"),
+                           QStringLiteral("UPDATE \"t\" SET \"Name\" = E'it''s \\\\', \"ok\" = TRUE WHERE \"id\" = 1;"),
+                           QStringLiteral("COMMIT;")}));
+}
+
+} // namespace
