@@ -80,14 +80,19 @@ QStringList NumberedRows(const QString& table, int digits, const QString& value,
     return statements;
 }
 
+QString ServerDatabase(TDriver driver, const QString& database)
+{
+    // The data source is named after the database it reaches.
+    return driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database;
+}
+
 void ExecOn(TDriver driver, const QString& database, const QStringList& statements)
 {
     switch (driver) {
     case TDriver::Sqlite: ExecSqlite(database, statements); break;
     case TDriver::Postgres: TPgServer::Instance().Exec(database, statements); break;
     case TDriver::MariaDb: TMariaDbServer::Instance().Exec(database, statements); break;
-    // The data source is named after the database it reaches.
-    case TDriver::Odbc: TPgServer::Instance().Exec(database.mid(QStringLiteral("odbc_").size()), statements); break;
+    case TDriver::Odbc: TPgServer::Instance().Exec(ServerDatabase(driver, database), statements); break;
     }
 }
 

@@ -47,6 +47,10 @@ QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, c
 // be made only once per database.
 QStringList NumberedRows(const QString& table, int digits, const QString& value, bool makeDigits = true);
 
+// The server's own name of a database AddDatabase made: for ODBC that of
+// the PostgreSQL database the data source reaches.
+QString ServerDatabase(TDriver driver, const QString& database);
+
 // Runs statements on a database AddDatabase made, from a connection of its
 // own (not the program's), as another user of the database would.
 void ExecOn(TDriver driver, const QString& database, const QStringList& statements);

@@ -426,7 +426,8 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
         held = c.Fault(world);
         run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout));
     } else {
-        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout), [&] { held = c.Fault(world); });
+        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout),
+                     TCliOptions().AtFirstProgress([&] { held = c.Fault(world); }));
     }
     held.reset();
     ASSERT_TRUE(run.Finished) << "still running after " << RunLimitMs / 1000 << " s";
