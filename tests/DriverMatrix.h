@@ -5,6 +5,9 @@
 //   class Suite : public testing::TestWithParam<TDriver> { ... REQUIRE_DRIVER(GetParam()) ... };
 //   INSTANTIATE_TEST_SUITE_P(Drivers, Suite, testing::ValuesIn(AllDrivers()), DriverName);
 //
+// and a suite comparing across engines runs over TDriverPair, its column
+// types per driver in a TPerDriver.
+//
 // A server a case needs that is not running fails the case with a message
 // saying which server and how to start it: a test program run by hand
 // without its fixture must never look green.

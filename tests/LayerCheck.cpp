@@ -21,21 +21,21 @@ namespace fs = std::filesystem;
 namespace {
 
 // The layers bottom up; a file may include from its own layer and those
-// below. The engines sit between the engine interface and access/: their
-// shared helpers, then one folder per engine, then the factory (the files
-// directly in engines/), the one place naming them all.
-const struct
-{
-    const char* Folder;
-    int Rank;
-} Layers[] = {
-    {"base", 0}, {"values", 1}, {"config", 2}, {"engine", 3}, {"engines", 4}, {"access", 7}, {"grid", 8},
-    {"compare", 9}, {"version", 10}, {"resources", 11}, {"ui", 12}, {"app", 13},
-};
+// below. engines/ holds three, between the engine interface and access/:
+// the engines' shared helpers, then one folder per engine, then the
+// factory (the files directly in engines/), the one place naming them all.
 constexpr int EngineCommonRank = 4;
 constexpr int EngineRank = 5;
 constexpr int FactoryRank = 6;
 constexpr int UiRank = 12;
+const struct
+{
+    const char* Folder;
+    int Rank;  // for engines/, LayerOf tells which of its three
+} Layers[] = {
+    {"base", 0}, {"values", 1}, {"config", 2}, {"engine", 3}, {"engines", EngineCommonRank}, {"access", 7},
+    {"grid", 8}, {"compare", 9}, {"version", 10}, {"resources", 11}, {"ui", UiRank}, {"app", 13},
+};
 
 struct TLayer
 {
