@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,70 +37,113 @@ bool BlockedInFirstProgressWrite(qint64 pid)
 
 } // namespace
 
-TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirstProgress)
+TCliRun RunCli(const QStringList& arguments, const TCliOptions& options)
 {
     TCliRun run;
+    run.Arguments = arguments;
+    const bool atFirstProgress = bool(options.FAtFirstProgress);
+    const TTerminal terminal = atFirstProgress && options.FTerminal == TTerminal::None ? TTerminal::Error : options.FTerminal;
     int master = -1, slave = -1;
-    if (atFirstProgress) {
+    if (terminal != TTerminal::None) {
         if (!OpenPseudoTerminal(master, slave))
             return run;
-        const char stop = '\x13';
-        EXPECT_EQ(::write(master, &stop, 1), 1);
+        if (atFirstProgress) {
+            const char stop = '\x13';
+            EXPECT_EQ(::write(master, &stop, 1), 1);
+        }
     }
     QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
+    process.setProgram(options.FProgram.isEmpty() ? qEnvironmentVariable("QUORVANE_CLI") : options.FProgram);
     process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (slave >= 0)
-        process.setChildProcessModifier([slave] { ::dup2(slave, STDERR_FILENO); });
+    if (!options.FEnvironment.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const QString& setting : options.FEnvironment)
+            environment.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
+        process.setProcessEnvironment(environment);
+    }
+    if (terminal != TTerminal::InputAndError)
+        process.setStandardInputFile(options.FInput.isEmpty() ? QProcess::nullDevice() : options.FInput);
+    if (!options.FOutputFile.isEmpty())
+        process.setStandardOutputFile(options.FOutputFile);
+    process.setChildProcessModifier([slave, terminal, inChild = options.FInChild] {
+        if (terminal == TTerminal::InputAndError)
+            ::dup2(slave, STDIN_FILENO);
+        if (terminal != TTerminal::None)
+            ::dup2(slave, STDERR_FILENO);
+        if (inChild)
+            inChild();
+    });
     run.StartedAtMs = SteadyMs();
     process.start();
-    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
-    QByteArray terminal;
+    const bool started = process.waitForStarted();
+    EXPECT_TRUE(started) << process.program() << ": " << process.errorString();
     const auto drain = [&] {
         char buffer[4096];
         ssize_t n;
         while (master >= 0 && (n = ::read(master, buffer, sizeof buffer)) > 0)
-            terminal.append(buffer, n);
+            run.Terminal.append(buffer, n);
     };
     QElapsedTimer timer;
     timer.start();
     bool faulted = !atFirstProgress;
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < RunLimitMs) {
+    while (process.state() != QProcess::NotRunning && timer.elapsed() < options.FLimitMs) {
         process.waitForFinished(20);
         if (!faulted && process.state() != QProcess::NotRunning && BlockedInFirstProgressWrite(process.processId())) {
-            atFirstProgress();
+            options.FAtFirstProgress();
             faulted = true;
             const char start = '\x11';
             EXPECT_EQ(::write(master, &start, 1), 1);
         }
         drain();
+        if (options.FWhileRunning && process.state() != QProcess::NotRunning)
+            options.FWhileRunning(process.processId(), run.Terminal, master);
     }
     run.EndedAtMs = SteadyMs();
     run.Finished = process.state() == QProcess::NotRunning;
     if (!run.Finished) {
-        ADD_FAILURE() << "quorvane-cli " << arguments.join(QLatin1Char(' ')).toStdString() << " still ran after "
-                      << RunLimitMs / 1000 << " s";
+        ADD_FAILURE() << QFileInfo(process.program()).fileName() << " " << arguments.join(QLatin1Char(' ')) << " still ran after "
+                      << options.FLimitMs / 1000 << " s";
         process.kill();
         process.waitForFinished();
     }
-    EXPECT_TRUE(faulted) << "the run ended before its first progress step";
     drain();
-    // Held from its start, the terminal's first bytes are those of the
-    // write the run was blocked in: a progress line.
     if (atFirstProgress) {
-        EXPECT_TRUE(terminal.startsWith('\r')) << terminal.left(80).toStdString();
+        EXPECT_TRUE(faulted) << "the run ended before its first progress step";
+        // Held from its start, the terminal's first bytes are those of the
+        // write the run was blocked in: a progress line.
+        EXPECT_TRUE(run.Terminal.startsWith('\r')) << run.Terminal.left(80).toStdString();
     }
     if (master >= 0) {
         ::close(slave);
         ::close(master);
     }
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.Status = started && run.Finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.Out = process.readAllStandardOutput();
-    // The progress line is wiped with a carriage return; what follows is
-    // the message.
-    run.Err = QString::fromLocal8Bit(process.readAllStandardError() + terminal);
+    // On a terminal a progress line is wiped with a carriage return; what
+    // follows is the message.
+    run.Err = QString::fromLocal8Bit(process.readAllStandardError() + run.Terminal);
     return run;
+}
+
+TCliRun RunClient(TDriver driver, const QString& database, const QString& script)
+{
+    switch (driver) {
+    case TDriver::Sqlite:
+        return RunCli({QStringLiteral("-bail"), database}, TCliOptions().Program(QStringLiteral("sqlite3")).Input(script));
+    case TDriver::Postgres: case TDriver::Odbc: {
+        const TPgServer& pg = TPgServer::Instance();
+        return RunCli({QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                       QStringLiteral("-h"), pg.Socket, QStringLiteral("-p"), QString::number(pg.Port),
+                       QStringLiteral("-U"), pg.User, QStringLiteral("-d"), ServerDatabase(driver, database), QStringLiteral("-f"), script},
+                      TCliOptions().Program(QStringLiteral("psql")));
+    }
+    case TDriver::MariaDb: {
+        const TMariaDbServer& server = TMariaDbServer::Instance();
+        return RunCli({QStringLiteral("--socket=") + server.Socket, QStringLiteral("-u"), server.User, database},
+                      TCliOptions().Program(QStringLiteral("mariadb")).Input(script));
+    }
+    }
+    return TCliRun();
 }
 
 TLockHolder::TLockHolder(TDriver driver, const QString& database) : FName(QStringLiteral("lock-") + QUuid::createUuid().toString())
@@ -117,8 +162,7 @@ TLockHolder::TLockHolder(TDriver driver, const QString& database) : FName(QStrin
         db.setHostName(pg.Socket);
         db.setPort(pg.Port);
         db.setUserName(pg.User);
-        // The data source is named after the database it reaches.
-        db.setDatabaseName(driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database);
+        db.setDatabaseName(ServerDatabase(driver, database));
         statements << QStringLiteral("BEGIN") << QStringLiteral("LOCK TABLE t IN ACCESS EXCLUSIVE MODE");
         break;
     }

@@ -1,6 +1,7 @@
-// quorvane-cli run from outside, as a user or a script runs it, for the
-// tests of its failures: with a limit past which a run counts as a hang,
-// and optionally a fault made at its first progress step; and another
+// quorvane-cli run from outside, as a user or a script runs it (and the
+// engines' own clients, which apply its scripts): arguments, environment,
+// standard input, a terminal where one is wanted, and a limit past which a
+// run counts as a hang; what it printed and how it ended. And another
 // session that holds a table locked while it lives.
 #pragma once
 
@@ -15,22 +16,77 @@
 // after it counts as a hang.
 constexpr int RunLimitMs = 120000;
 
+// Which standard streams a pseudo-terminal takes the place of.
+enum class TTerminal { None, Error, InputAndError };
+
 struct TCliRun
 {
+    QStringList Arguments;
+    // The exit code; -1 for a run that did not start or did not exit.
     int Status = -1;
     bool Finished = false;
     QByteArray Out;
+    // All of standard error as text, whether a pipe or the terminal took it.
     QString Err;
+    // What the terminal received, byte for byte.
+    QByteArray Terminal;
     // When the run started and was seen to have ended, as SteadyMs tells
     // time.
     qint64 StartedAtMs = -1;
     qint64 EndedAtMs = -1;
 };
 
-// Runs the program QUORVANE_CLI names; with atFirstProgress, standard error
-// is a terminal and atFirstProgress runs while the run is blocked at its
-// first progress step. A run past RunLimitMs is killed and fails the test.
-TCliRun RunCli(const QStringList& arguments, const std::function<void()>& atFirstProgress = {});
+// How a run is made, told in a chain (TCliOptions().Input(file).LimitMs(n));
+// all may stay as they are.
+class TCliOptions
+{
+public:
+    // "" for quorvane-cli as QUORVANE_CLI names it.
+    TCliOptions& Program(const QString& program) { FProgram = program; return *this; }
+    // NAME=value settings over this process's own environment.
+    TCliOptions& Environment(const QStringList& settings) { FEnvironment = settings; return *this; }
+    // The file standard input reads; "" for /dev/null.
+    TCliOptions& Input(const QString& file) { FInput = file; return *this; }
+    // The file standard output goes into; "" for a pipe.
+    TCliOptions& OutputFile(const QString& file) { FOutputFile = file; return *this; }
+    TCliOptions& Terminal(TTerminal terminal) { FTerminal = terminal; return *this; }
+    // Runs in the child before the program starts (a limit, a signal).
+    TCliOptions& InChild(const std::function<void()>& work) { FInChild = work; return *this; }
+    // Runs about every 20 ms while the program runs, with its process id,
+    // what the terminal has received so far and the terminal's master side,
+    // through which it may type.
+    TCliOptions& WhileRunning(const std::function<void(qint64 pid, const QByteArray& terminal, int master)>& work)
+    {
+        FWhileRunning = work;
+        return *this;
+    }
+    // Runs while the program is blocked at its first progress step, which
+    // standard error being a terminal makes it draw: the terminal's output
+    // is held (XOFF) from the start, and let go (XON) once this has run.
+    TCliOptions& AtFirstProgress(const std::function<void()>& work) { FAtFirstProgress = work; return *this; }
+    // Past this a run is killed and fails the test.
+    TCliOptions& LimitMs(int limit) { FLimitMs = limit; return *this; }
+
+private:
+    friend TCliRun RunCli(const QStringList& arguments, const TCliOptions& options);
+
+    QString FProgram;
+    QStringList FEnvironment;
+    QString FInput;
+    QString FOutputFile;
+    TTerminal FTerminal = TTerminal::None;
+    std::function<void()> FInChild;
+    std::function<void(qint64, const QByteArray&, int)> FWhileRunning;
+    std::function<void()> FAtFirstProgress;
+    int FLimitMs = RunLimitMs;
+};
+
+TCliRun RunCli(const QStringList& arguments, const TCliOptions& options = TCliOptions());
+
+// Runs the SQL file on a database AddDatabase made, with its engine's own
+// client (sqlite3, psql, mariadb; psql on the database behind an ODBC data
+// source), stopping at the first error.
+TCliRun RunClient(TDriver driver, const QString& database, const QString& script);
 
 // Another user of the database, on a connection of its own that stays open
 // as long as the object: it takes a lock that keeps every reader of t

@@ -1,35 +1,15 @@
 // quorvane-cli as a sync pipeline: rows without --key pair the primary
 // keys, --sql writes the scripts alone, the engine's own client applies
 // them, and the comparison run again finds no difference.
+#include "tests/CliRun.h"
+#include "tests/DriverMatrix.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 
 namespace {
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
-
-struct TRun
-{
-    int Status = -1;
-    QByteArray Out;
-    QByteArray Err;
-};
-
-TRun RunProgram(const QString& program, const QStringList& arguments, const QString& input = QString())
-{
-    TRun run;
-    QProcess process;
-    process.setStandardInputFile(input.isEmpty() ? QProcess::nullDevice() : input);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForStarted()) << program << ": " << process.errorString();
-    EXPECT_TRUE(process.waitForFinished(300000));
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
-}
 
 QByteArray Read(const QString& name)
 {
@@ -37,23 +17,16 @@ QByteArray Read(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-enum class TSetup { Sqlite, SqliteToPostgres };
-
-std::string SetupName(const testing::TestParamInfo<TSetup>& info)
-{
-    return info.param == TSetup::Sqlite ? "SQLite" : "SQLiteToPostgreSQL";
-}
-
-// "Live" (System 1) and "Dev" (System 2): a table keyed by two fields whose
-// names need quoting, rows missing on each side and rows that differ; a
-// table without a primary key, and one whose key is shorter.
-class CliSync : public testing::TestWithParam<TSetup>
+// "Live" (System 1), a SQLite file, and "Dev" (System 2) on the driver: a
+// table keyed by two fields whose names need quoting, rows missing on each
+// side and rows that differ; a table without a primary key, and one whose
+// key is shorter.
+class CliSync : public testing::TestWithParam<TDriver>
 {
 protected:
     void SetUp() override
     {
-        if (GetParam() == TSetup::SqliteToPostgres)
-            REQUIRE_POSTGRES();
+        REQUIRE_DRIVER(GetParam());
         const QString create = QStringLiteral(
             "CREATE TABLE \"Line Items\" (\"Order No\" integer, \"Line\" varchar(5), \"Note's\" text, price numeric(8,2), "
             "PRIMARY KEY (\"Order No\", \"Line\"))");
@@ -62,40 +35,27 @@ protected:
                                               " (2, 'a', NULL, NULL)"),
                                QStringLiteral("CREATE TABLE nokey (a integer)"),
                                QStringLiteral("CREATE TABLE shortkey (a integer, b integer, PRIMARY KEY (a, b))")};
-        const QStringList dev{create,
+        QStringList dev{create,
                               QStringLiteral("INSERT INTO \"Line Items\" VALUES (1, 'a', 'x', 1.5), (1, 'b', 'new' || "
                                              "chr(10) || 'line', 3.25), (9, 'z', 'gone', 0)"),
                               QStringLiteral("CREATE TABLE nokey (a integer PRIMARY KEY)"),
                               QStringLiteral("CREATE TABLE shortkey (a integer PRIMARY KEY, b integer)")};
         FLive = FConfig.AddSqlite(QStringLiteral("Live"), live);
-        if (GetParam() == TSetup::Sqlite) {
-            QStringList sqliteDev = dev;
-            sqliteDev[1].replace(QStringLiteral("chr(10)"), QStringLiteral("char(10)"));
-            FDev = FConfig.AddSqlite(QStringLiteral("Dev"), sqliteDev);
-        } else {
-            FDev = FConfig.AddPostgres(QStringLiteral("Dev"), dev);
-        }
+        if (GetParam() == TDriver::Sqlite)
+            dev[1].replace(QStringLiteral("chr(10)"), QStringLiteral("char(10)"));
+        FDev = AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), dev);
     }
 
-    TRun Cli(QStringList arguments) const
+    TCliRun Cli(QStringList arguments) const
     {
-        return RunProgram(qEnvironmentVariable("QUORVANE_CLI"), arguments << QStringLiteral("--config") << FConfig.Folder());
+        return RunCli(arguments << QStringLiteral("--config") << FConfig.Folder());
     }
 
     // Applies the script with the client of the side's engine.
     void Apply(int system, const QString& script) const
     {
-        TRun run;
-        if (system == 1 || GetParam() == TSetup::Sqlite) {
-            run = RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), system == 1 ? FLive : FDev}, script);
-        } else {
-            const TPgServer& pg = TPgServer::Instance();
-            run = RunProgram(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg.Socket,
-                                               QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"),
-                                               pg.User, QStringLiteral("-d"), FDev, QStringLiteral("-f"), script});
-        }
-        EXPECT_EQ(run.Status, 0) << run.Err.toStdString() << "\n" << Read(script).toStdString();
+        const TCliRun run = system == 1 ? RunClient(TDriver::Sqlite, FLive, script) : RunClient(GetParam(), FDev, script);
+        EXPECT_EQ(run.Status, 0) << run.Err << "\n" << Read(script).toStdString();
     }
 
     TTempConfig FConfig;
@@ -109,9 +69,9 @@ const QStringList Rows = {QStringLiteral("rows"), QStringLiteral("Live"), QStrin
 // Without --key the primary keys pair up as --key would pair them.
 TEST_P(CliSync, PrimaryKeysPairWithoutKey)
 {
-    const TRun withKeys = Cli(Rows + QStringList{QStringLiteral("--key"), QStringLiteral("Order No<->Order No"),
-                                                 QStringLiteral("--key"), QStringLiteral("Line<->Line")});
-    const TRun without = Cli(Rows);
+    const TCliRun withKeys = Cli(Rows + QStringList{QStringLiteral("--key"), QStringLiteral("Order No<->Order No"),
+                                                    QStringLiteral("--key"), QStringLiteral("Line<->Line")});
+    const TCliRun without = Cli(Rows);
     EXPECT_EQ(without.Status, 1) << without.Err.toStdString();
     EXPECT_EQ(without.Out, withKeys.Out);
     EXPECT_TRUE(without.Out.contains("Row : Order No = 9 Line = z  is not in System 1")) << without.Out.toStdString();
@@ -131,10 +91,10 @@ TEST_P(CliSync, TablesWhoseKeysCannotPairAreRefused)
     };
     for (const auto& c : cases) {
         const QString table = QString::fromLatin1(c.Table);
-        const TRun run = Cli({QStringLiteral("rows"), QStringLiteral("Live"), table, QStringLiteral("Dev"), table});
+        const TCliRun run = Cli({QStringLiteral("rows"), QStringLiteral("Live"), table, QStringLiteral("Dev"), table});
         EXPECT_EQ(run.Status, 2) << c.Table;
         EXPECT_EQ(run.Out, QByteArray()) << c.Table;
-        EXPECT_EQ(QString::fromLocal8Bit(run.Err), c.Message);
+        EXPECT_EQ(run.Err, c.Message);
     }
 }
 
@@ -152,18 +112,18 @@ TEST_P(CliSync, ScriptFileAppliedByTheClientLeavesNoDifference)
     } directions[] = {{"Check 2", QStringLiteral("--no-check1"), 2}, {"Check 1", QStringLiteral("--no-check2"), 1}};
     for (const auto& direction : directions) {
         SCOPED_TRACE(direction.Name);
-        const TRun plain = Cli(Rows + QStringList{direction.Direction});
-        const TRun withFile = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--sql"), script});
+        const TCliRun plain = Cli(Rows + QStringList{direction.Direction});
+        const TCliRun withFile = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--sql"), script});
         EXPECT_EQ(withFile.Out, plain.Out);
         EXPECT_EQ(withFile.Status, plain.Status);
         const QByteArray text = Read(script);
         EXPECT_TRUE(text.startsWith("-- Makes table Line Items of database ")) << text.toStdString();
         // With --generate-sql the same script follows the lines.
-        const TRun generated = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--generate-sql")});
+        const TCliRun generated = Cli(Rows + QStringList{direction.Direction, QStringLiteral("--generate-sql")});
         EXPECT_EQ(generated.Out, plain.Out + text);
 
         Apply(direction.Target, script);
-        const TRun again = Cli(Rows);
+        const TCliRun again = Cli(Rows);
         EXPECT_EQ(again.Out, NoDifferences.toUtf8() + '\n');
         EXPECT_EQ(again.Status, 0);
         // Nothing left to do: an empty script file.
@@ -178,6 +138,8 @@ TEST_P(CliSync, ScriptFileAppliedByTheClientLeavesNoDifference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Setups, CliSync, testing::Values(TSetup::Sqlite, TSetup::SqliteToPostgres), SetupName);
+// From a SQLite file to a file and to a server; the other engines' scripts
+// and clients are the sync script suite's business.
+INSTANTIATE_TEST_SUITE_P(Drivers, CliSync, testing::ValuesIn(DriversExcept({TDriver::MariaDb, TDriver::Odbc})), DriverName);
 
 } // namespace

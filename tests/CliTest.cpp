@@ -4,22 +4,19 @@
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
 #include "access/DataAccess.h"
+#include "tests/CliRun.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/DriverMatrix.h"
+#include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 #include "ui/GuiHost.h"
 #include "ui/fmViewResults.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <QPushButton>
 #include <csignal>
-#include <fcntl.h>
-#include <pty.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -27,16 +24,6 @@ namespace {
 
 const QString NoDifferences = QStringLiteral("No Differences Found");
 const QString LoginPassword = QStringLiteral("open sesame");
-
-struct TCliRun
-{
-    int Status = -1;
-    QByteArray Out;
-    QByteArray Err;
-    // What the terminal received, when the run had one.
-    QByteArray Terminal;
-    QStringList Arguments;
-};
 
 // Standard output as the lines give it: a line feed after each.
 QByteArray Text(const QStringList& lines)
@@ -58,80 +45,6 @@ void Write(const QString& name, const QByteArray& bytes)
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-// Runs the executable with standard input from /dev/null and both outputs
-// into pipes, or standard output into standardOutputFile where one is
-// named; inChild runs in the child before the program starts.
-TCliRun RunCli(const QStringList& arguments, const QString& standardOutputFile = QString(),
-               const std::function<void()>& inChild = {})
-{
-    TCliRun run;
-    run.Arguments = arguments;
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (!standardOutputFile.isEmpty())
-        process.setStandardOutputFile(standardOutputFile);
-    if (inChild)
-        process.setChildProcessModifier(inChild);
-    process.start();
-    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
-    EXPECT_TRUE(process.waitForFinished(300000));
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
-}
-
-// Runs the executable with a terminal (a pseudo-terminal) as standard error
-// and, when terminalInput, as standard input. whileRunning sees the
-// process id and what the terminal has received so far, and may type into
-// the terminal through the master side.
-TCliRun RunCliOnTerminal(const QStringList& arguments, bool terminalInput,
-                         const std::function<void(qint64 pid, const QByteArray& terminal, int master)>& whileRunning = {})
-{
-    TCliRun run;
-    run.Arguments = arguments;
-    int master = -1, slave = -1;
-    if (!OpenPseudoTerminal(master, slave))
-        return run;
-    const auto drain = [&] {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = ::read(master, buffer, sizeof buffer)) > 0)
-            run.Terminal.append(buffer, n);
-    };
-
-    QProcess process;
-    process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-    process.setArguments(arguments);
-    if (!terminalInput)
-        process.setStandardInputFile(QProcess::nullDevice());
-    process.setChildProcessModifier([slave, terminalInput] {
-        if (terminalInput)
-            ::dup2(slave, STDIN_FILENO);
-        ::dup2(slave, STDERR_FILENO);
-    });
-    process.start();
-    EXPECT_TRUE(process.waitForStarted()) << process.errorString();
-    QElapsedTimer timer;
-    timer.start();
-    while (process.state() != QProcess::NotRunning && timer.elapsed() < 300000) {
-        process.waitForFinished(20);
-        drain();
-        if (whileRunning && process.state() != QProcess::NotRunning)
-            whileRunning(process.processId(), run.Terminal, master);
-    }
-    EXPECT_EQ(process.state(), QProcess::NotRunning);
-    drain();
-    ::close(slave);
-    ::close(master);
-    run.Status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.Out = process.readAllStandardOutput();
-    run.Err = process.readAllStandardError();
-    return run;
 }
 
 // What the results viewer's Save writes for a comparison run in this
@@ -217,7 +130,7 @@ TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
         const TCliRun run = RunCli(WithConfig(c.Arguments));
         EXPECT_EQ(run.Out, Text(c.Lines)) << c.Arguments.join(QLatin1Char(' '));
         EXPECT_EQ(run.Status, 0) << c.Arguments.join(QLatin1Char(' '));
-        EXPECT_EQ(run.Err, QByteArray()) << c.Arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.Err, QString()) << c.Arguments.join(QLatin1Char(' '));
     }
 }
 
@@ -282,7 +195,7 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
         EXPECT_EQ(QString::fromLocal8Bit(run.Out), QString::fromLocal8Bit(Text(c.Lines))) << name;
         EXPECT_EQ(run.Status, c.Status) << name;
         // Standard error is no terminal: no progress line, and no error.
-        EXPECT_EQ(run.Err, QByteArray()) << name;
+        EXPECT_EQ(run.Err, QString()) << name;
     }
 }
 
@@ -368,7 +281,7 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
         const TCliRun run = RunCli(WithConfig(c.Arguments));
         EXPECT_EQ(run.Status, 2) << name;
         EXPECT_EQ(run.Out, QByteArray()) << name;
-        const QString err = QString::fromLocal8Bit(run.Err);
+        const QString& err = run.Err;
         EXPECT_TRUE(err.endsWith(QLatin1Char('\n')) && err.count(QLatin1Char('\n')) == 1) << name << ": " << err;
         if (c.WholeMessage)
             EXPECT_EQ(err, c.Message + QLatin1Char('\n')) << name;
@@ -380,7 +293,7 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
     const TCliRun noFolder = RunCli({QStringLiteral("databases"), QStringLiteral("--config"), FConfig.Path(QStringLiteral("nowhere"))});
     EXPECT_EQ(noFolder.Status, 2);
     EXPECT_EQ(noFolder.Out, QByteArray());
-    EXPECT_TRUE(noFolder.Err.contains("does not exist")) << noFolder.Err.constData();
+    EXPECT_TRUE(noFolder.Err.contains("does not exist")) << noFolder.Err;
 }
 
 // A result that cannot be written is an error, never a silent loss: every
@@ -416,12 +329,12 @@ TEST_P(Cli, ResultsThatCannotBeWrittenEndTheRunWithTwo)
     };
     for (const auto& c : cases) {
         const QString name = c.Arguments.join(QLatin1Char(' '));
-        const TCliRun run = RunCli(WithConfig(c.Arguments), c.OutputFull ? full : QString());
+        const TCliRun run = RunCli(WithConfig(c.Arguments), TCliOptions().OutputFile(c.OutputFull ? full : QString()));
         EXPECT_EQ(run.Status, 2) << name;
         EXPECT_EQ(run.Out, QByteArray()) << name;
         const QString message = c.OutputFull ? QStringLiteral("Stream write error on standard output: No space left on device")
                                              : c.Message;
-        EXPECT_EQ(QString::fromLocal8Bit(run.Err), message + QLatin1Char('\n')) << name;
+        EXPECT_EQ(run.Err, message + QLatin1Char('\n')) << name;
     }
 }
 
@@ -448,10 +361,10 @@ TEST_P(Cli, AFileCutShortLeavesTheOldOneAsItWas)
         Write(file, old);
         const TCliRun run = RunCli(WithConfig({QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("customers"),
                                                QStringLiteral("Dev"), QStringLiteral("customers"), c.Option, file}),
-                                   QString(), limitFileSize);
+                                   TCliOptions().InChild(limitFileSize));
         EXPECT_EQ(run.Status, 2) << c.Option;
         EXPECT_EQ(run.Out, QByteArray()) << c.Option;
-        EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+        EXPECT_EQ(run.Err,
                   QStringLiteral("Stream write error on the %1 %2: File too large\n").arg(c.Role, file));
         EXPECT_EQ(Read(file), old) << c.Option;
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("results.txt")}) << c.Option;
@@ -499,7 +412,7 @@ TEST(CliNames, AnAliasHoldingADotIsTakenAsGiven)
     };
     for (const auto& c : cases) {
         const TCliRun run = RunCli(QStringList(c.Arguments) << QStringLiteral("--config") << folder);
-        EXPECT_EQ(run.Out, c.Out) << c.Arguments.join(QLatin1Char(' ')).toStdString() << "\n" << run.Err.constData();
+        EXPECT_EQ(run.Out, c.Out) << c.Arguments.join(QLatin1Char(' ')).toStdString() << "\n" << run.Err;
         EXPECT_EQ(run.Status, c.Status) << c.Arguments.join(QLatin1Char(' ')).toStdString();
     }
 }
@@ -511,7 +424,7 @@ TEST(CliVersion, PrintsTheVersionBlocksText)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^quorvane-cli \\d+\\.\\d+\\.\\d+\\.\\d+( \\(DEBUG\\))?\n$"))
                     .match(QString::fromLocal8Bit(run.Out)).hasMatch())
         << run.Out.constData();
-    EXPECT_EQ(run.Err, QByteArray());
+    EXPECT_EQ(run.Err, QString());
 }
 
 TEST(CliConfig, DefaultsToTheUsersFolderAndNeverWritesIt)
@@ -562,7 +475,7 @@ TEST(CliConfig, ARefusedSettingsValueNamesFileDatabaseAndKey)
         const TCliRun run = RunCli({QStringLiteral("tables-of"), QStringLiteral("Only")});
         EXPECT_EQ(run.Status, 2) << c.Value.constData();
         EXPECT_EQ(run.Out, QByteArray());
-        EXPECT_EQ(QString::fromLocal8Bit(run.Err),
+        EXPECT_EQ(run.Err,
                   QStringLiteral("Settings file %1, database 'Only': %2\n").arg(settings, c.Message));
     }
 }
@@ -596,7 +509,7 @@ protected:
         for (const QString& secret : {LoginPassword, QStringLiteral("not it")}) {
             EXPECT_FALSE(run.Arguments.join(QLatin1Char(' ')).contains(secret));
             EXPECT_FALSE(run.Out.contains(secret.toUtf8())) << run.Out.constData();
-            EXPECT_FALSE(run.Err.contains(secret.toUtf8())) << run.Err.constData();
+            EXPECT_FALSE(run.Err.contains(secret)) << run.Err;
             EXPECT_FALSE(run.Terminal.contains(secret.toUtf8())) << run.Terminal.constData();
         }
     }
@@ -624,13 +537,13 @@ TEST_F(CliLogin, UserFromTheCommandLineOrTheSettingsPasswordFromAFile)
     const TCliRun wrong = RunCli(Args({tablesOf, secure, userOption, user, fileOption, FWrongFile}));
     EXPECT_EQ(wrong.Status, 2);
     EXPECT_EQ(wrong.Out, QByteArray());
-    EXPECT_TRUE(wrong.Err.startsWith("Cannot connect to database 'Secure': ")) << wrong.Err.constData();
-    EXPECT_TRUE(wrong.Err.contains("password authentication failed")) << wrong.Err.constData();
+    EXPECT_TRUE(wrong.Err.startsWith("Cannot connect to database 'Secure': ")) << wrong.Err;
+    EXPECT_TRUE(wrong.Err.contains("password authentication failed")) << wrong.Err;
     ExpectNoPassword(wrong);
     const TCliRun none = RunCli(Args({tablesOf, secure, userOption, user}));
     EXPECT_EQ(none.Status, 2);
     EXPECT_EQ(none.Out, QByteArray());
-    EXPECT_TRUE(none.Err.startsWith("Cannot connect to database 'Secure': ")) << none.Err.constData();
+    EXPECT_TRUE(none.Err.startsWith("Cannot connect to database 'Secure': ")) << none.Err;
 
     // The user name the login dialog kept in the settings store.
     const QString settings = FConfig.Folder() + QStringLiteral("/settings.reg");
@@ -640,7 +553,7 @@ TEST_F(CliLogin, UserFromTheCommandLineOrTheSettingsPasswordFromAFile)
     EXPECT_EQ(kept.Out, QByteArray("vault\n"));
     EXPECT_EQ(kept.Status, 0);
     const TCliRun keptWrong = RunCli(Args({tablesOf, secure, fileOption, FWrongFile}));
-    EXPECT_TRUE(keptWrong.Err.contains("quorvane_login")) << keptWrong.Err.constData();
+    EXPECT_TRUE(keptWrong.Err.contains("quorvane_login")) << keptWrong.Err;
     EXPECT_EQ(keptWrong.Status, 2);
     // Never written back, the password least of all.
     EXPECT_EQ(Read(settings), settingsBefore);
@@ -649,7 +562,7 @@ TEST_F(CliLogin, UserFromTheCommandLineOrTheSettingsPasswordFromAFile)
     const TCliRun given = RunCli(Args({tablesOf, secure, QStringLiteral("--password"), QStringLiteral("hunter2")}));
     EXPECT_EQ(given.Status, 2);
     EXPECT_EQ(given.Out, QByteArray());
-    EXPECT_TRUE(given.Err.contains("--password-file")) << given.Err.constData();
+    EXPECT_TRUE(given.Err.contains("--password-file")) << given.Err;
     EXPECT_FALSE(given.Err.contains("hunter2"));
 }
 
@@ -659,16 +572,16 @@ TEST_F(CliLogin, AsksOnATerminalWithoutEcho)
 {
     bool typed = false;
     QByteArray commandLine;
-    const TCliRun run = RunCliOnTerminal(
+    const TCliRun run = RunCli(
         Args({QStringLiteral("tables-of"), QStringLiteral("Secure"), QStringLiteral("--user"), QStringLiteral("quorvane_login")}),
-        true, [&](qint64 pid, const QByteArray& terminal, int master) {
+        TCliOptions().Terminal(TTerminal::InputAndError).WhileRunning([&](qint64 pid, const QByteArray& terminal, int master) {
             if (typed || !terminal.contains("Password of quorvane_login for Secure: "))
                 return;
             commandLine = Read(QStringLiteral("/proc/%1/cmdline").arg(pid));
             const QByteArray answer = LoginPassword.toUtf8() + "\n";
             EXPECT_EQ(::write(master, answer.constData(), size_t(answer.size())), answer.size());
             typed = true;
-        });
+        }));
     EXPECT_TRUE(typed) << run.Terminal.constData();
     EXPECT_TRUE(commandLine.contains("tables-of")) << commandLine.constData();
     EXPECT_FALSE(commandLine.contains(LoginPassword.toUtf8()));
@@ -685,9 +598,9 @@ TEST(CliProgress, OneLineOnATerminalForProcedures)
     TTempConfig config;
     config.AddPostgres(QStringLiteral("Live"), {QStringLiteral("CREATE PROCEDURE live_proc() LANGUAGE sql AS 'SELECT 1'")});
     config.AddPostgres(QStringLiteral("Dev"), {});
-    const TCliRun run = RunCliOnTerminal({QStringLiteral("procs"), QStringLiteral("Live"), QStringLiteral("Dev"),
-                                          QStringLiteral("--config"), config.Folder()},
-                                         false);
+    const TCliRun run = RunCli({QStringLiteral("procs"), QStringLiteral("Live"), QStringLiteral("Dev"),
+                                QStringLiteral("--config"), config.Folder()},
+                               TCliOptions().Terminal(TTerminal::Error));
     EXPECT_EQ(run.Out, QByteArray("SP live_proc;1 not in system 2\n"));
     EXPECT_EQ(run.Status, 1);
     EXPECT_TRUE(run.Terminal.contains("Getting Stored procedures from Live")) << run.Terminal.constData();
@@ -712,7 +625,7 @@ TEST(CliProgress, OneLineOnATerminalForRowsNothingOnAPipe)
                                 QStringLiteral("k<->k"), QStringLiteral("--config"), config.Folder()};
     const QByteArray lines("Field : v is different in k = 2 \nField : v is different in k = 2 \n");
 
-    const TCliRun terminal = RunCliOnTerminal(arguments, false);
+    const TCliRun terminal = RunCli(arguments, TCliOptions().Terminal(TTerminal::Error));
     EXPECT_EQ(terminal.Out, lines);
     EXPECT_EQ(terminal.Status, 1);
     EXPECT_TRUE(terminal.Terminal.contains("Live.Live.t")) << terminal.Terminal.constData();
@@ -721,7 +634,7 @@ TEST(CliProgress, OneLineOnATerminalForRowsNothingOnAPipe)
 
     const TCliRun pipe = RunCli(arguments);
     EXPECT_EQ(pipe.Out, lines);
-    EXPECT_EQ(pipe.Err, QByteArray());
+    EXPECT_EQ(pipe.Err, QString());
 }
 
 // Ctrl-C during a long row comparison ends the run soon, as an error with
@@ -734,28 +647,27 @@ TEST(CliInterrupt, CtrlCStopsALongComparison)
         TTempConfig config;
         AddDatabase(config, driver, QStringLiteral("Live"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("live")));
         AddDatabase(config, driver, QStringLiteral("Dev"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("dev")));
-        QProcess process;
-        process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-        process.setArguments({QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("items"), QStringLiteral("Dev"),
-                              QStringLiteral("items"), QStringLiteral("--key"), QStringLiteral("k<->k"),
-                              QStringLiteral("--sql"), config.Folder() + QStringLiteral("/sync.sql"),
-                              QStringLiteral("--config"), config.Folder()});
-        process.start();
-        ASSERT_TRUE(process.waitForStarted());
         // Into the comparison: connected, walking 100,000 rows one lookup at
         // a time for the script, which takes many seconds; a merge could end
         // before the interrupt on an idle machine.
-        QThread::msleep(500);
-        ASSERT_EQ(process.state(), QProcess::Running) << "the comparison ended before Ctrl-C";
-        QElapsedTimer sinceInterrupt;
-        sinceInterrupt.start();
-        ::kill(pid_t(process.processId()), SIGINT);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_LT(sinceInterrupt.elapsed(), 500 + 1000);
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 2);
-        EXPECT_EQ(process.readAllStandardOutput(), QByteArray());
-        EXPECT_EQ(process.readAllStandardError(), QByteArray("The comparison was cancelled\n"));
+        const qint64 startedAt = SteadyMs();
+        qint64 interruptedAt = -1;
+        const TCliRun run = RunCli(
+            {QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("items"), QStringLiteral("Dev"),
+             QStringLiteral("items"), QStringLiteral("--key"), QStringLiteral("k<->k"), QStringLiteral("--sql"),
+             config.Folder() + QStringLiteral("/sync.sql"), QStringLiteral("--config"), config.Folder()},
+            TCliOptions().WhileRunning([&](qint64 pid, const QByteArray&, int) {
+                if (interruptedAt < 0 && SteadyMs() - startedAt >= 500) {
+                    interruptedAt = SteadyMs();
+                    ::kill(pid_t(pid), SIGINT);
+                }
+            }));
+        ASSERT_GE(interruptedAt, 0) << "the comparison ended before Ctrl-C";
+        ASSERT_TRUE(run.Finished);
+        EXPECT_LT(run.EndedAtMs - interruptedAt, 500 + 1000);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, QByteArray());
+        EXPECT_EQ(run.Err, QStringLiteral("The comparison was cancelled\n"));
     }
 }
 

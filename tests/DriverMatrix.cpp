@@ -45,6 +45,37 @@ void PrintTo(TDriver driver, std::ostream* os)
     *os << DriverText(driver).toStdString();
 }
 
+std::vector<TDriverPair> SameDriverPairs(const std::vector<TDriver>& drivers)
+{
+    std::vector<TDriverPair> pairs;
+    for (const TDriver driver : drivers)
+        pairs.push_back({driver, driver});
+    return pairs;
+}
+
+std::string DriverPairName(const TDriverPair& pair, const char* joiner)
+{
+    if (pair.One == pair.Two)
+        return DriverText(pair.One).toStdString();
+    return DriverText(pair.One).toStdString() + joiner + DriverText(pair.Two).toStdString();
+}
+
+void PrintTo(const TDriverPair& pair, std::ostream* os)
+{
+    *os << DriverPairName(pair, " to ");
+}
+
+const char* TPerDriver::For(TDriver driver) const
+{
+    switch (driver) {
+    case TDriver::Sqlite: return Sqlite;
+    case TDriver::Postgres: return Postgres;
+    case TDriver::MariaDb: return MariaDb;
+    case TDriver::Odbc: return Odbc;
+    }
+    return nullptr;
+}
+
 QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, const QStringList& statements,
                     const QStringList& extraLines)
 {
@@ -80,14 +111,19 @@ QStringList NumberedRows(const QString& table, int digits, const QString& value,
     return statements;
 }
 
+QString ServerDatabase(TDriver driver, const QString& database)
+{
+    // The data source is named after the database it reaches.
+    return driver == TDriver::Odbc ? database.mid(QStringLiteral("odbc_").size()) : database;
+}
+
 void ExecOn(TDriver driver, const QString& database, const QStringList& statements)
 {
     switch (driver) {
     case TDriver::Sqlite: ExecSqlite(database, statements); break;
     case TDriver::Postgres: TPgServer::Instance().Exec(database, statements); break;
     case TDriver::MariaDb: TMariaDbServer::Instance().Exec(database, statements); break;
-    // The data source is named after the database it reaches.
-    case TDriver::Odbc: TPgServer::Instance().Exec(database.mid(QStringLiteral("odbc_").size()), statements); break;
+    case TDriver::Odbc: TPgServer::Instance().Exec(ServerDatabase(driver, database), statements); break;
     }
 }
 

@@ -5,6 +5,9 @@
 //   class Suite : public testing::TestWithParam<TDriver> { ... REQUIRE_DRIVER(GetParam()) ... };
 //   INSTANTIATE_TEST_SUITE_P(Drivers, Suite, testing::ValuesIn(AllDrivers()), DriverName);
 //
+// and a suite comparing across engines runs over TDriverPair, its column
+// types per driver in a TPerDriver.
+//
 // A server a case needs that is not running fails the case with a message
 // saying which server and how to start it: a test program run by hand
 // without its fixture must never look green.
@@ -34,6 +37,32 @@ QString DriverText(TDriver driver);
 // So a failed case names its driver rather than the value's bytes.
 void PrintTo(TDriver driver, std::ostream* os);
 
+// System 1 on one driver and System 2 on another, or both on the same, for
+// the suites that compare across engines.
+struct TDriverPair
+{
+    TDriver One;
+    TDriver Two;
+};
+// Each of the drivers paired with itself.
+std::vector<TDriverPair> SameDriverPairs(const std::vector<TDriver>& drivers);
+// A pair's name: the driver's for one with itself, else both joined by
+// the word given ("SQLiteToPostgreSQL").
+std::string DriverPairName(const TDriverPair& pair, const char* joiner);
+void PrintTo(const TDriverPair& pair, std::ostream* os);
+
+// A text that differs by driver, such as a column type, for a table of
+// cases: given in the matrix's order, nullptr for a driver given none.
+struct TPerDriver
+{
+    const char* Sqlite = nullptr;
+    const char* Postgres = nullptr;
+    const char* MariaDb = nullptr;
+    const char* Odbc = nullptr;
+
+    const char* For(TDriver driver) const;
+};
+
 // A new database on the driver made from the statements, with an alias
 // naming it: the SQLite file, the server's database name, or for ODBC the
 // data source name. Lines for the alias in place of the user name are for
@@ -46,6 +75,10 @@ QString AddDatabase(TTempConfig& config, TDriver driver, const QString& alias, c
 // the value given; they make a table d of the ten digits first, which may
 // be made only once per database.
 QStringList NumberedRows(const QString& table, int digits, const QString& value, bool makeDigits = true);
+
+// The server's own name of a database AddDatabase made: for ODBC that of
+// the PostgreSQL database the data source reaches.
+QString ServerDatabase(TDriver driver, const QString& database);
 
 // Runs statements on a database AddDatabase made, from a connection of its
 // own (not the program's), as another user of the database would.

@@ -321,18 +321,6 @@ TEST(ExactValueRules, KeyTextOfEveryKind)
 
 // ------------------------------------------------------------ engines
 
-enum class TEngine { Sqlite, Postgres, Mariadb };
-
-std::string EngineName(TEngine engine)
-{
-    switch (engine) {
-    case TEngine::Sqlite: return "SQLite";
-    case TEngine::Postgres: return "PostgreSQL";
-    case TEngine::Mariadb: return "MariaDB";
-    }
-    return {};
-}
-
 // A comparison run headless on two aliases, each on its own engine.
 class TRowRun
 {
@@ -340,23 +328,9 @@ public:
     TRowRun() { SetComparisonHost(&FHost); }
     ~TRowRun() { SetComparisonHost(nullptr); }
 
-    static bool Available(TEngine engine)
+    void Add(TDriver driver, const QString& alias, const QStringList& statements)
     {
-        switch (engine) {
-        case TEngine::Sqlite: return true;
-        case TEngine::Postgres: return TPgServer::Instance().Available;
-        case TEngine::Mariadb: return TMariaDbServer::Instance().Available;
-        }
-        return false;
-    }
-
-    void Add(TEngine engine, const QString& alias, const QStringList& statements)
-    {
-        switch (engine) {
-        case TEngine::Sqlite: FConfig.AddSqlite(alias, statements); break;
-        case TEngine::Postgres: FConfig.AddPostgres(alias, statements); break;
-        case TEngine::Mariadb: AddMysql(FConfig, alias, statements); break;
-        }
+        AddDatabase(FConfig, driver, alias, statements);
     }
 
     QStringList Run(const QString& one, const QString& two, const QString& pair = QStringLiteral("k<->k"))
@@ -377,12 +351,12 @@ private:
 struct TTableCase
 {
     const char* Name;
-    const char* Columns[3];  // SQLite, PostgreSQL, MariaDB
+    TPerDriver Columns;  // SQLite, PostgreSQL, MariaDB
     QStringList Rows1;
     QStringList Rows2;
     QStringList Lines;
     // System 2's columns where they differ from System 1's.
-    const char* Columns2[3] = {nullptr, nullptr, nullptr};
+    TPerDriver Columns2 = {};
 };
 
 QStringList TableOf(const QString& columns, const QStringList& rows)
@@ -456,18 +430,18 @@ const QList<TTableCase>& TableCases()
     return cases;
 }
 
-class ExactRows : public testing::TestWithParam<TEngine>
+class ExactRows : public testing::TestWithParam<TDriver>
 {
 };
 
 TEST_P(ExactRows, SameLinesOnEveryEngine)
 {
-    const TEngine engine = GetParam();
-    if (!TRowRun::Available(engine))
-        GTEST_SKIP() << "no " << EngineName(engine) << " test server";
+    const TDriver engine = GetParam();
+    REQUIRE_DRIVER(engine);
     int number = 0;
     for (const TTableCase& c : TableCases()) {
-        const QString columns = QString::fromLatin1(c.Columns[int(engine)]);
+        ASSERT_NE(c.Columns.For(engine), nullptr) << c.Name << ": no column types for " << DriverText(engine);
+        const QString columns = QString::fromLatin1(c.Columns.For(engine));
         if (columns.isEmpty())
             continue;
         SCOPED_TRACE(c.Name);
@@ -475,89 +449,90 @@ TEST_P(ExactRows, SameLinesOnEveryEngine)
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
         run.Add(engine, one, TableOf(columns, c.Rows1));
-        const char* columns2 = c.Columns2[int(engine)];
+        const char* columns2 = c.Columns2.For(engine);
         run.Add(engine, two, TableOf(columns2 ? QString::fromLatin1(columns2) : columns, c.Rows2));
         EXPECT_EQ(run.Run(one, two), c.Lines);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ExactRows, testing::Values(TEngine::Sqlite, TEngine::Postgres, TEngine::Mariadb),
-                         [](const testing::TestParamInfo<TEngine>& info) { return EngineName(info.param); });
+// Qt's ODBC driver reads a time stamp to the millisecond, so the cases of
+// microseconds cannot hold through ODBC.
+INSTANTIATE_TEST_SUITE_P(Engines, ExactRows, testing::ValuesIn(DriversExcept({TDriver::Odbc})), DriverName);
 
 // Cases for one engine only: values the others do not keep.
 TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
 {
-    struct Case { const char* Name; TEngine Engine; const char* Columns; QStringList Rows1, Rows2, Lines; const char* Pair; };
+    struct Case { const char* Name; TDriver Engine; const char* Columns; QStringList Rows1, Rows2, Lines; const char* Pair; };
     const QString differs = QStringLiteral("Field : v is different in k = 1 ");
     const Case cases[] = {
-        {"SQLite text with offsets of other moments", TEngine::Sqlite, "k INTEGER, v DATETIME",
+        {"SQLite text with offsets of other moments", TDriver::Sqlite, "k INTEGER, v DATETIME",
          {"1, '2024-01-31 10:00:00+02:00'"}, {"1, '2024-01-31 10:00:00+05:00'"}, {differs, differs}, "k<->k"},
-        {"SQLite text with offsets of one moment", TEngine::Sqlite, "k INTEGER, v DATETIME",
+        {"SQLite text with offsets of one moment", TDriver::Sqlite, "k INTEGER, v DATETIME",
          {"1, '2024-01-31 10:00:00+02:00'"}, {"1, '2024-01-31 08:00:00Z'"}, {NoDifferences}, "k<->k"},
-        {"SQLite integers hold 64 bits", TEngine::Sqlite, "k INTEGER, v INTEGER",
+        {"SQLite integers hold 64 bits", TDriver::Sqlite, "k INTEGER, v INTEGER",
          {"4294967297, 1"}, {"1, 1"},
          {QStringLiteral("Row : k = 4294967297  is not in System 2"), QStringLiteral("Row : k = 1  is not in System 1")}, "k<->k"},
-        {"PostgreSQL timestamptz", TEngine::Postgres, "k INTEGER, v TIMESTAMPTZ",
+        {"PostgreSQL timestamptz", TDriver::Postgres, "k INTEGER, v TIMESTAMPTZ",
          {"1, '2024-01-31 10:00:00+02'"}, {"1, '2024-01-31 10:00:00+05'"}, {differs, differs}, "k<->k"},
-        {"PostgreSQL dates before year 1", TEngine::Postgres, "k INTEGER, v DATE",
+        {"PostgreSQL dates before year 1", TDriver::Postgres, "k INTEGER, v DATE",
          {"1, '0044-03-15 BC'"}, {"1, '0044-03-15'"}, {differs, differs}, "k<->k"},
-        {"PostgreSQL date key before year 1", TEngine::Postgres, "k DATE, v INTEGER",
+        {"PostgreSQL date key before year 1", TDriver::Postgres, "k DATE, v INTEGER",
          {"'0044-03-15 BC', 1"}, {"'0044-03-15 BC', 1"}, {NoDifferences}, "k<->k"},
-        {"PostgreSQL NaN", TEngine::Postgres, "k INTEGER, v DOUBLE PRECISION",
+        {"PostgreSQL NaN", TDriver::Postgres, "k INTEGER, v DOUBLE PRECISION",
          {"1, 'NaN'"}, {"1, 'NaN'"}, {NoDifferences}, "k<->k"},
-        {"PostgreSQL numeric NaN", TEngine::Postgres, "k INTEGER, v NUMERIC",
+        {"PostgreSQL numeric NaN", TDriver::Postgres, "k INTEGER, v NUMERIC",
          {"1, 'NaN'", "2, 'NaN'"}, {"1, 'NaN'", "2, 0"},
          {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")}, "k<->k"},
-        {"PostgreSQL money a cent apart beyond a double's digits", TEngine::Postgres, "k INTEGER, v MONEY",
+        {"PostgreSQL money a cent apart beyond a double's digits", TDriver::Postgres, "k INTEGER, v MONEY",
          {"1, 1000000000000000.01", "2, 92233720368547758.07", "3, 1.05"},
          {"1, 1000000000000000.02", "2, 92233720368547758.07", "3, 1.5"},
          {differs, QStringLiteral("Field : v is different in k = 3 "), differs,
           QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
-        {"PostgreSQL money key", TEngine::Postgres, "k MONEY, v INTEGER",
+        {"PostgreSQL money key", TDriver::Postgres, "k MONEY, v INTEGER",
          {"1.05, 1", "1000000000000000.01, 2", "-92233720368547758.08, 3"},
          {"1.05, 1", "1000000000000000.01, 2", "-92233720368547758.08, 4", "1000000000000000.02, 5"},
          {QStringLiteral("Field : v is different in k = -92233720368547758 "),
           QStringLiteral("Field : v is different in k = -92233720368547758 "),
           QStringLiteral("Row : k = 1000000000000000  is not in System 1")}, "k<->k"},
-        {"PostgreSQL uuid key", TEngine::Postgres, "k UUID, v INTEGER",
+        {"PostgreSQL uuid key", TDriver::Postgres, "k UUID, v INTEGER",
          {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {"'8e2d3c1a-0000-4000-8000-000000000001', 1"}, {NoDifferences}, "k<->k"},
-        {"PostgreSQL columns a and A", TEngine::Postgres, "k INTEGER, a INTEGER, \"A\" INTEGER",
+        {"PostgreSQL columns a and A", TDriver::Postgres, "k INTEGER, a INTEGER, \"A\" INTEGER",
          {"1, 1, 2"}, {"1, 1, 2"}, {NoDifferences}, "k<->k"},
         // Values that are no value of their column's type compare as the
         // engine's own text, and show as it in a key.
-        {"PostgreSQL date infinities and the last date", TEngine::Postgres, "k INTEGER, v DATE, w TIMESTAMP",
+        {"PostgreSQL date infinities and the last date", TDriver::Postgres, "k INTEGER, v DATE, w TIMESTAMP",
          {"1, 'infinity', '-infinity'", "2, '5874897-12-31', 'infinity'", "3, 'infinity', 'infinity'",
           "4, '2024-01-01', '-infinity'"},
          {"1, 'infinity', '-infinity'", "2, '5874897-12-31', 'infinity'", "3, '-infinity', 'infinity'",
           "4, 'infinity', '-infinity'"},
          {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 "),
           QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 ")}, "k<->k"},
-        {"PostgreSQL timestamp key infinity", TEngine::Postgres, "k TIMESTAMP, v INTEGER",
+        {"PostgreSQL timestamp key infinity", TDriver::Postgres, "k TIMESTAMP, v INTEGER",
          {"'infinity', 1", "'-infinity', 2"}, {"'-infinity', 3"},
          {QStringLiteral("Field : v is different in k = -infinity "), QStringLiteral("Row : k = infinity  is not in System 2"),
           QStringLiteral("Field : v is different in k = -infinity ")}, "k<->k"},
-        {"SQLite date-times that are no dates", TEngine::Sqlite, "k INTEGER, v DATETIME",
+        {"SQLite date-times that are no dates", TDriver::Sqlite, "k INTEGER, v DATETIME",
          {"1, ''", "2, 'garbage'", "3, '2020-02-30'", "4, 20200101", "5, 1700000000", "6, '25:00:00'", "7, 'garbage'",
           "8, '2020-02-30'"},
          {"1, ''", "2, 'garbage'", "3, '2020-02-30'", "4, 20200101", "5, 1700000000", "6, '25:00:00'", "7, 'rubbish'",
           "8, '2020-02-28'"},
          {QStringLiteral("Field : v is different in k = 7 "), QStringLiteral("Field : v is different in k = 8 "),
           QStringLiteral("Field : v is different in k = 7 "), QStringLiteral("Field : v is different in k = 8 ")}, "k<->k"},
-        {"SQLite text in an integer column", TEngine::Sqlite, "k INTEGER, v INTEGER",
+        {"SQLite text in an integer column", TDriver::Sqlite, "k INTEGER, v INTEGER",
          {"1, 'abc'", "2, 'abc'", "3, 'abc'"}, {"1, 'abc'", "2, 'abd'", "3, 3"},
          {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 3 "),
           QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
-        {"SQLite date key that is no date", TEngine::Sqlite, "k DATE, v INTEGER",
+        {"SQLite date key that is no date", TDriver::Sqlite, "k DATE, v INTEGER",
          {"'garbage', 1", "'2020-02-30', 2", "20200101, 3"}, {"'garbage', 1", "20200101, 4"},
          {QStringLiteral("Field : v is different in k = 20200101 "), QStringLiteral("Row : k = 2020-02-30  is not in System 2"),
           QStringLiteral("Field : v is different in k = 20200101 ")}, "k<->k"},
-        {"MariaDB zero dates and long times", TEngine::Mariadb, "k INTEGER, v DATETIME, w TIME, d DATE",
+        {"MariaDB zero dates and long times", TDriver::MariaDb, "k INTEGER, v DATETIME, w TIME, d DATE",
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
           "3, '0000-00-00 00:00:00', '838:59:59', NULL"},
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
           "3, '2024-01-01 00:00:00', '838:59:59', NULL"},
          {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
-        {"MariaDB zero date key", TEngine::Mariadb, "k DATETIME, v INTEGER",
+        {"MariaDB zero date key", TDriver::MariaDb, "k DATETIME, v INTEGER",
          {"'0000-00-00 00:00:00', 1"}, {"'0000-00-00 00:00:00', 2"},
          {QStringLiteral("Field : v is different in k = 0000-00-00 00:00:00 "),
           QStringLiteral("Field : v is different in k = 0000-00-00 00:00:00 ")}, "k<->k"},
@@ -565,8 +540,7 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        if (!TRowRun::Available(c.Engine))
-            continue;
+        REQUIRE_DRIVER(c.Engine);
         TRowRun run;
         const QString one = QStringLiteral("Only1_%1").arg(++number);
         const QString two = QStringLiteral("Only2_%1").arg(number);
@@ -580,7 +554,7 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
 // on the first engine of each pair, System 2 on PostgreSQL.
 TEST(ExactRowsAcrossEngines, SameDataSameLines)
 {
-    struct Case { const char* Name; const char* Columns[3]; QStringList Rows1, Rows2, Lines; };
+    struct Case { const char* Name; TPerDriver Columns; QStringList Rows1, Rows2, Lines; };
     const QString differs = QStringLiteral("Field : v is different in k = 1 ");
     const Case cases[] = {
         {"identical rows", {"k BIGINT, v VARCHAR(10), n NUMERIC(12,3)", "k BIGINT, v VARCHAR(10), n NUMERIC(12,3)",
@@ -598,17 +572,20 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"1, 4294967297"}, {"1, 1"}, {differs, differs}},
     };
     TFixedLocale locale{QLocale::c()};
-    for (const TEngine first : {TEngine::Sqlite, TEngine::Mariadb}) {
-        if (!TRowRun::Available(first) || !TRowRun::Available(TEngine::Postgres))
-            continue;
+    REQUIRE_DRIVER(TDriver::Postgres);
+    // ODBC left out as for ExactRows: its time stamps stop at the
+    // millisecond.
+    for (const TDriver first : DriversExcept({TDriver::Postgres, TDriver::Odbc})) {
+        REQUIRE_DRIVER(first);
         int number = 0;
         for (const Case& c : cases) {
-            SCOPED_TRACE(EngineName(first) + " against PostgreSQL: " + c.Name);
+            ASSERT_NE(c.Columns.For(first), nullptr) << c.Name << ": no column types for " << DriverText(first);
+            SCOPED_TRACE(DriverText(first).toStdString() + " against PostgreSQL: " + c.Name);
             TRowRun run;
             const QString one = QStringLiteral("Across1_%1").arg(++number);
             const QString two = QStringLiteral("Across2_%1").arg(number);
-            run.Add(first, one, TableOf(QString::fromLatin1(c.Columns[int(first)]), c.Rows1));
-            run.Add(TEngine::Postgres, two, TableOf(QString::fromLatin1(c.Columns[1]), c.Rows2));
+            run.Add(first, one, TableOf(QString::fromLatin1(c.Columns.For(first)), c.Rows1));
+            run.Add(TDriver::Postgres, two, TableOf(QString::fromLatin1(c.Columns.For(TDriver::Postgres)), c.Rows2));
             EXPECT_EQ(run.Run(one, two), c.Lines);
         }
     }

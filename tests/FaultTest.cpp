@@ -18,7 +18,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QListWidget>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -64,10 +63,9 @@ public:
     TPrivateServer(const QString& script, const char* variable, const QString& what)
         : FScript(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/scripts/") + script)
     {
-        QProcess start;
-        start.start(FScript, {QStringLiteral("start"), FState.path()});
-        EXPECT_TRUE(start.waitForFinished(RunLimitMs)) << what;
-        EXPECT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        const TCliRun start = RunCli({QStringLiteral("start"), FState.path()}, TCliOptions().Program(FScript));
+        EXPECT_TRUE(start.Finished) << what;
+        EXPECT_EQ(start.Status, 0) << start.Err;
         qputenv(variable, (FState.path() + QStringLiteral("/info")).toLocal8Bit());
         Info = ReadServerInfo(variable, what, script);
         QFile info(FState.path() + QStringLiteral("/info"));
@@ -80,9 +78,7 @@ public:
 
     void Stop()
     {
-        QProcess stop;
-        stop.start(FScript, {QStringLiteral("stop"), FState.path()});
-        stop.waitForFinished(RunLimitMs);
+        RunCli({QStringLiteral("stop"), FState.path()}, TCliOptions().Program(FScript));
     }
 
     TServerInfo Info;
@@ -426,7 +422,8 @@ TEST_P(Faults, TheCliEndsWithAnErrorNamingTheDatabase)
         held = c.Fault(world);
         run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout));
     } else {
-        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout), [&] { held = c.Fault(world); });
+        run = RunCli(Arguments(c.Command, world.Folder(), c.Timeout),
+                     TCliOptions().AtFirstProgress([&] { held = c.Fault(world); }));
     }
     held.reset();
     ASSERT_TRUE(run.Finished) << "still running after " << RunLimitMs / 1000 << " s";

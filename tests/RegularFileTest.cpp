@@ -6,13 +6,13 @@
 #include "access/DataAccess.h"
 #include "config/Registry.h"
 #include "base/RegularFile.h"
+#include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 #include "ui/Animate.h"
 #include "ui/Cursors.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <cstring>
 #include <functional>
 #include <sys/socket.h>
@@ -254,17 +254,11 @@ TEST(RegularFiles, TheCommandLineEndsAtOnceOnAPipeOrADevice)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
-        QProcess process;
-        process.setProgram(qEnvironmentVariable("QUORVANE_CLI"));
-        process.setArguments(c.Arguments);
-        process.setStandardInputFile(QProcess::nullDevice());
-        process.start();
-        ASSERT_TRUE(process.waitForFinished(30000)) << "still running";
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 2);
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-        const QString error = QString::fromUtf8(process.readAllStandardError());
-        EXPECT_TRUE(error.contains(c.Error)) << error;
+        const TCliRun run = RunCli(c.Arguments, TCliOptions().LimitMs(30000));
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_TRUE(run.Out.isEmpty());
+        EXPECT_TRUE(run.Err.contains(c.Error)) << run.Err;
     }
 }
 

@@ -10,33 +10,15 @@
 
 namespace {
 
-enum class TEngine { Sqlite, Postgres, Mariadb };
-
-struct TEnginePair
-{
-    TEngine One;
-    TEngine Two;
-    const char* Name;
-};
-
-std::string PairName(const testing::TestParamInfo<TEnginePair>& info)
-{
-    return info.param.Name;
-}
-
 const TRowStrategy Strategies[] = {TRowStrategy::PerRow, TRowStrategy::Batch, TRowStrategy::Merge};
 
-class RowStrategies : public testing::TestWithParam<TEnginePair>
+class RowStrategies : public testing::TestWithParam<TDriverPair>
 {
 protected:
     void SetUp() override
     {
-        for (const TEngine engine : {GetParam().One, GetParam().Two}) {
-            if (engine == TEngine::Postgres)
-                REQUIRE_POSTGRES();
-            if (engine == TEngine::Mariadb)
-                REQUIRE_MARIADB();
-        }
+        REQUIRE_DRIVER(GetParam().One);
+        REQUIRE_DRIVER(GetParam().Two);
         FHost.ProgressLog = [this](const QString& line) { FProgress << line; };
         SetComparisonHost(&FHost);
     }
@@ -47,16 +29,16 @@ protected:
     }
 
     // A text type whose values compare by their bytes on the engine.
-    static QString Text(TEngine engine, int length = 20)
+    static QString Text(TDriver engine, int length = 20)
     {
-        return engine == TEngine::Mariadb ? QStringLiteral("VARCHAR(%1) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin").arg(length)
+        return engine == TDriver::MariaDb ? QStringLiteral("VARCHAR(%1) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin").arg(length)
                                           : QStringLiteral("VARCHAR(%1)").arg(length);
     }
     // The statement list of a table: its fields, in the engine's quoting
     // ("{q}" marks a quote), then each row inserted on its own.
-    static QStringList Table(TEngine engine, const QString& table, const QString& columns, const QStringList& rows)
+    static QStringList Table(TDriver engine, const QString& table, const QString& columns, const QStringList& rows)
     {
-        const QString quote = engine == TEngine::Mariadb ? QStringLiteral("`") : QStringLiteral("\"");
+        const QString quote = engine == TDriver::MariaDb ? QStringLiteral("`") : QStringLiteral("\"");
         QString fields = columns;
         fields.replace(QStringLiteral("{text}"), Text(engine));
         fields.replace(QStringLiteral("{q}"), quote);
@@ -67,13 +49,9 @@ protected:
             statements << QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(name, row);
         return statements;
     }
-    void Add(TEngine engine, const QString& alias, const QStringList& statements)
+    void Add(TDriver engine, const QString& alias, const QStringList& statements)
     {
-        switch (engine) {
-        case TEngine::Sqlite: FConfig.AddSqlite(alias, statements); break;
-        case TEngine::Postgres: FConfig.AddPostgres(alias, statements); break;
-        case TEngine::Mariadb: AddMysql(FConfig, alias, statements); break;
-        }
+        AddDatabase(FConfig, engine, alias, statements);
     }
     // System 1's table and System 2's, each on its engine, under new aliases.
     void Databases(const QString& table, const QString& columns1, const QStringList& rows1, const QString& columns2,
@@ -198,9 +176,9 @@ TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
 // run looks them up in blocks, and finds what a lookup per row finds.
 TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
 {
-    if (GetParam().One != GetParam().Two || GetParam().One == TEngine::Postgres)
+    if (GetParam().One != GetParam().Two || GetParam().One == TDriver::Postgres)
         GTEST_SKIP() << "no collation blind to letter case by default";
-    const QString key = GetParam().One == TEngine::Sqlite ? QStringLiteral("k VARCHAR(10) COLLATE NOCASE")
+    const QString key = GetParam().One == TDriver::Sqlite ? QStringLiteral("k VARCHAR(10) COLLATE NOCASE")
                                                           : QStringLiteral("k VARCHAR(10)");
     // A Boolean holding 1 and 2 is true on both sides; a float shows its
     // value in full.
@@ -291,12 +269,12 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
     // A single float against a double of the same written value: each
     // engine decides as its lookups read them (a server reads the single
     // float as the float it is), whichever way the rows are walked.
-    const QString single = GetParam().One == TEngine::Mariadb ? QStringLiteral("FLOAT") : QStringLiteral("FLOAT4");
+    const QString single = GetParam().One == TDriver::MariaDb ? QStringLiteral("FLOAT") : QStringLiteral("FLOAT4");
     Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r ") + single, {"1, 0.1", "2, 0.5", "3, 1.0000001"},
               QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5", "3, 1"});
     // Only a server keeps a single float: 0.1 read as the float it is
     // differs from the double 0.1.
-    const bool server = GetParam().One != TEngine::Sqlite;
+    const bool server = GetParam().One != TDriver::Sqlite;
     const QStringList pass = server ? QStringList{QStringLiteral("Field : r is different in id = 1 "),
                                                   QStringLiteral("Field : r is different in id = 3 ")}
                                     : QStringList{QStringLiteral("Field : r is different in id = 3 ")};
@@ -304,7 +282,7 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
 
     // Only SQLite keeps text that is no date in a date field: every way
     // compares it as that text.
-    if (GetParam().One != TEngine::Sqlite || GetParam().Two != TEngine::Sqlite)
+    if (GetParam().One != TDriver::Sqlite || GetParam().Two != TDriver::Sqlite)
         return;
     const QString columns = QStringLiteral("id INTEGER, d DATE, v INTEGER");
     Databases(QStringLiteral("t"), columns, {"1, '2024-01-31', 1", "2, 'someday', 1", "3, 'someday', 1"}, columns,
@@ -322,7 +300,7 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
 {
     if (GetParam().One != GetParam().Two)
         GTEST_SKIP() << "one database";
-    if (GetParam().One == TEngine::Mariadb) {
+    if (GetParam().One == TDriver::MariaDb) {
         // Its connection reads one table at a time: told to merge two tables
         // of one database, the run looks their keys up in blocks instead.
         ++FNumber;
@@ -402,12 +380,19 @@ TEST_P(RowStrategies, EmptyTablesAndAFailure)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, RowStrategies,
-                         testing::Values(TEnginePair{TEngine::Sqlite, TEngine::Sqlite, "SQLite"},
-                                         TEnginePair{TEngine::Postgres, TEngine::Postgres, "PostgreSQL"},
-                                         TEnginePair{TEngine::Mariadb, TEngine::Mariadb, "MariaDB"},
-                                         TEnginePair{TEngine::Sqlite, TEngine::Postgres, "SQLiteAndPostgreSQL"}),
-                         PairName);
+// Each engine with itself, and a file against a server. ODBC offers no
+// lookup blocks and no ordered stream: a run through it looks each key up
+// on its own whatever it is told, so there are no ways to set against each
+// other.
+std::vector<TDriverPair> StrategyPairs()
+{
+    std::vector<TDriverPair> pairs = SameDriverPairs(DriversExcept({TDriver::Odbc}));
+    pairs.push_back({TDriver::Sqlite, TDriver::Postgres});
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RowStrategies, testing::ValuesIn(StrategyPairs()),
+                         [](const testing::TestParamInfo<TDriverPair>& info) { return DriverPairName(info.param, "And"); });
 
 // Left to itself a run merges where the client can order every key and
 // looks keys up in blocks where only the databases can: text compared

@@ -4,6 +4,7 @@
 #include "compare/rows/RowDif.h"
 #include "access/DataAccess.h"
 #include "engines/sqlite/SqliteDialect.h"
+#include "tests/CliRun.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
 #include "tests/TestSupport.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,22 +48,20 @@ TEST(SqlLiteral, SqliteRunsTheLiteralOfATextOfManyLines)
 
 // --------------------------------------------------------------- engines
 
-enum class TEngine { Sqlite, Postgres, Mariadb };
-
-QString Quote(TEngine engine, const QString& name)
+QString Quote(TDriver engine, const QString& name)
 {
-    return engine == TEngine::Mariadb ? QLatin1Char('`') + name + QLatin1Char('`') : QLatin1Char('"') + name + QLatin1Char('"');
+    return engine == TDriver::MariaDb ? QLatin1Char('`') + name + QLatin1Char('`') : QLatin1Char('"') + name + QLatin1Char('"');
 }
 
 // Every common kind of value, and a composite key whose names need quoting.
-QString CreateTable(TEngine engine)
+QString CreateTable(TDriver engine)
 {
     const auto q = [engine](const char* name) { return Quote(engine, QString::fromUtf8(name)); };
     QString bytes = QStringLiteral("blob"), stamp = QStringLiteral("timestamp"), real = QStringLiteral("double precision");
-    if (engine == TEngine::Postgres) {
+    if (engine == TDriver::Postgres) {
         bytes = QStringLiteral("bytea");
         stamp = QStringLiteral("timestamp(3)");
-    } else if (engine == TEngine::Mariadb) {
+    } else if (engine == TDriver::MariaDb) {
         stamp = QStringLiteral("datetime(3)");
         real = QStringLiteral("double");
     }
@@ -90,20 +88,20 @@ struct TRowSpec
     const char* Flag;
 };
 
-QString Insert(TEngine engine, const TRowSpec& row)
+QString Insert(TDriver engine, const TRowSpec& row)
 {
     const auto text = [engine](const char* value) {
         if (!value)
             return QStringLiteral("NULL");
         QString t = QString::fromUtf8(value).replace(QLatin1Char('\''), QStringLiteral("''"));
-        if (engine == TEngine::Mariadb)
+        if (engine == TDriver::MariaDb)
             t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         return QLatin1Char('\'') + t + QLatin1Char('\'');
     };
     const auto bare = [](const char* value) { return value ? QString::fromUtf8(value) : QStringLiteral("NULL"); };
     QString data = QStringLiteral("NULL");
     if (row.Data)
-        data = engine == TEngine::Postgres ? QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(row.Data))
+        data = engine == TDriver::Postgres ? QStringLiteral("decode('%1', 'hex')").arg(QString::fromLatin1(row.Data))
                                            : QStringLiteral("X'%1'").arg(QString::fromLatin1(row.Data));
     return QStringLiteral("INSERT INTO %1 VALUES (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)")
         .arg(Quote(engine, QStringLiteral("Sync Table")))
@@ -132,7 +130,7 @@ const TRowSpec Rows2[] = {
 };
 
 template <size_t N>
-QStringList Statements(TEngine engine, const TRowSpec (&rows)[N])
+QStringList Statements(TDriver engine, const TRowSpec (&rows)[N])
 {
     QStringList statements{CreateTable(engine)};
     for (const TRowSpec& row : rows)
@@ -153,7 +151,7 @@ const QStringList KeyPairs = {QStringLiteral("Order No<->Order No"), QStringLite
 // Where a script goes: the database on its engine.
 struct TTarget
 {
-    TEngine Engine;
+    TDriver Engine;
     QString Database;  // the file for SQLite
 };
 
@@ -167,82 +165,34 @@ void ApplyWithClient(const TTarget& target, const QStringList& script, const QSt
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     }
-    QProcess client;
-    client.setStandardInputFile(file);
-    switch (target.Engine) {
-    case TEngine::Sqlite:
-        client.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), target.Database});
-        break;
-    case TEngine::Postgres: {
-        const TPgServer& pg = TPgServer::Instance();
-        client.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                                              QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), pg.Socket,
-                                              QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"),
-                                              pg.User, QStringLiteral("-d"), target.Database});
-        break;
-    }
-    case TEngine::Mariadb: {
-        const TMariaDbServer& server = TMariaDbServer::Instance();
-        client.start(QStringLiteral("mariadb"), {QStringLiteral("--socket=") + server.Socket, QStringLiteral("-u"),
-                                                 server.User, target.Database});
-        break;
-    }
-    }
-    ASSERT_TRUE(client.waitForStarted()) << client.errorString();
-    ASSERT_TRUE(client.waitForFinished(120000));
-    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardError().toStdString() << "\nscript:\n"
-                                    << script.join(QLatin1Char('\n'));
+    const TCliRun client = RunClient(target.Engine, target.Database, file);
+    EXPECT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n'));
 }
 
-struct TEnginePair
-{
-    const char* Name;
-    TEngine System1;
-    TEngine System2;
-};
-
-std::string PairName(const testing::TestParamInfo<TEnginePair>& info)
-{
-    return info.param.Name;
-}
-
-bool Needs(const TEnginePair& pair, TEngine wanted)
-{
-    return pair.System1 == wanted || pair.System2 == wanted;
-}
-
-class SyncScript : public testing::TestWithParam<TEnginePair>
+class SyncScript : public testing::TestWithParam<TDriverPair>
 {
 protected:
     void SetUp() override
     {
-        if (Needs(GetParam(), TEngine::Postgres))
-            REQUIRE_POSTGRES();
-        if (Needs(GetParam(), TEngine::Mariadb))
-            REQUIRE_MARIADB();
+        REQUIRE_DRIVER(GetParam().One);
+        REQUIRE_DRIVER(GetParam().Two);
         SetComparisonHost(&FHost);
     }
     void TearDown() override { SetComparisonHost(nullptr); }
 
     template <size_t N>
-    TTarget Add(TEngine engine, const QString& alias, const TRowSpec (&rows)[N])
+    TTarget Add(TDriver engine, const QString& alias, const TRowSpec (&rows)[N])
     {
         return AddDatabase(engine, alias, Statements(engine, rows));
     }
 
-    TTarget AddDatabase(TEngine engine, const QString& alias, const QStringList& statements)
+    TTarget AddDatabase(TDriver engine, const QString& alias, const QStringList& statements)
     {
-        switch (engine) {
-        case TEngine::Sqlite: return {engine, FConfig.AddSqlite(alias, statements)};
-        case TEngine::Postgres: return {engine, FConfig.AddPostgres(alias, statements)};
-        case TEngine::Mariadb: return {engine, AddMysql(FConfig, alias, statements)};
-        }
-        return {};
+        return {engine, ::AddDatabase(FConfig, engine, alias, statements)};
     }
 
     // A table t of these columns and rows.
-    TTarget AddTable(TEngine engine, const QString& alias, const QString& columns, const QStringList& rows)
+    TTarget AddTable(TDriver engine, const QString& alias, const QString& columns, const QStringList& rows)
     {
         QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
         for (const QString& row : rows)
@@ -283,7 +233,7 @@ protected:
 // the comparison gives without it.
 TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
 {
-    const TEnginePair& pair = GetParam();
+    const TDriverPair& pair = GetParam();
     const struct
     {
         const char* Name;
@@ -295,8 +245,8 @@ TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
         SCOPED_TRACE(direction.Name);
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
-        const TTarget target1 = Add(pair.System1, one, Rows1);
-        const TTarget target2 = Add(pair.System2, two, Rows2);
+        const TTarget target1 = Add(pair.One, one, Rows1);
+        const TTarget target2 = Add(pair.Two, two, Rows2);
 
         const QStringList lines = Run(one, two, direction.CheckInSystem2, !direction.CheckInSystem2, false);
         const QStringList withScript = Run(one, two, direction.CheckInSystem2, !direction.CheckInSystem2, true);
@@ -324,16 +274,16 @@ TEST_P(SyncScript, AppliedScriptLeavesNoDifference)
 // by k; an empty column type leaves the engine out.
 TEST_P(SyncScript, HardValuesConverge)
 {
-    const TEnginePair& pair = GetParam();
+    const TDriverPair& pair = GetParam();
     const struct
     {
         const char* Name;
-        const char* Columns[3];  // SQLite, PostgreSQL, MariaDB
+        TPerDriver Columns;  // SQLite, PostgreSQL, MariaDB
         QStringList Rows1, Rows2;
         // A piece of System 2's script.
         const char* Written;
         // System 2's columns where they differ from System 1's.
-        const char* Columns2[3] = {nullptr, nullptr, nullptr};
+        TPerDriver Columns2 = {};
     } cases[] = {
         {"a double that needs 17 digits",
          {"k INTEGER, v DOUBLE", "k INTEGER, v DOUBLE PRECISION", "k INTEGER, v DOUBLE"},
@@ -371,16 +321,18 @@ TEST_P(SyncScript, HardValuesConverge)
     };
     int number = 0;
     for (const auto& c : cases) {
-        const QString columns1 = QString::fromLatin1(c.Columns[int(pair.System1)]);
-        const QString columns2 = QString::fromLatin1(c.Columns2[int(pair.System2)] ? c.Columns2[int(pair.System2)]
-                                                                                     : c.Columns[int(pair.System2)]);
+        ASSERT_NE(c.Columns.For(pair.One), nullptr) << c.Name << ": no column types for " << DriverText(pair.One);
+        ASSERT_NE(c.Columns.For(pair.Two), nullptr) << c.Name << ": no column types for " << DriverText(pair.Two);
+        const QString columns1 = QString::fromLatin1(c.Columns.For(pair.One));
+        const QString columns2 = QString::fromLatin1(c.Columns2.For(pair.Two) ? c.Columns2.For(pair.Two)
+                                                                                : c.Columns.For(pair.Two));
         if (columns1.isEmpty() || columns2.isEmpty())
             continue;
         SCOPED_TRACE(c.Name);
         const QString one = QStringLiteral("Hard1_%1").arg(++number);
         const QString two = QStringLiteral("Hard2_%1").arg(number);
-        AddTable(pair.System1, one, columns1, c.Rows1);
-        const TTarget target = AddTable(pair.System2, two, columns2, c.Rows2);
+        AddTable(pair.One, one, columns1, c.Rows1);
+        const TTarget target = AddTable(pair.Two, two, columns2, c.Rows2);
         RunOnT(one, two, false);
         const QString script = FHost.Script.join(QLatin1Char('\n'));
         EXPECT_TRUE(script.contains(QString::fromUtf8(c.Written))) << script.toStdString();
@@ -396,9 +348,9 @@ TEST_P(SyncScript, HardValuesConverge)
 // Both boxes ticked: System 2's script, then System 1's, each whole.
 TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
 {
-    const TEnginePair& pair = GetParam();
-    Add(pair.System1, QStringLiteral("One"), Rows1);
-    Add(pair.System2, QStringLiteral("Two"), Rows2);
+    const TDriverPair& pair = GetParam();
+    Add(pair.One, QStringLiteral("One"), Rows1);
+    Add(pair.Two, QStringLiteral("Two"), Rows2);
     Run(QStringLiteral("One"), QStringLiteral("Two"), true, true, true);
     const QStringList script = FHost.Script;
     ASSERT_EQ(script.size(), 14);
@@ -412,12 +364,19 @@ TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SyncScript,
-                         testing::Values(TEnginePair{"SQLite", TEngine::Sqlite, TEngine::Sqlite},
-                                         TEnginePair{"PostgreSQL", TEngine::Postgres, TEngine::Postgres},
-                                         TEnginePair{"MariaDB", TEngine::Mariadb, TEngine::Mariadb},
-                                         TEnginePair{"SQLiteToPostgreSQL", TEngine::Sqlite, TEngine::Postgres}),
-                         PairName);
+// Each engine with itself, and a file's rows into a server. Through ODBC
+// the script is written in the dialect of the server behind the data
+// source, which the server's own pair already applies with its client;
+// the tables here are written for the engines' own column types.
+std::vector<TDriverPair> ScriptPairs()
+{
+    std::vector<TDriverPair> pairs = SameDriverPairs(DriversExcept({TDriver::Odbc}));
+    pairs.push_back({TDriver::Sqlite, TDriver::Postgres});
+    return pairs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SyncScript, testing::ValuesIn(ScriptPairs()),
+                         [](const testing::TestParamInfo<TDriverPair>& info) { return DriverPairName(info.param, "To"); });
 
 // Nothing found, nothing written: no script and no heading.
 TEST(SyncScriptSqlite, NoDifferenceGivesNoScript)
@@ -425,8 +384,8 @@ TEST(SyncScriptSqlite, NoDifferenceGivesNoScript)
     TTempConfig config;
     TScriptHost host;
     SetComparisonHost(&host);
-    config.AddSqlite(QStringLiteral("One"), Statements(TEngine::Sqlite, Rows1));
-    config.AddSqlite(QStringLiteral("Two"), Statements(TEngine::Sqlite, Rows1));
+    config.AddSqlite(QStringLiteral("One"), Statements(TDriver::Sqlite, Rows1));
+    config.AddSqlite(QStringLiteral("Two"), Statements(TDriver::Sqlite, Rows1));
     host.KeyPairs = KeyPairs;
     CompareRows(QStringLiteral("One"), QStringLiteral("Sync Table"), QStringLiteral("Two"), QStringLiteral("Sync Table"),
                 true, true, true);
@@ -445,8 +404,8 @@ TEST(SyncScriptSqlite, DeletesRowsTheClearedPassFinds)
     SetComparisonHost(&host);
     const TRowSpec onlyIn2[] = {Same, Rows2[3]};
     const TRowSpec same[] = {Same};
-    config.AddSqlite(QStringLiteral("One"), Statements(TEngine::Sqlite, same));
-    config.AddSqlite(QStringLiteral("Two"), Statements(TEngine::Sqlite, onlyIn2));
+    config.AddSqlite(QStringLiteral("One"), Statements(TDriver::Sqlite, same));
+    config.AddSqlite(QStringLiteral("Two"), Statements(TDriver::Sqlite, onlyIn2));
     host.KeyPairs = KeyPairs;
     CompareRows(QStringLiteral("One"), QStringLiteral("Sync Table"), QStringLiteral("Two"), QStringLiteral("Sync Table"),
                 true, false, true);

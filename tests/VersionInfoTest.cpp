@@ -4,11 +4,11 @@
 #include "version/FileVersion.h"
 #include "version/VersionBlock.h"
 #include "version/VersionInfo.h"
+#include "tests/CliRun.h"
 #include "tests/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <functional>
@@ -213,10 +213,9 @@ TEST(VersionInfoTest, TheBlockToolTakesTheBuildsFlagsOverTheScripts)
         QStringList arguments{script, out};
         if (c.Flags)
             arguments << QString::fromLatin1(c.Flags);
-        QProcess run;
-        run.start(tool, arguments);
-        ASSERT_TRUE(run.waitForFinished(30000));
-        EXPECT_EQ(run.exitCode(), c.Exit) << run.readAllStandardError().toStdString();
+        const TCliRun run = RunCli(arguments, TCliOptions().Program(tool).LimitMs(30000));
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.Status, c.Exit) << run.Err;
         if (c.Exit != 0) {
             EXPECT_FALSE(QFile::exists(out));
             continue;

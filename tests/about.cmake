@@ -4,6 +4,7 @@
 # program built first.
 quorvane_add_test(version_info_test
   SOURCES VersionInfoTest.cpp TestMain.cpp
+  LIBS quorvane_clitestsupport
   ENVIRONMENT QUORVANE_EXE=$<TARGET_FILE:quorvane> QUORVANE_VERSION_FILE_FLAGS=${QUORVANE_VERSION_FILE_FLAGS}
               QUORVANE_VERSION_TOOL=$<TARGET_FILE:quorvane_version_block>)
 add_dependencies(version_info_test quorvane quorvane_version_block)

@@ -4,7 +4,7 @@
 # executable does not.
 quorvane_add_test(cli_test
   SOURCES CliTest.cpp CliCommandLineTest.cpp
-  LIBS quorvane_cli quorvane_uitestsupport util
+  LIBS quorvane_cli quorvane_uitestsupport quorvane_clitestsupport
   FIXTURES postgres
   ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
 add_dependencies(cli_test quorvane-cli)

@@ -3,7 +3,7 @@
 # ever, so the time limit is short.
 quorvane_add_test(regular_file_test
   SOURCES RegularFileTest.cpp
-  LIBS quorvane_cli quorvane_uitestsupport
+  LIBS quorvane_cli quorvane_uitestsupport quorvane_clitestsupport
   ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
 add_dependencies(regular_file_test quorvane-cli)
 set_tests_properties(regular_file_test PROPERTIES TIMEOUT 120)
