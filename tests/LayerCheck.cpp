@@ -54,6 +54,14 @@ struct TLayer
     }
 };
 
+// The engine headers a comparison may include: SQL text and a record of
+// what an engine can do, nothing that speaks to a database.
+bool IsPlainEngineData(const std::string& header)
+{
+    const std::string name = fs::path(header).filename().string();
+    return name == "Dialect.h" || name == "EngineCapabilities.h";
+}
+
 // The layer a path from the source root lies in, if any.
 std::optional<TLayer> LayerOf(const fs::path& path)
 {
@@ -140,8 +148,11 @@ private:
         }
         if (target->Rank > own.Rank)
             Report(file, include, "climbs a layer: " + own.Name() + " is below " + target->Name());
-        if (own.Folder == "compare" && (target->Folder == "engine" || target->InEngines()))
-            Report(file, include, "compare/ never includes engine/ or engines/: a comparison asks the open database's handle");
+        // The dialect writes SQL text and the capabilities are a plain record;
+        // neither reaches a database, so a comparison may hold them.
+        if (own.Folder == "compare" && (target->InEngines() || (target->Folder == "engine" && !IsPlainEngineData(include.Header))))
+            Report(file, include, "compare/ never includes engine/ or engines/: a comparison asks the open database's handle "
+                                  "(engine/Dialect.h and engine/EngineCapabilities.h aside)");
         if (own.InEngines() && !own.Engine.empty() && target->InEngines() && !target->Engine.empty()
             && target->Engine != own.Engine && target->Engine != "common")
             Report(file, include, "crosses engines: " + own.Name() + " never includes " + target->Name());

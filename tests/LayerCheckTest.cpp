@@ -19,7 +19,8 @@ struct TFile
 };
 
 // Every layer including from those below it, an engine its own files and
-// the shared helpers, the factory the engines, access/ the factory, ui/ and
+// the shared helpers, the factory the engines, access/ the factory, a
+// comparison the dialect and the capabilities record, ui/ and
 // app/ widgets, tests/ anything; Qt's other modules anywhere.
 const TFile CleanTree[] = {
     {"base/Errors.h", "#pragma once\n#include <QString>\n"},
@@ -37,6 +38,7 @@ const TFile CleanTree[] = {
     {"access/Session.cpp", "#include \"engines/EngineFactory.h\"\n#include \"engine/Engine.h\"\n"},
     {"grid/Table.cpp", "#include \"access/Session.h\"\n"},
     {"compare/rows/RowDif.cpp", "#include \"compare/rows/RowDif.h\"\n#include \"grid/Table.h\"\n"},
+    {"compare/sync/SyncScript.h", "#include \"engine/Dialect.h\"\n#include \"engine/EngineCapabilities.h\"\n"},
     {"version/VersionInfo.cpp", "#include \"compare/rows/RowDif.h\"\n#include <QtCore/qglobal.h>\n"},
     {"resources/GuiResources.h", "#include <QIcon>\n"},
     {"ui/fmMain.cpp",
@@ -76,7 +78,7 @@ TEST(LayerCheck, ATreeKeepingTheLayersPasses)
     const TCliRun run = Check(dir.path());
     EXPECT_EQ(run.Status, 0) << run.Out.toStdString();
     // tests/ and bench/ are not read.
-    EXPECT_EQ(run.Out, QByteArray("17 files read, every include within the layers\n"));
+    EXPECT_EQ(run.Out, QByteArray("18 files read, every include within the layers\n"));
     EXPECT_EQ(run.Err, QString());
 }
 
@@ -88,7 +90,8 @@ TEST(LayerCheck, EachBrokenRuleIsNamedWithFileLineAndHeader)
     const QString crosses = QStringLiteral("crosses engines: ");
     const QString outside = QStringLiteral(
         "reaches an engine from outside engines/: only access/ includes one, and only the factory engines/EngineFactory.h");
-    const QString compare = QStringLiteral("compare/ never includes engine/ or engines/: a comparison asks the open database's handle");
+    const QString compare = QStringLiteral("compare/ never includes engine/ or engines/: a comparison asks the open database's handle "
+        "(engine/Dialect.h and engine/EngineCapabilities.h aside)");
     const QString widget = QStringLiteral(" is a Qt Widgets header, which only ui/ and app/ include");
     const struct
     {
@@ -133,7 +136,7 @@ TEST(LayerCheck, EachBrokenRuleIsNamedWithFileLineAndHeader)
             expected += QStringLiteral("%1:3: #include %2: %3\n").arg(QString::fromLatin1(c.Path), QString::fromLatin1(c.Include), rule);
         const bool added = std::none_of(std::begin(CleanTree), std::end(CleanTree),
                                         [&](const TFile& file) { return qstrcmp(file.Path, c.Path) == 0; });
-        expected += QStringLiteral("%1 include(s) break the layers, in %2 files read\n").arg(c.Rules.size()).arg(added ? 18 : 17);
+        expected += QStringLiteral("%1 include(s) break the layers, in %2 files read\n").arg(c.Rules.size()).arg(added ? 19 : 18);
         EXPECT_EQ(QString::fromUtf8(run.Out), expected);
     }
 }
