@@ -16,6 +16,27 @@ const TDialect& TOpenDatabase::Dialect() const
     return FEngine->Dialect();
 }
 
+const TEngineCapabilities& TOpenDatabase::Capabilities() const
+{
+    return FEngine->Capabilities();
+}
+
+TKeyOrdering TOpenDatabase::KeyOrdering(const QString& table, const QString& field) const
+{
+    QSqlDatabase db = Db();
+    return Run([&] { return FEngine->KeyOrdering(db, table, field, FName); });
+}
+
+QString TOpenDatabase::LookupBlockSQL(const QString& table, const QStringList& fields, int count) const
+{
+    QSqlDatabase db = Db();
+    return Run([&] {
+        const QString tableSQL = FEngine->TableReference(db, table, FName);
+        const QStringList casts = FEngine->PrepareLookupBlock(db, tableSQL, table, fields, FName);
+        return FEngine->Dialect().LookupBlock(tableSQL, fields, casts, count);
+    });
+}
+
 bool TOpenDatabase::InReadTransaction() const
 {
     return Session.InReadTransaction(FConnectionName);

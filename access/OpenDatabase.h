@@ -5,9 +5,12 @@
 #pragma once
 
 #include "base/Exception.h"
+#include "engine/EngineCapabilities.h"
+#include "values/KeyOrder.h"
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 class TDialect;
@@ -31,6 +34,21 @@ public:
     const QString& ConnectionName() const { return FConnectionName; }
     // Whether the connection runs inside a read transaction of the session.
     bool InReadTransaction() const;
+    // Whether the two are one connection, which reads one table at a time
+    // where the engine cannot stream two at once.
+    bool SharesConnectionWith(const TOpenDatabase& other) const { return FConnectionName == other.FConnectionName; }
+
+    // What the engine can do, for the walks and the grid to choose by.
+    const TEngineCapabilities& Capabilities() const;
+    // How a field of a table (as the table spells it) compares and sorts,
+    // with the ORDER BY term that sorts it that way.
+    TKeyOrdering KeyOrdering(const QString& table, const QString& field) const;
+    // A statement (":name" parameters) that looks count keys up in a table
+    // at once, each decided as "where field1 = :b<j>_1 and ..." decides key
+    // j (from 1): its rows are the first row each key finds, in the order of
+    // j, the first column giving j and the table's fields following. Only
+    // where Capabilities().LookupBlockSize is above 0.
+    QString LookupBlockSQL(const QString& table, const QStringList& fields, int count) const;
 
     // Runs work, its failures told as Raise tells them; returns what work
     // returns.

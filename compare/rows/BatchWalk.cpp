@@ -5,7 +5,8 @@
 
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
-#include "access/RowReading.h"
+#include "access/OpenDatabase.h"
+#include "access/Session.h"
 
 #include <vector>
 
@@ -88,11 +89,13 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
 {
     const int keyCount = int(pass.WalkedNames.size());
     const int count = pass.Keys.RecordCount();
-    const int block = qMin(LookupBlockSize(pass.WalkedDatabase), LookupBlockSize(pass.SearchedDatabase));
+    const TOpenDatabase walked = Session.Open(pass.WalkedDatabase);
+    const TOpenDatabase searched = Session.Open(pass.SearchedDatabase);
+    const int block = qMin(walked.Capabilities().LookupBlockSize, searched.Capabilities().LookupBlockSize);
     TQuery lookup, reRead, holder;
     // The lookup and the re-read run side by side where they have a
     // connection each.
-    const bool overlap = pass.Reports && SeparateConnections(pass.SearchedDatabase, pass.WalkedDatabase);
+    const bool overlap = pass.Reports && !searched.SharesConnectionWith(walked);
     lookup.SetDatabaseName(pass.SearchedDatabase);
     reRead.SetDatabaseName(pass.WalkedDatabase);
     bool textsSet = false;
@@ -105,8 +108,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(LookupBlockSQL(pass.SearchedDatabase, pass.SearchedTable, pass.SearchedNames, size));
-            reRead.SetSQLText(LookupBlockSQL(pass.WalkedDatabase, pass.WalkedTable, pass.WalkedNames, size));
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size));
             textsSet = true;
         }
         lookup.Close();

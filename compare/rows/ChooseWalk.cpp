@@ -1,6 +1,7 @@
 #include "compare/rows/ChooseWalk.h"
 
-#include "access/RowReading.h"
+#include "access/OpenDatabase.h"
+#include "access/Session.h"
 #include "values/KeyOrder.h"
 
 #include <vector>
@@ -58,10 +59,12 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     bool exact = !names1.isEmpty();
     order1.clear();
     order2.clear();
+    const TOpenDatabase database1 = Session.Open(context.FDatabase1);
+    const TOpenDatabase database2 = Session.Open(context.FDatabase2);
     std::vector<TKeyOrdering> orderings1, orderings2;
     for (int i = 0; i < names1.size(); ++i) {
-        const TKeyOrdering ordering1 = KeyOrdering(context.FDatabase1, context.FTableName1, names1[i]);
-        const TKeyOrdering ordering2 = KeyOrdering(context.FDatabase2, context.FTableName2, names2[i]);
+        const TKeyOrdering ordering1 = database1.KeyOrdering(context.FTableName1, names1[i]);
+        const TKeyOrdering ordering2 = database2.KeyOrdering(context.FTableName2, names2[i]);
         exact = exact && ordering1.Compare == ordering2.Compare
                 && ClientCanOrder(ordering1.Compare, FieldType(table1, names1[i]))
                 && ClientCanOrder(ordering2.Compare, FieldType(table2, names2[i]));
@@ -69,16 +72,17 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
         orderings2.push_back(ordering2);
     }
     TRowStrategy strategy = ForcedStrategy;
-    const bool streams = StreamsOrderedRows(context.FDatabase1, context.FDatabase2);
+    const bool streams = database1.Capabilities().StreamsOrderedRows && database2.Capabilities().StreamsOrderedRows;
     // Two tables of one connection that reads one table at a time cannot be
     // merged, even when told to.
-    const bool sideBySide = StreamsSideBySide(context.FDatabase1, context.FDatabase2);
+    const bool sideBySide = !database1.SharesConnectionWith(database2) || database1.Capabilities().StreamsTwoAtOnce;
     // A fixed-length text key is looked up one at a time: a block's typed
     // values do not yet find such a key as a lookup of its own does.
     bool fixedText = false;
     for (int i = 0; i < names1.size(); ++i)
         fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
-    const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
+    const bool batches = !fixedText && database1.Capabilities().LookupBlockSize > 0
+                         && database2.Capabilities().LookupBlockSize > 0;
     if (strategy == TRowStrategy::Automatic)
         strategy = exact && streams && sideBySide ? TRowStrategy::Merge
                                                   : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);

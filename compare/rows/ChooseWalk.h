@@ -1,5 +1,5 @@
 // The one place that chooses how a run walks its two tables, from what the
-// databases tell of their rows (access/RowReading): a merge of both tables
+// open databases tell of their rows (their capabilities): a merge of both tables
 // read whole in key order, where the client decides the order and equality
 // of the keys exactly (values/KeyOrder); lookups of many keys per
 // statement, where only the databases can; one lookup per row where
