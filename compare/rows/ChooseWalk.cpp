@@ -1,5 +1,6 @@
 #include "compare/rows/ChooseWalk.h"
 
+#include "access/OpenDatabase.h"
 #include "access/RowReading.h"
 #include "values/KeyOrder.h"
 
@@ -20,6 +21,14 @@ TFieldType FieldType(const TTable& table, const QString& name)
         if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
             return def.DataType;
     return ftUnknown;
+}
+
+// Whether a block lookup's result, a position and then every field of the
+// table, fits in one result of the table's engine.
+bool LookupBlockFits(const QString& databaseName, const TTable& table)
+{
+    const int limit = Session.Open(databaseName).Engine().Capabilities().ResultColumnLimit;
+    return limit <= 0 || table.FieldDefs().size() + 1 <= limit;
 }
 
 } // namespace
@@ -78,7 +87,10 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     bool fixedText = false;
     for (int i = 0; i < names1.size(); ++i)
         fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
-    const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0;
+    // A table at its engine's column limit is looked up a row at a time,
+    // which reads the row alone.
+    const bool batches = !fixedText && LookupBlockSize(context.FDatabase1) > 0 && LookupBlockSize(context.FDatabase2) > 0
+                         && LookupBlockFits(context.FDatabase1, table1) && LookupBlockFits(context.FDatabase2, table2);
     if (strategy == TRowStrategy::Automatic)
         strategy = exact && streams && sideBySide ? TRowStrategy::Merge
                                                   : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);
