@@ -38,4 +38,8 @@ struct TEngineCapabilities
     // How many keys one statement of the dialect's block lookup takes at
     // most; 0 where the engine looks keys up one at a time.
     int LookupBlockSize = 0;
+    // How many columns one result may hold at most; 0 where the engine
+    // sets no bound a table could reach. The block lookup reads a column
+    // of its own before a table's.
+    int ResultColumnLimit = 0;
 };

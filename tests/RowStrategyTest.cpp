@@ -365,6 +365,56 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
     EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
 }
 
+// A table with as many columns as its engine allows (SQLite's 2,000,
+// PostgreSQL's 1,600; a MariaDB row runs out of room before its 4,096) is
+// compared by every walk that can read it: no walk selects a key twice, and
+// a block lookup, which reads a column of its own, gives way to a lookup a
+// row where that column would not fit. The scripts are fed as well.
+TEST_P(RowStrategies, ATableAtItsEnginesColumnLimit)
+{
+    const auto limit = [](TDriver engine) { return engine == TDriver::Sqlite ? 2000 : engine == TDriver::Postgres ? 1600 : 0; };
+    const int columns = qMin(limit(GetParam().One), limit(GetParam().Two));
+    if (columns == 0)
+        GTEST_SKIP() << "a row of the engine runs out of room before its column limit";
+    QStringList fields{QStringLiteral("id INTEGER")};
+    for (int i = 1; i < columns; ++i)
+        fields << QStringLiteral("c%1 INTEGER").arg(i);
+    const QString create = QStringLiteral("CREATE TABLE t (%1)").arg(fields.join(QStringLiteral(", ")));
+    const QString last = QStringLiteral("c%1").arg(columns - 1);
+    const auto row = [&](int id, int value) {
+        return QStringLiteral("INSERT INTO t (id, c1, c700, %1) VALUES (%2, %2, %3, %2)").arg(last).arg(id).arg(value);
+    };
+    ++FNumber;
+    Add(GetParam().One, One(), {create, row(1, 1), row(2, 2), row(3, 3), row(4, 4)});
+    Add(GetParam().Two, Two(), {create, row(1, 1), row(2, 20), row(3, 3)});
+    const QStringList expected{QStringLiteral("Field : c700 is different in id = 2 "),
+                               QStringLiteral("Row : id = 4  is not in System 2"),
+                               QStringLiteral("Field : c700 is different in id = 2 ")};
+    // A block lookup's position and the table's columns fit in a result
+    // (SQLite's 2,000 columns, PostgreSQL's 1,664) unless the table is
+    // SQLite's widest.
+    const bool blocksFit = columns + 1 <= 2000;
+    for (const TRowStrategy strategy : Strategies) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        SetRowStrategyForTesting(strategy);
+        FHost.Shown.clear();
+        FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
+        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+        EXPECT_EQ(LastRowStrategy(), strategy == TRowStrategy::Batch && !blocksFit ? TRowStrategy::PerRow : strategy);
+        EXPECT_EQ(FHost.Shown.value(0), expected);
+    }
+    // "Generate SQL": the walked rows are read whole, each key once.
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
+    FHost.Shown.clear();
+    CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, true);
+    const QStringList shown = FHost.Shown.value(0);
+    ASSERT_GT(shown.size(), expected.size());
+    EXPECT_EQ(shown.mid(0, expected.size()), expected);
+    const QStringList script = shown.mid(expected.size());
+    EXPECT_EQ(script.filter(QStringLiteral("INSERT INTO")).size(), 1) << script.join(QLatin1Char('\n')).left(2000).toStdString();
+    EXPECT_EQ(script.filter(QStringLiteral("UPDATE")).size(), 2) << script.join(QLatin1Char('\n')).left(2000).toStdString();
+}
+
 // Empty tables and a failure part way: every way ends alike.
 TEST_P(RowStrategies, EmptyTablesAndAFailure)
 {

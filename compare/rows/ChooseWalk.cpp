@@ -23,6 +23,14 @@ TFieldType FieldType(const TTable& table, const QString& name)
     return ftUnknown;
 }
 
+// Whether a block lookup's result, a position and then every field of the
+// table, fits in one result of the table's engine.
+bool LookupBlockFits(const TOpenDatabase& database, const TTable& table)
+{
+    const int limit = database.Capabilities().ResultColumnLimit;
+    return limit <= 0 || table.FieldDefs().size() + 1 <= limit;
+}
+
 } // namespace
 
 void SetRowStrategyForTesting(TRowStrategy strategy)
@@ -81,8 +89,11 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     bool fixedText = false;
     for (int i = 0; i < names1.size(); ++i)
         fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
+    // A table at its engine's column limit is looked up a row at a time,
+    // which reads the row alone.
     const bool batches = !fixedText && database1.Capabilities().LookupBlockSize > 0
-                         && database2.Capabilities().LookupBlockSize > 0;
+                         && database2.Capabilities().LookupBlockSize > 0 && LookupBlockFits(database1, table1)
+                         && LookupBlockFits(database2, table2);
     if (strategy == TRowStrategy::Automatic)
         strategy = exact && streams && sideBySide ? TRowStrategy::Merge
                                                   : (batches ? TRowStrategy::Batch : TRowStrategy::PerRow);

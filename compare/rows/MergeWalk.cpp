@@ -87,7 +87,8 @@ QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::ve
 struct TMergeSide
 {
     TQuery& Rows;
-    int KeyCount;
+    // Where each key stands in the row.
+    const std::vector<int>& KeyFields;
     const std::vector<TKeyCompare>& Compares;
     int Tag;
     TKey Key;
@@ -100,8 +101,8 @@ struct TMergeSide
     {
         if (Rows.Eof())
             return;
-        for (int i = 0; i < KeyCount; ++i)
-            ReadKeyValue(*Rows.Fields(i), Compares[i], Key[i]);
+        for (size_t i = 0; i < KeyFields.size(); ++i)
+            ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i]);
     }
     void Advance()
     {
@@ -125,18 +126,19 @@ void MergeRows(TRowWalk& walk)
     // As the strategy found them: the key queries may hold their
     // connections while they are read.
     const std::vector<TKeyCompare>& compares = context.FKeyCompares;
-    TMergeSide side1{*context.FKeyQuery1, keyCount, compares, 1, TKey(keyCount), TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, keyCount, compares, 2, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, compares, 1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, compares, 2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
-    const std::vector<int> pairs1 = PairFields(side2.Rows, keyCount, side1.Rows, keyCount);
-    const std::vector<int> pairs2 = PairFields(side1.Rows, keyCount, side2.Rows, keyCount);
-    TRowValues values1(side1.Rows, keyCount);
-    TRowValues values2(side2.Rows, keyCount);
+    // The rows are read whole, their keys among their fields.
+    const std::vector<int> pairs1 = PairFields(side2.Rows, 0, side1.Rows, 0);
+    const std::vector<int> pairs2 = PairFields(side1.Rows, 0, side2.Rows, 0);
+    TRowValues values1(side1.Rows, 0);
+    TRowValues values2(side2.Rows, 0);
     if (reports1)
         for (size_t k = 0; k < pairs1.size(); ++k)
             if (pairs1[k] >= 0) {
-                values1.Needed[size_t(pairs1[k] - keyCount)] = true;
+                values1.Needed[size_t(pairs1[k])] = true;
                 values2.Needed[k] = true;
             }
     // (A field paired from side 1 is paired from side 2 too: the names
@@ -145,14 +147,14 @@ void MergeRows(TRowWalk& walk)
         for (size_t k = 0; k < pairs2.size(); ++k)
             if (pairs2[k] >= 0) {
                 values1.Needed[k] = true;
-                values2.Needed[size_t(pairs2[k] - keyCount)] = true;
+                values2.Needed[size_t(pairs2[k])] = true;
             }
     TQuery holder;
 
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
         if (reports) {
-            HoldKey(holder, side.Rows, keyCount);
+            HoldKey(holder, side.Rows, side.KeyFields);
             ReportMissingRow(walk, pass, holder);
         }
         side.Advance();
@@ -167,7 +169,7 @@ void MergeRows(TRowWalk& walk)
                 walk.Progress.SetBarPosition(side.Tag, side.Position);
             firstRow = false;
             if (reports && !differing.isEmpty()) {
-                HoldKey(holder, side.Rows, keyCount);
+                HoldKey(holder, side.Rows, side.KeyFields);
                 for (const QString& name : differing)
                     ReportDifferentField(walk, pass, name, holder);
             }

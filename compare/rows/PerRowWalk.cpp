@@ -14,6 +14,8 @@ namespace {
 struct TPass
 {
     TQuery& KeyQuery;
+    // Where each key stands among the key query's fields.
+    const std::vector<int>& KeyFields;
     TQuery& Lookup;
     TQuery& ReRead;
     // The walked side's key names, for the result lines.
@@ -40,7 +42,7 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
-        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.SearchedNames);
+        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames);
         pass.Lookup.SetSQLText(pass.LookupStart + condition);
         pass.Lookup.Open();
         const bool missing = pass.Lookup.Eof();
@@ -52,9 +54,9 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
                 CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
         }
         if (script) {
-            // The key query brings the walked row in full after its keys.
+            // The key query brings the walked row in full.
             if (missing)
-                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery, int(pass.WalkedNames.size())));
+                script->RowMissing(pass.Tag, ReadSyncRow(pass.KeyQuery));
             else if (!differing.isEmpty())
                 script->FieldsDiffer(pass.Tag, ReadSyncRow(pass.ReRead), differing);
         }
@@ -66,7 +68,7 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
 void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
 {
     TRowCompareContext& context = walk.Context;
-    CheckRows(walk, {*context.FKeyQuery1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
+    CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
                      QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
 }
@@ -75,7 +77,7 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
 void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
 {
     TRowCompareContext& context = walk.Context;
-    CheckRows(walk, {*context.FKeyQuery2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
+    CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
                      QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
 }
@@ -90,13 +92,12 @@ void LookUpEachRow(TRowWalk& walk)
     CheckRowsInSystem1(walk, context.FTableSQL1);
 }
 
-QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames)
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
+                    const QStringList& SearchedNames)
 {
     Lookup.Params().Clear();
     for (int i = 0; i < SearchedNames.size(); ++i) {
-        // The key query's fields stand in select-list order, so field i is
-        // the key of pair i in the current row.
-        TField& key = *KeyQuery.Fields(i);
+        TField& key = *KeyQuery.Fields(KeyFields[size_t(i)]);
         Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
         BindParamValue(Lookup, key.DataType(), key);
     }

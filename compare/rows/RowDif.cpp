@@ -4,6 +4,9 @@
 #include "compare/rows/ChooseWalk.h"
 #include "compare/rows/RowWalk.h"
 #include "compare/sync/SyncScript.h"
+#include "base/Exception.h"
+
+#include <vector>
 
 namespace {
 
@@ -18,20 +21,44 @@ void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& t
                       + KeyCondition(QuotedNames(databaseName, names)));
 }
 
-// "Select <keys> from <table>"; for the scripts each row follows its keys
-// in full. The keys then go under names of their own, since some servers
-// refuse a counted result that names a field twice.
+// "Select <keys> from <table>"; for the scripts each row in full, its keys
+// read where they stand in it.
 QString KeyQueryText(const QString& databaseName, TTable& table, const QStringList& names, bool wholeRows)
 {
-    const QStringList quoted = QuotedNames(databaseName, names);
     const QString tableSQL = table.SQLName();
     if (!wholeRows)
-        return QStringLiteral("Select ") + JoinKeyNames(quoted) + QStringLiteral(" from ") + tableSQL;
-    QStringList items;
-    for (qsizetype i = 0; i < quoted.size(); ++i)
-        items << quoted[i] + QStringLiteral(" as ") + Session.QuoteName(databaseName, QStringLiteral("quorvane_key_%1").arg(i + 1));
-    items << tableSQL + QStringLiteral(".*");
-    return QStringLiteral("Select ") + JoinKeyNames(items) + QStringLiteral(" from ") + tableSQL;
+        return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(databaseName, names)) + QStringLiteral(" from ")
+               + tableSQL;
+    return QStringLiteral("Select ") + tableSQL + QStringLiteral(".* from ") + tableSQL;
+}
+
+// Where each key name's field stands in the query's row: the field of
+// exactly that name, else one whose name differs in letter case only, as
+// the database resolved the name.
+std::vector<int> KeyFieldsInRow(TQuery& rows, const QStringList& names)
+{
+    std::vector<int> positions;
+    positions.reserve(size_t(names.size()));
+    for (const QString& name : names) {
+        TField* field = FieldOfName(rows, name);
+        int position = -1;
+        for (int n = 0; field && n < rows.FieldCount() && position < 0; ++n)
+            if (rows.Fields(n) == field)
+                position = n;
+        if (position < 0)
+            throw Exception(QStringLiteral("Field '%1' not found").arg(name));
+        positions.push_back(position);
+    }
+    return positions;
+}
+
+// The first count fields, where a query reads the keys alone.
+std::vector<int> LeadingFields(qsizetype count)
+{
+    std::vector<int> positions(static_cast<size_t>(count));
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = int(i);
+    return positions;
 }
 
 // The rows of a table. A merge reads every row, so this is what its key
@@ -128,15 +155,15 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     } closing{Context};
 
     // The strategy decides what the key queries read: the keys alone, or
-    // for a merge the keys followed by every field.
+    // for a merge every field, its keys among them.
     QStringList order1, order2;
     Context.FStrategy = ChooseWalk(Context, Names1, Names2, order1, order2);
     const bool merge = Context.FStrategy == TRowStrategy::Merge;
     const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
                                       const QStringList& order) {
-        return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
-               + (merge ? QStringLiteral(", q.* from ") + table + QStringLiteral(" q")
-                        : QStringLiteral(" from ") + table)
+        return (merge ? QStringLiteral("Select q.* from ") + table + QStringLiteral(" q")
+                      : QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
+                            + QStringLiteral(" from ") + table)
                + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     };
     // Counted before the key queries open, which may hold their
@@ -167,6 +194,13 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2));
     }
     Context.FKeyQuery2->Open();
+    if (merge || Context.FGenerateSQL) {
+        Context.FKeyFields1 = KeyFieldsInRow(*Context.FKeyQuery1, Names1);
+        Context.FKeyFields2 = KeyFieldsInRow(*Context.FKeyQuery2, Names2);
+    } else {
+        Context.FKeyFields1 = LeadingFields(Names1.size());
+        Context.FKeyFields2 = LeadingFields(Names2.size());
+    }
 
     WalkKeyRows(Context, Names1, Names2);
 }

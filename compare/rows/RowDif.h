@@ -42,6 +42,12 @@ struct TRowCompareContext
     // The key fields of every row of each side's table.
     std::unique_ptr<TQuery> FKeyQuery1;
     std::unique_ptr<TQuery> FKeyQuery2;
+    // Where each key pair's field stands among its key query's fields: the
+    // first ones where the query reads the keys alone, their places in the
+    // row where it reads whole rows (a table may have as many columns as
+    // its engine allows in a result, so no key is read twice).
+    std::vector<int> FKeyFields1;
+    std::vector<int> FKeyFields2;
     // On System 1: its rows that carry one System 2 key (pass 2).
     std::unique_ptr<TQuery> FLookupQuery1;
     // On System 2: its rows that carry one System 1 key (pass 1).
@@ -82,7 +88,7 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
 
 // Splits the pairs, opens both key queries inside one read transaction per
 // database, walks them and closes everything it opened. With "Generate SQL"
-// the key queries bring each row in full after its keys, for the scripts.
+// the key queries bring each row in full, for the scripts.
 void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs);
 
 // For each pair: the characters before its first "<->" into Names1, the

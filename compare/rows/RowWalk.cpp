@@ -50,6 +50,16 @@ void HoldKey(TQuery& holder, TQuery& keys, int count)
     }
 }
 
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions)
+{
+    holder.Params().Clear();
+    for (int i = 0; i < int(positions.size()); ++i) {
+        TField& field = *keys.Fields(positions[size_t(i)]);
+        holder.Params().CreateParam(field.DataType(), HolderParamName(i), ptInput);
+        BindParamValue(holder, field.DataType(), field);
+    }
+}
+
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst)
 {
     std::vector<int> pairs;

@@ -42,10 +42,12 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
 
 // The lookup per row's steps.
 // Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
-// of the key query's field at that position and bound from it, and returns
+// of the key query's field of that key and bound from it, and returns
 // the condition "<name1> = :k1 and <name2> = :k2 ..." over SearchedNames,
 // the searched side's key names as SQL text.
-QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const QStringList& SearchedNames);
+// KeyFields gives where each key stands among the key query's fields.
+QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
+                    const QStringList& SearchedNames);
 
 // Reads the walked row again through ReRead (on the walked side, its text
 // set) with Found's key values and adds to Results a "Field : " line for each
@@ -68,9 +70,11 @@ QString KeyParamName(int index);
 // "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
 QString KeyCondition(const QStringList& quotedNames);
 
-// Binds the key fields of the current row (the first count fields of keys)
-// to the holder's parameters, as a lookup would bind them.
+// Binds the key fields of the current row (the first count fields of keys,
+// or those at the given positions) to the holder's parameters, as a lookup
+// would bind them.
 void HoldKey(TQuery& holder, TQuery& keys, int count);
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions);
 // The parameter name a key's value takes in the key holder.
 QString HolderParamName(int index);
 

@@ -159,6 +159,9 @@ TPostgresEngine::TPostgresEngine()
                   .OwnStream = true,
                   .WatchesServer = true,
                   .LookupBlockSize = 1000,
+                  // A table has at most 1600 columns, so a block lookup
+                  // always fits.
+                  .ResultColumnLimit = 1664,
               },
               std::make_unique<TPostgresDialect>())
 {

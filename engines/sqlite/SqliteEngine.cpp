@@ -285,6 +285,8 @@ TSqliteEngine::TSqliteEngine()
                   .BrowsesInPages = true,
                   // SQLite joins at most 500 selects into one.
                   .LookupBlockSize = 500,
+                  // SQLITE_MAX_COLUMN as built: also what a table may have.
+                  .ResultColumnLimit = 2000,
               },
               std::make_unique<TSqliteDialect>())
 {
