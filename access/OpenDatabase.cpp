@@ -77,3 +77,26 @@ void TOpenDatabase::Raise(const Exception& error) const
     }
     throw Exception(message, kind, FName);
 }
+
+void TOpenDatabase::RaiseOnRow(const Exception& error, const QString& row) const
+{
+    const TErrorKind kind = error.Kind();
+    if (CancelPending() || (kind != TErrorKind::General && kind != TErrorKind::Sql && kind != TErrorKind::Conversion))
+        Raise(error);
+    QSqlDatabase db = Db();
+    const QString where = DatabasePlace(FName, FEngine->FileName(db));
+    const QString start = where + QStringLiteral(": ");
+    // A value the client could not read or compare touched no connection:
+    // the driver's state has nothing to say about it.
+    if (error.DatabaseName().isEmpty() && kind != TErrorKind::Sql)
+        throw Exception(where + row + QStringLiteral(": ") + error.Message(), kind, FName);
+    try {
+        Raise(error);
+    } catch (const Exception& named) {
+        // Only a failure told as this database's plain one is the row's;
+        // a lost connection found by the driver's state stays as it is.
+        if (named.DatabaseName() != FName || named.Kind() != kind || !named.Message().startsWith(start))
+            throw;
+        throw Exception(where + row + QStringLiteral(": ") + named.Message().mid(start.size()), kind, FName);
+    }
+}

@@ -69,6 +69,12 @@ public:
     // that name their database already, misuse and cancelling go on as they
     // are; whatever fails once the user asked to stop is the stop itself.
     [[noreturn]] void Raise(const Exception& error) const;
+    // A failure on one row's values raised as Raise raises it, with where in
+    // the database it happened (", table 't', row k = 7, field 'v'") after
+    // the database's name. Only a statement's, a value's or a reading's
+    // failure is about the row; the others (lost connection, timeout,
+    // cancelling, misuse) go on as Raise tells them.
+    [[noreturn]] void RaiseOnRow(const Exception& error, const QString& row) const;
 
 private:
     friend class TSession;

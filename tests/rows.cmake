@@ -9,3 +9,9 @@ quorvane_add_test(rowdif_test
 quorvane_add_test(rowstrategy_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowStrategyTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
+
+# A failure on one row's value names the database, the table, the row's
+# key and the field.
+quorvane_add_test(rowfailure_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFailureTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

@@ -7,6 +7,7 @@
 #include "compare/rows/KeyBinding.h"
 #include "access/OpenDatabase.h"
 #include "access/Session.h"
+#include "base/Exception.h"
 
 #include <vector>
 
@@ -30,11 +31,13 @@ TVariant NothingRead(TFieldType type)
 // count as read from nothing. Each walked value is read before its found
 // one; two that are the same raw value of one field type are the same once
 // the walked one is known to read.
-QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const std::vector<int>& pairs)
+// At gives the pair being compared, for a failure to name its field.
+QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const std::vector<int>& pairs, size_t& at)
 {
     QStringList names;
     TRawValue walkedRaw, foundRaw;
     for (size_t k = 0; k < pairs.size(); ++k) {
+        at = k;
         if (pairs[k] < 0)
             continue;
         TField& foundField = *found.Fields(foundFirst + int(k));
@@ -56,10 +59,12 @@ QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const
     return names;
 }
 
-QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walkedShape, const std::vector<int>& pairs)
+QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walkedShape, const std::vector<int>& pairs,
+                                     size_t& at)
 {
     QStringList names;
     for (size_t k = 0; k < pairs.size(); ++k) {
+        at = k;
         if (pairs[k] < 0)
             continue;
         TField& foundField = *found.Fields(foundFirst + int(k));
@@ -104,6 +109,47 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     std::vector<TParam> keys;
     std::vector<TParam> nothing;
     std::vector<int> pairs;
+    std::vector<int> keyFields(size_t(qMax(keyCount, 0)));
+    for (int k = 0; k < keyCount; ++k)
+        keyFields[size_t(k)] = k;
+
+    // A block statement refused by its database names the row whose key
+    // value the database's message quotes, where just one row's does, else
+    // the block's first and last rows.
+    const auto raiseOnBlock = [&](const Exception& error, int rows, const QString& database, const QString& table,
+                                  const QStringList& names) {
+        int culprit = 0;
+        QStringList fields;
+        for (int j = 1; j <= rows; ++j) {
+            holder.Params().Clear();
+            QStringList quoted;
+            for (int i = 0; i < keyCount; ++i) {
+                holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
+                holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
+                if (QuotesParam(error.Message(), holder, i))
+                    quoted << names[i];
+            }
+            if (!quoted.isEmpty()) {
+                culprit = culprit == 0 ? j : -1;
+                fields = quoted;
+            }
+        }
+        const auto keyOf = [&](int j) {
+            holder.Params().Clear();
+            for (int i = 0; i < keyCount; ++i) {
+                holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
+                holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
+            }
+            return HeldKeyText(holder, pass.WalkedNames);
+        };
+        if (rows == 1 && culprit <= 0) {
+            culprit = 1;
+            fields = names;
+        }
+        if (culprit > 0)
+            RaiseOnRow(error, database, table, keyOf(culprit), fields);
+        RaiseOnRows(error, database, table, keyOf(1), keyOf(rows), names);
+    };
 
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
@@ -121,21 +167,35 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                 lookup.Params()[j * keyCount + i].AssignValue(value);
                 reRead.Params()[j * keyCount + i].AssignValue(value);
             }
+        const auto openLookup = [&] {
+            try {
+                lookup.Open();
+            } catch (const Exception& error) {
+                raiseOnBlock(error, rows, pass.SearchedDatabase, pass.SearchedTable, pass.SearchedNames);
+            }
+        };
+        const auto openReRead = [&] {
+            try {
+                reRead.Open();
+            } catch (const Exception& error) {
+                raiseOnBlock(error, rows, pass.WalkedDatabase, pass.WalkedTable, pass.WalkedNames);
+            }
+        };
         if (overlap) {
             // Both databases work at once; an error of the lookup comes
             // first, as when it ran first.
             lookup.Send();
             try {
-                reRead.Open();
+                openReRead();
             } catch (...) {
-                lookup.Open();
+                openLookup();
                 throw;
             }
-            lookup.Open();
+            openLookup();
         } else {
-            lookup.Open();
+            openLookup();
             if (pass.Reports)
-                reRead.Open();
+                openReRead();
         }
         if (pass.Reports && pairs.empty())
             pairs = PairFields(lookup, 1, reRead, 1);
@@ -151,8 +211,19 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                 if (!found) {
                     ReportMissingRow(walk, pass.Pass, holder);
                 } else {
-                    const QStringList differing = reReadFound ? DifferingFields(lookup, 1, &reRead, pairs)
-                                                              : DifferingFieldsToNothing(lookup, 1, reRead, pairs);
+                    size_t at = 0;
+                    QStringList differing;
+                    try {
+                        differing = reReadFound ? DifferingFields(lookup, 1, &reRead, pairs, at)
+                                                : DifferingFieldsToNothing(lookup, 1, reRead, pairs, at);
+                    } catch (const Exception& error) {
+                        TField& foundField = *lookup.Fields(1 + int(at));
+                        const bool foundsFault = !reReadFound || ValueAtFault(foundField, *reRead.Fields(pairs[at]));
+                        RaiseOnRow(error, foundsFault ? pass.SearchedDatabase : pass.WalkedDatabase,
+                                   foundsFault ? pass.SearchedTable : pass.WalkedTable,
+                                   HeldKeyText(holder, pass.WalkedNames),
+                                   {foundsFault ? foundField.FieldName() : reRead.Fields(pairs[at])->FieldName()});
+                    }
                     for (const QString& name : differing)
                         ReportDifferentField(walk, pass.Pass, name, holder);
                 }
@@ -167,7 +238,12 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     int rows = 0;
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Pass, i);
-        HoldKey(holder, pass.Keys, keyCount);
+        try {
+            HoldKey(holder, pass.Keys, keyCount);
+        } catch (const Exception& error) {
+            RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
+                       UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
+        }
         if (nothing.empty())
             for (int k = 0; k < keyCount; ++k) {
                 TParams declared;

@@ -5,6 +5,7 @@
 
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
+#include "base/Exception.h"
 
 #include <vector>
 
@@ -22,10 +23,17 @@ struct TRowValues
     std::vector<TRawValue> Raw;
     std::vector<TVariant> Full;
     std::vector<char> HaveFull;
+    // The side's row, as a failure on it names it.
+    const QString& Database;
+    const QString& Table;
+    const std::vector<int>& KeyFields;
+    const QStringList& Names;
 
-    TRowValues(TQuery& rows, int first)
+    TRowValues(TQuery& rows, int first, const QString& database, const QString& table,
+               const std::vector<int>& keyFields, const QStringList& names)
         : Rows(rows), First(first), Needed(size_t(qMax(rows.FieldCount() - first, 0))), Raw(Needed.size()),
-          Full(Needed.size()), HaveFull(Needed.size())
+          Full(Needed.size()), HaveFull(Needed.size()), Database(database), Table(table), KeyFields(keyFields),
+          Names(names)
     {
     }
     TField& Field(size_t k) { return *Rows.Fields(First + int(k)); }
@@ -75,7 +83,20 @@ QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::ve
         if (pairs[k] < 0)
             continue;
         const size_t w = size_t(pairs[k] - walked.First);
-        if (SameValue(walked, w, found, k))
+        bool same;
+        try {
+            same = SameValue(walked, w, found, k);
+        } catch (const Exception& error) {
+            // The value not read in full is the one that failed to read;
+            // of two read, the text against a value of another kind.
+            const bool foundsFault = !walked.HaveFull[w] ? false
+                                     : !found.HaveFull[k] ? true
+                                                          : IsTextual(found.Full[k]) && !IsTextual(walked.Full[w]);
+            TRowValues& faulty = foundsFault ? found : walked;
+            RaiseOnRow(error, faulty.Database, faulty.Table, RowKeyText(faulty.Rows, faulty.KeyFields, faulty.Names),
+                       {faulty.Field(foundsFault ? k : w).FieldName()});
+        }
+        if (same)
             continue;
         names << found.Field(k).FieldName();
     }
@@ -91,6 +112,10 @@ struct TMergeSide
     const std::vector<int>& KeyFields;
     const std::vector<TKeyCompare>& Compares;
     int Tag;
+    // The side's table and key names, as a failure on a row names them.
+    const QString& Database;
+    const QString& Table;
+    const QStringList& Names;
     TKey Key;
     // The first key of a run of equal keys.
     TKey RunKey;
@@ -101,8 +126,23 @@ struct TMergeSide
     {
         if (Rows.Eof())
             return;
-        for (size_t i = 0; i < KeyFields.size(); ++i)
-            ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i]);
+        size_t i = 0;
+        try {
+            for (; i < KeyFields.size(); ++i)
+                ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i]);
+        } catch (const Exception& error) {
+            RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names), {Names[qsizetype(i)]});
+        }
+    }
+    // Binds the current row's key to the holder's parameters.
+    void Hold(TQuery& holder)
+    {
+        try {
+            HoldKey(holder, Rows, KeyFields);
+        } catch (const Exception& error) {
+            RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names),
+                       UnboundKeyFields(Rows, KeyFields, Names));
+        }
     }
     void Advance()
     {
@@ -126,15 +166,17 @@ void MergeRows(TRowWalk& walk)
     // As the strategy found them: the key queries may hold their
     // connections while they are read.
     const std::vector<TKeyCompare>& compares = context.FKeyCompares;
-    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, compares, 1, TKey(keyCount), TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, compares, 2, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, compares, 1, context.FDatabase1, context.FTableName1,
+                     walk.Names1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, compares, 2, context.FDatabase2, context.FTableName2,
+                     walk.Names2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
     // The rows are read whole, their keys among their fields.
     const std::vector<int> pairs1 = PairFields(side2.Rows, 0, side1.Rows, 0);
     const std::vector<int> pairs2 = PairFields(side1.Rows, 0, side2.Rows, 0);
-    TRowValues values1(side1.Rows, 0);
-    TRowValues values2(side2.Rows, 0);
+    TRowValues values1(side1.Rows, 0, side1.Database, side1.Table, side1.KeyFields, side1.Names);
+    TRowValues values2(side2.Rows, 0, side2.Database, side2.Table, side2.KeyFields, side2.Names);
     if (reports1)
         for (size_t k = 0; k < pairs1.size(); ++k)
             if (pairs1[k] >= 0) {
@@ -154,7 +196,7 @@ void MergeRows(TRowWalk& walk)
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
         if (reports) {
-            HoldKey(holder, side.Rows, side.KeyFields);
+            side.Hold(holder);
             ReportMissingRow(walk, pass, holder);
         }
         side.Advance();
@@ -169,7 +211,7 @@ void MergeRows(TRowWalk& walk)
                 walk.Progress.SetBarPosition(side.Tag, side.Position);
             firstRow = false;
             if (reports && !differing.isEmpty()) {
-                HoldKey(holder, side.Rows, side.KeyFields);
+                side.Hold(holder);
                 for (const QString& name : differing)
                     ReportDifferentField(walk, pass, name, holder);
             }

@@ -7,6 +7,7 @@
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
 #include "compare/sync/SyncScript.h"
+#include "base/Exception.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ struct TPass
     bool Reports;
     // Also the System the pass walks.
     int Tag;
+    // Where a failure on a row happened, as it names it: the walked side
+    // and the searched one, with the searched side's plain key names.
+    const QString& WalkedDatabase;
+    const QString& WalkedTable;
+    const QString& SearchedDatabase;
+    const QString& SearchedTable;
+    const QStringList& SearchedKeyNames;
 };
 
 // Walks one side's key rows. Each row is looked up whether or not its pass
@@ -42,16 +50,30 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
-        const QString condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames);
+        QString condition;
+        try {
+            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames);
+        } catch (const Exception& error) {
+            RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable,
+                       RowKeyText(pass.KeyQuery, pass.KeyFields, pass.WalkedNames),
+                       UnboundKeyFields(pass.KeyQuery, pass.KeyFields, pass.WalkedNames));
+        }
         pass.Lookup.SetSQLText(pass.LookupStart + condition);
-        pass.Lookup.Open();
+        try {
+            pass.Lookup.Open();
+        } catch (const Exception& error) {
+            // The searched side refused a walked key as its key's type.
+            RaiseOnRow(error, pass.SearchedDatabase, pass.SearchedTable, HeldKeyText(pass.Lookup, pass.WalkedNames),
+                       QuotedKeyFields(error.Message(), pass.Lookup, pass.SearchedKeyNames));
+        }
         const bool missing = pass.Lookup.Eof();
         differing.clear();
         if (pass.Reports) {
             if (missing)
                 ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
-                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr);
+                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr,
+                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable});
         }
         if (script) {
             // The key query brings the walked row in full.
@@ -70,7 +92,8 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1});
+                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1,
+                     context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
 }
 
 // Pass 2: System 2's keys looked up in System 1's table.
@@ -79,7 +102,8 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2});
+                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2,
+                     context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
 }
 
 } // namespace
@@ -119,11 +143,15 @@ TField* FieldOfName(TQuery& Query, const QString& Name)
 }
 
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing)
+                     QStringList* Differing, const TPassPlaces& Places)
 {
     ReRead.Close();
     ReRead.Params().AssignValues(Found.Params());
-    ReRead.Open();
+    try {
+        ReRead.Open();
+    } catch (const Exception& error) {
+        RaiseOnRow(error, Places.WalkedDatabase, Places.WalkedTable, HeldKeyText(ReRead, KeyNames), KeyNames);
+    }
     const int count = Found.FieldCount();
     for (int n = 1; n <= count; ++n) {
         TField* found = Found.FieldByNumber(n);
@@ -132,8 +160,17 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         TField* walked = FieldOfName(ReRead, found->FieldName());
         if (!walked)
             continue;
-        // Two NULLs are the same whatever the types of their fields.
-        if (!(walked->IsNull() && found->IsNull()) && !SameFieldValue(walked->AsVariant(), found->AsVariant())) {
+        bool same;
+        try {
+            // Two NULLs are the same whatever the types of their fields.
+            same = (walked->IsNull() && found->IsNull()) || SameFieldValue(walked->AsVariant(), found->AsVariant());
+        } catch (const Exception& error) {
+            const bool foundsFault = ValueAtFault(*found, *walked);
+            RaiseOnRow(error, foundsFault ? Places.SearchedDatabase : Places.WalkedDatabase,
+                       foundsFault ? Places.SearchedTable : Places.WalkedTable, HeldKeyText(ReRead, KeyNames),
+                       {(foundsFault ? found : walked)->FieldName()});
+        }
+        if (!same) {
             Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
                            + KeyText(ReRead, KeyNames);
             if (Differing)

@@ -1,6 +1,8 @@
 #include "compare/rows/RowWalk.h"
 
 #include "compare/rows/KeyBinding.h"
+#include "access/OpenDatabase.h"
+#include "base/Exception.h"
 
 QStringList QuotedNames(const QString& databaseName, const QStringList& names)
 {
@@ -92,4 +94,98 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
     (pass == 1 ? walk.Lines1 : walk.Lines2)
         << QStringLiteral("Field : ") + fieldName + QStringLiteral(" is different in ")
                + KeyText(key, pass == 1 ? walk.Names1 : walk.Names2);
+}
+
+namespace {
+
+// ", table 't', <rows>, field 'v'": where a failure on rows happened.
+QString RowPlace(const QString& table, const QString& rows, const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& field : fields)
+        quoted << QLatin1Char('\'') + field + QLatin1Char('\'');
+    return QStringLiteral(", table '%1', %2, %3 %4")
+        .arg(table, rows, fields.size() == 1 ? QStringLiteral("field") : QStringLiteral("fields"),
+             quoted.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+void RaiseOnRow(const Exception& error, const QString& database, const QString& table, const QString& key,
+                const QStringList& fields)
+{
+    Session.Open(database).RaiseOnRow(error, RowPlace(table, QStringLiteral("row ") + key, fields));
+}
+
+void RaiseOnRows(const Exception& error, const QString& database, const QString& table, const QString& firstKey,
+                 const QString& lastKey, const QStringList& fields)
+{
+    Session.Open(database).RaiseOnRow(error,
+                                      RowPlace(table, QStringLiteral("rows %1 to %2").arg(firstKey, lastKey), fields));
+}
+
+QString HeldKeyText(TQuery& holder, const QStringList& names)
+{
+    QString text = KeyText(holder, names);
+    text.chop(1);
+    return text;
+}
+
+QString RowKeyText(TQuery& keys, const std::vector<int>& positions, const QStringList& names)
+{
+    TQuery holder;
+    try {
+        HoldKey(holder, keys, positions);
+        return HeldKeyText(holder, names);
+    } catch (const Exception&) {
+    }
+    QStringList parts;
+    for (int i = 0; i < names.size() && i < int(positions.size()); ++i)
+        parts << names[i] + QStringLiteral(" = ") + ShownValue(keys.Fields(positions[size_t(i)])->AsString());
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList UnboundKeyFields(TQuery& keys, const std::vector<int>& positions, const QStringList& names)
+{
+    for (int i = 0; i < names.size() && i < int(positions.size()); ++i) {
+        TQuery holder;
+        TField& field = *keys.Fields(positions[size_t(i)]);
+        holder.Params().CreateParam(field.DataType(), HolderParamName(0), ptInput);
+        try {
+            BindParamValue(holder, field.DataType(), field);
+        } catch (const Exception&) {
+            return {names[i]};
+        }
+    }
+    return names;
+}
+
+bool QuotesParam(const QString& message, TQuery& holder, int position)
+{
+    return message.contains(QLatin1Char('"') + ParamText(holder, position) + QLatin1Char('"'));
+}
+
+QStringList QuotedKeyFields(const QString& message, TQuery& holder, const QStringList& names)
+{
+    QStringList quoted;
+    for (int i = 0; i < names.size() && i < holder.Params().Count(); ++i)
+        if (QuotesParam(message, holder, i))
+            quoted << names[i];
+    return quoted.size() == 1 ? quoted : names;
+}
+
+bool ValueAtFault(TField& value, TField& other)
+{
+    TVariant first, second;
+    try {
+        first = value.AsVariant();
+    } catch (const Exception&) {
+        return true;
+    }
+    try {
+        second = other.AsVariant();
+    } catch (const Exception&) {
+        return false;
+    }
+    return IsTextual(first) && !IsTextual(second);
 }

@@ -7,6 +7,8 @@
 #include "compare/rows/RowDif.h"
 #include "values/FieldValues.h"
 
+class Exception;
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -55,8 +57,16 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& Ke
 // name (FieldOfName). A field the walked row does not have is passed over:
 // structure is the field definition comparison's business. Differing, when
 // given, receives the names of those fields as Found spells them.
+// Places name the databases and tables, for a failure on the row.
+struct TPassPlaces
+{
+    const QString& WalkedDatabase;
+    const QString& WalkedTable;
+    const QString& SearchedDatabase;
+    const QString& SearchedTable;
+};
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing = nullptr);
+                     QStringList* Differing, const TPassPlaces& Places);
 
 // The field of Query that pairs with a field called Name: the one of exactly
 // that name, else the first whose name differs in letter case only; null
@@ -82,6 +92,38 @@ QString HolderParamName(int index);
 // walked rows' field of the same name (exactly, else the first one with
 // letter case ignored, from walkedFirst on), or -1.
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst);
+
+// A failure on one row's values raised naming the database, the table, the
+// row's key (as the result lines print it) and the fields involved; one
+// not about the row goes on as the database tells it (TOpenDatabase::RaiseOnRow).
+// Called only once a failure is caught, so the walks build no text for it
+// row by row.
+[[noreturn]] void RaiseOnRow(const Exception& error, const QString& database, const QString& table,
+                             const QString& key, const QStringList& fields);
+// The same for a failure on a block of rows, from the first row's key to
+// the last's, where it cannot tell which row it was.
+[[noreturn]] void RaiseOnRows(const Exception& error, const QString& database, const QString& table,
+                              const QString& firstKey, const QString& lastKey, const QStringList& fields);
+// The key of the current row of keys (fields at the given positions) as the
+// result lines print it, without their closing blank; a key field that
+// cannot be bound shows its text as the driver gives it.
+QString RowKeyText(TQuery& keys, const std::vector<int>& positions, const QStringList& names);
+// The key held in holder's parameters, as the result lines print it.
+QString HeldKeyText(TQuery& holder, const QStringList& names);
+// Which of the key fields at the given positions of the current row of keys
+// cannot be bound for a lookup: the names of the first one, else all.
+QStringList UnboundKeyFields(TQuery& keys, const std::vector<int>& positions, const QStringList& names);
+// Of the keys held in holder, the names of the one whose value the
+// database's message quotes ("1x" in 'invalid input syntax for type
+// integer: "1x"'), where just one does; else all.
+QStringList QuotedKeyFields(const QString& message, TQuery& holder, const QStringList& names);
+// Of two values whose comparison failed, whether the first is the one at
+// fault rather than the second: the one that cannot be read, else the text
+// against a value of another kind, else the second.
+bool ValueAtFault(TField& value, TField& other);
+// Whether a database's message quotes the value held in holder's parameter
+// at position.
+bool QuotesParam(const QString& message, TQuery& holder, int position);
 
 // Two NULLs are the same whatever the types of their fields: a NULL large
 // object reads as empty text, but against a NULL of another type it is no
