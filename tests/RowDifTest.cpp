@@ -346,11 +346,14 @@ TEST_P(Rows, FailureMidRunShowsNothingAndEndsTheTransactions)
     Databases(TableRows(QStringLiteral("id INTEGER, v INTEGER"), {"1, 1", "2, 2", "3, 3", "4, 4"}),
               TableRows(QStringLiteral("id INTEGER, v VARCHAR(10)"), {"2, '2'", "3, 'x'", "4, '4'"}));
     FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
-    EXPECT_EQ(ErrorOf([] {
-                  CompareRows(QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("Two"), QStringLiteral("t"),
-                              true, true, false);
-              }),
-              QStringLiteral("Invalid variant type conversion"));
+    // The row's failure names its database (and file), table, key and field.
+    const QString error = ErrorOf([] {
+        CompareRows(QStringLiteral("One"), QStringLiteral("t"), QStringLiteral("Two"), QStringLiteral("t"), true, true,
+                    false);
+    });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Database 'Two'"))
+                && error.endsWith(QStringLiteral(", table 't', row id = 3, field 'v': Invalid variant type conversion")))
+        << error.toStdString();
     EXPECT_TRUE(FHost.Shown.isEmpty());
     EXPECT_EQ(FHost.OpenProgressWindows, 0);
     EXPECT_EQ(FProgress.last(), QStringLiteral("free"));

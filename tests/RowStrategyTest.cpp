@@ -360,7 +360,10 @@ TEST_P(RowStrategies, ManyRowsOfTwoTablesInOneDatabase)
         return FHost.Shown.value(0);
     };
     EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
-    EXPECT_EQ(ErrorOf([&] { compare(QStringLiteral("c")); }), QStringLiteral("Invalid variant type conversion"));
+    const QString error = ErrorOf([&] { compare(QStringLiteral("c")); });
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Database '%1'").arg(One()))
+                && error.endsWith(QStringLiteral(", table 'c', row id = 11003, field 'v': Invalid variant type conversion")))
+        << error.toStdString();
     EXPECT_TRUE(FHost.Shown.isEmpty());
     EXPECT_EQ(compare(QStringLiteral("b")), expected1 + expected2);
 }
@@ -424,8 +427,10 @@ TEST_P(RowStrategies, EmptyTablesAndAFailure)
               QStringLiteral("id INTEGER, v {text}"), {"1, '1'", "2, 'x'"});
     for (const TRowStrategy strategy : Strategies) {
         SCOPED_TRACE(RowStrategyName(strategy).toStdString());
-        EXPECT_EQ(ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); }),
-                  QStringLiteral("Invalid variant type conversion"));
+        const QString error = ErrorOf([&] { Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t")); });
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Database '%1'").arg(Two()))
+                    && error.endsWith(QStringLiteral(", table 't', row id = 2, field 'v': Invalid variant type conversion")))
+            << error.toStdString();
         EXPECT_TRUE(FHost.Shown.isEmpty());
     }
 }
