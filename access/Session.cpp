@@ -350,6 +350,13 @@ QStringList TSession::PrimaryKeyFields(const QString& databaseName, const QStrin
     return database.Run([&] { return database.Engine().PrimaryKeyFields(db, table, databaseName); });
 }
 
+TSchemaReading TSession::ReadSchema(const QString& databaseName, const QStringList& tables, bool wholeDatabase)
+{
+    const TOpenDatabase database = Open(databaseName);
+    QSqlDatabase db = database.Db();
+    return database.Run([&] { return database.Engine().ReadSchema(db, tables, wholeDatabase, databaseName); });
+}
+
 bool TSession::InReadTransaction(const QString& connectionName) const
 {
     return FReadTransactions.contains(connectionName);

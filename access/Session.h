@@ -73,6 +73,9 @@ public:
     // The fields of the table's primary key in key order, none when it has
     // none; raises when the database has no such table.
     QStringList PrimaryKeyFields(const QString& databaseName, const QString& table);
+    // The schema of the tables beyond their fields' types and sizes and,
+    // with wholeDatabase, the views and sequences (TEngine::ReadSchema).
+    TSchemaReading ReadSchema(const QString& databaseName, const QStringList& tables, bool wholeDatabase);
 
 private:
     friend class TDatabase;

@@ -307,3 +307,36 @@ QString TDialect::TimeStampText(const TTimeStamp& value, TFieldType type, bool f
         return value.IsoTime(full);
     return value.IsoDateTime(full);
 }
+
+QString TDialect::Family() const
+{
+    return QStringLiteral("SQL");
+}
+
+bool TDialect::TransactionalDdl() const
+{
+    return false;
+}
+
+QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const
+{
+    if (sameEngine && !object.Statement.isEmpty())
+        return {object.Statement};
+    return {};
+}
+
+QStringList TDialect::DropSchemaObject(const TSchemaObject& /*object*/) const
+{
+    return {};
+}
+
+QStringList TDialect::AlterColumn(const TSchemaObject& /*from*/, const TSchemaObject& /*to*/) const
+{
+    return {};
+}
+
+QStringList TDialect::RebuildTable(const QString& /*table*/, const QString& /*wantedCreate*/,
+                                   const QStringList& /*keptFields*/, const QStringList& /*recreate*/) const
+{
+    return {};
+}

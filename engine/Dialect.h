@@ -9,6 +9,7 @@
 // whatever its texts hold.
 #pragma once
 
+#include "engine/SchemaObjects.h"
 #include "values/FieldTypes.h"
 #include "values/Variant.h"
 
@@ -76,6 +77,39 @@ public:
     // text the server reads: ISO-8601 at the microsecond, with the offset
     // the value carries and "BC" after a date before year 1.
     virtual QString DateTimeText(const TTimeStamp& value, TFieldType type) const;
+
+    // The engine whose SQL this is, as a schema comparison tells two
+    // databases of one engine from two of different engines: "SQLite",
+    // "PostgreSQL", "MariaDB"; "SQL" here.
+    virtual QString Family() const;
+
+    // The statements of a schema script that changes a database of this
+    // engine, each without its closing ";". The script is never run by the
+    // program; the user reads and runs it.
+    //
+    // Whether the engine's DDL runs inside a transaction, so that a script
+    // is all or nothing (PostgreSQL, SQLite); a script for an engine whose
+    // DDL commits as it goes carries a heading that says so.
+    virtual bool TransactionalDdl() const;
+    // Makes the object: its own Statement where it was read from a
+    // database of this engine (sameEngine), else statements written from
+    // its attributes; empty where this engine cannot make it on its own
+    // (a SQLite constraint, made only with its table: the script rebuilds
+    // the table instead).
+    virtual QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const;
+    // Drops the object; empty where this engine cannot drop it on its own.
+    virtual QStringList DropSchemaObject(const TSchemaObject& object) const;
+    // Changes a column (TSchemaKind::Column) from what it is to what it
+    // should be; empty where the engine cannot alter it in place.
+    virtual QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const;
+    // Rebuilds a table so that it is made by wantedCreate (a CREATE TABLE
+    // statement of this engine naming the table), keeping every row of the
+    // fields both shapes hold (keptFields, quoted by the caller), then makes
+    // again the objects that went with the old table (recreate, statements
+    // as CreateSchemaObject gives them). Empty where the engine alters
+    // tables in place.
+    virtual QStringList RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
+                                     const QStringList& recreate) const;
 
 protected:
     // The parts of a literal whose form differs between engines; Literal

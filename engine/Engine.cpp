@@ -117,6 +117,30 @@ QStringList TEngine::PrimaryKeyFields(QSqlDatabase& db, const QString& table, co
     return fields;
 }
 
+TSchemaReading TEngine::ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                                   const QString& databaseName) const
+{
+    TSchemaReading reading;
+    for (const QString& table : tables) {
+        const QStringList fields = PrimaryKeyFields(db, table, databaseName);
+        if (fields.isEmpty())
+            continue;
+        TSchemaObject key;
+        key.Kind = TSchemaKind::PrimaryKey;
+        key.Table = table;
+        key.NamedByEngine = true;
+        key.Attributes << TSchemaAttribute{SchemaLabel::Fields, fields.join(QStringLiteral(", ")),
+                                           TAttributeRole::Identity};
+        reading.Objects << key;
+    }
+    reading.Unknown << QStringLiteral("columns' nullability and defaults") << QStringLiteral("unique constraints")
+                    << QStringLiteral("foreign keys") << QStringLiteral("check constraints")
+                    << QStringLiteral("indexes") << QStringLiteral("triggers");
+    if (wholeDatabase)
+        reading.Unknown << QStringLiteral("views") << QStringLiteral("sequences");
+    return reading;
+}
+
 namespace {
 
 // A statement through Qt's driver: what every driver can do.

@@ -13,6 +13,7 @@
 #include "engine/Dialect.h"
 #include "engine/DriverStatement.h"
 #include "engine/EngineCapabilities.h"
+#include "engine/SchemaObjects.h"
 #include "engine/ServerWatch.h"
 #include "values/Variant.h"
 
@@ -185,6 +186,14 @@ public:
     // The fields of the table's primary key in key order; none when it has
     // none. Raises when the database has no such table.
     virtual QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const;
+
+    // The schema of the tables (as the database spells them) beyond their
+    // fields' types and sizes and, with wholeDatabase, the database's views
+    // and sequences too; catalog reads only. By default the primary keys
+    // alone, everything else listed as unknown. Raises when the database
+    // has no such table.
+    virtual TSchemaReading ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                                      const QString& databaseName) const;
 
 protected:
     TEngine(const TEngineCapabilities& capabilities, std::unique_ptr<TDialect> dialect);

@@ -59,7 +59,7 @@ struct TLayer
 bool IsPlainEngineData(const std::string& header)
 {
     const std::string name = fs::path(header).filename().string();
-    return name == "Dialect.h" || name == "EngineCapabilities.h";
+    return name == "Dialect.h" || name == "EngineCapabilities.h" || name == "SchemaObjects.h";
 }
 
 // The layer a path from the source root lies in, if any.
@@ -152,7 +152,7 @@ private:
         // neither reaches a database, so a comparison may hold them.
         if (own.Folder == "compare" && (target->InEngines() || (target->Folder == "engine" && !IsPlainEngineData(include.Header))))
             Report(file, include, "compare/ never includes engine/ or engines/: a comparison asks the open database's handle "
-                                  "(engine/Dialect.h and engine/EngineCapabilities.h aside)");
+                                  "(engine/Dialect.h, engine/EngineCapabilities.h and engine/SchemaObjects.h aside)");
         if (own.InEngines() && !own.Engine.empty() && target->InEngines() && !target->Engine.empty()
             && target->Engine != own.Engine && target->Engine != "common")
             Report(file, include, "crosses engines: " + own.Name() + " never includes " + target->Name());

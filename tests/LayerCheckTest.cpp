@@ -91,7 +91,7 @@ TEST(LayerCheck, EachBrokenRuleIsNamedWithFileLineAndHeader)
     const QString outside = QStringLiteral(
         "reaches an engine from outside engines/: only access/ includes one, and only the factory engines/EngineFactory.h");
     const QString compare = QStringLiteral("compare/ never includes engine/ or engines/: a comparison asks the open database's handle "
-        "(engine/Dialect.h and engine/EngineCapabilities.h aside)");
+        "(engine/Dialect.h, engine/EngineCapabilities.h and engine/SchemaObjects.h aside)");
     const QString widget = QStringLiteral(" is a Qt Widgets header, which only ui/ and app/ include");
     const struct
     {

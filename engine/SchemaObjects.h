@@ -1,0 +1,142 @@
+// A database's schema beyond its fields' types and sizes, as plain records
+// every engine reads into and the schema comparison and its scripts read
+// from: one record per object (a column's attributes, a key, a constraint,
+// an index, a trigger, a view, a sequence), each a list of labelled
+// attributes in the engine's normal form. Nothing here speaks to a
+// database.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class TSchemaKind
+{
+    Column,      // a column's nullability, default, collation and identity
+    PrimaryKey,
+    Unique,      // a unique constraint (a unique index is an Index)
+    ForeignKey,
+    Check,
+    Index,
+    Trigger,
+    View,
+    Sequence,
+};
+
+// How an attribute takes part in a comparison.
+enum class TAttributeRole
+{
+    // Says what the object is (a key's fields, a foreign key's fields and
+    // referenced table and fields, an index's terms): an object whose name
+    // the engine made up is matched by these, and they are compared across
+    // engines.
+    Identity,
+    // Compared across engines too (nullability, ON DELETE, uniqueness).
+    Portable,
+    // Written in the engine's own SQL (a default, a check's expression, a
+    // view's or trigger's body, an index's predicate): compared only
+    // between two databases of the same engine.
+    SameEngine,
+};
+
+// One attribute: its label as a result line prints it ("default",
+// "ON DELETE", "fields") and its value in the engine's normal form; no
+// value where the object has none of it (no default).
+struct TSchemaAttribute
+{
+    QString Label;
+    std::optional<QString> Value;
+    TAttributeRole Role = TAttributeRole::SameEngine;
+
+    bool operator==(const TSchemaAttribute&) const = default;
+};
+
+// The labels the engines read into, so that two engines' records of the
+// same object carry the same labels. Lists (fields, terms, events) are
+// joined by ", " in their order; names are as the database spells them.
+namespace SchemaLabel {
+// Column (Identity: none; the column is matched by its name).
+inline constexpr char Nullable[] = "null";            // "null" or "not null"; Portable
+inline constexpr char Default[] = "default";          // the default's expression; SameEngine
+inline constexpr char Collation[] = "collation";      // none: the database's own; SameEngine
+inline constexpr char Identity[] = "identity";        // "always", "by default", "auto-increment"; none: not one; Portable
+// PrimaryKey, Unique, ForeignKey, Index.
+inline constexpr char Fields[] = "fields";            // Identity
+// ForeignKey.
+inline constexpr char References[] = "references";    // "table (field, field)"; Identity
+inline constexpr char OnDelete[] = "ON DELETE";       // "NO ACTION", "CASCADE", ...; Portable
+inline constexpr char OnUpdate[] = "ON UPDATE";       // Portable
+// Check, and an index's predicate.
+inline constexpr char Expression[] = "expression";    // SameEngine
+// Index: its terms are Fields, each an expression in parentheses where it
+// is one, each followed by " DESC" where it runs downwards.
+inline constexpr char IsUnique[] = "unique";          // "unique" or "not unique"; Portable
+inline constexpr char Predicate[] = "where";          // a partial index's condition; SameEngine
+inline constexpr char Method[] = "method";            // "btree", "hash", "gin"...; SameEngine
+// Trigger.
+inline constexpr char Timing[] = "timing";            // "BEFORE", "AFTER", "INSTEAD OF"; Portable
+inline constexpr char Events[] = "events";            // "INSERT, UPDATE"; Portable
+inline constexpr char Body[] = "body";                // SameEngine
+inline constexpr char Enabled[] = "enabled";          // "enabled" or "disabled"; Portable
+// View.
+inline constexpr char Definition[] = "definition";    // SameEngine
+// Sequence (never its current value).
+inline constexpr char Type[] = "type";                // Portable
+inline constexpr char Start[] = "start";              // Portable
+inline constexpr char Increment[] = "increment";      // Portable
+inline constexpr char Minimum[] = "minimum";          // Portable
+inline constexpr char Maximum[] = "maximum";          // Portable
+inline constexpr char Cycle[] = "cycle";              // "cycle" or "no cycle"; Portable
+} // namespace SchemaLabel
+
+struct TSchemaObject
+{
+    TSchemaKind Kind = TSchemaKind::Column;
+    // The table it belongs to; empty for a view or a sequence.
+    QString Table;
+    // As the database names it (for a column, the column's name).
+    QString Name;
+    // Whether the engine made the name up (SQLite's sqlite_autoindex_*, a
+    // PostgreSQL key named by default, MariaDB's PRIMARY): such an object
+    // is matched by its Identity attributes, not by its name.
+    bool NamedByEngine = false;
+    QList<TSchemaAttribute> Attributes;
+    // The engine's own statement that creates the object as it stands
+    // (CREATE INDEX ..., ALTER TABLE ... ADD CONSTRAINT ..., CREATE TRIGGER
+    // ..., CREATE VIEW ...), for a script to the same engine; empty where
+    // the object is made only with its table (a SQLite constraint) or is a
+    // column.
+    QString Statement;
+
+    // The attribute of that label; null when the object has none.
+    const TSchemaAttribute* Attribute(const QString& label) const
+    {
+        for (const TSchemaAttribute& attribute : Attributes)
+            if (attribute.Label == label)
+                return &attribute;
+        return nullptr;
+    }
+    // Its value, or an empty text when it has none.
+    QString Value(const QString& label) const
+    {
+        const TSchemaAttribute* attribute = Attribute(label);
+        return attribute && attribute->Value ? *attribute->Value : QString();
+    }
+};
+
+// What one reading of a schema found.
+struct TSchemaReading
+{
+    // Every object read, in no particular order.
+    QList<TSchemaObject> Objects;
+    // What the source cannot tell, told once per reading ("check
+    // constraints", "triggers"), so that a comparison never calls something
+    // equal that it could not see.
+    QStringList Unknown;
+    // Each table read, as the database spells it, with the statement that
+    // creates it as it stands (SQLite's stored CREATE TABLE), for the script
+    // of an engine that must rebuild a table to change it; empty elsewhere.
+    QList<QPair<QString, QString>> TableStatements;
+};
