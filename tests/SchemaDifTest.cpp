@@ -279,6 +279,11 @@ TEST_F(SqliteSchema, TablePairReadsThatPairOnly)
                                 true, false);
               }),
               QStringLiteral("Please give a table on both sides, or none to compare the whole databases"));
+    EXPECT_EQ(ErrorOf([] {
+                  CompareSchema(QStringLiteral("One"), QStringLiteral("orders"), QStringLiteral("Two"),
+                                QStringLiteral("nowhere"), true, true, false);
+              }),
+              QStringLiteral("Table 'nowhere' does not exist in database 'Two'"));
 }
 
 // Check 2 reports what System 2 lacks, Check 1 what System 1 lacks; a
@@ -361,6 +366,20 @@ TEST_P(SqliteSchemaScripts, BringTheSideInLineAndKeepEveryRow)
 
 INSTANTIATE_TEST_SUITE_P(Systems, SqliteSchemaScripts, testing::Values(2, 1),
                          [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
+
+// A rebuild that would lose a field the model's table lacks is left to the
+// user, said in the script, rather than dropping that field's values.
+TEST_F(SqliteSchema, RebuildThatWouldLoseAFieldIsNotWritten)
+{
+    Add(QStringLiteral("One"), {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER NOT NULL)")});
+    Add(QStringLiteral("Two"), {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER, extra TEXT)")});
+    const QList<QStringList> scripts = Scripts(Run(true, false, true));
+    ASSERT_EQ(scripts.size(), 1);
+    EXPECT_TRUE(scripts[0].contains(QStringLiteral(
+        "-- Table t is not rebuilt here: it would lose its fields extra, which System 1's table lacks")))
+        << scripts[0].join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(scripts[0].join(QLatin1Char('\n')).contains(QLatin1String("DROP TABLE")));
+}
 
 // Without differences there is no script at all.
 TEST_F(SqliteSchema, NoScriptWithoutDifferences)
