@@ -1,10 +1,12 @@
 // The merge: both tables read once, side by side, in the key order the
 // client decides exactly (values/KeyOrder), each key paired with its
-// partner without a lookup.
+// partner without a lookup. Its rows come whole, so it feeds the "Generate
+// SQL" scripts from the rows it walks.
 #include "compare/rows/RowWalk.h"
 
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
+#include "compare/sync/SyncScript.h"
 #include "base/Exception.h"
 
 #include <vector>
@@ -192,29 +194,40 @@ void MergeRows(TRowWalk& walk)
                 values2.Needed[size_t(pairs2[k])] = true;
             }
     TQuery holder;
+    TSyncScript* script = context.FSyncScript.get();
 
+    // A missing row reaches the scripts also when its pass does not report:
+    // the other direction's script deletes it.
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
         if (reports) {
             side.Hold(holder);
             ReportMissingRow(walk, pass, holder);
         }
+        if (script)
+            script->RowMissing(pass, ReadSyncRow(side.Rows));
         side.Advance();
     };
-    // Every row of a run reports the fields its first row found different.
+    // Every row of a run reports the fields its first row found different,
+    // and updates its partner to the first row's values, as a lookup and a
+    // re-read by its key would.
     const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
         side.RunKey.swap(side.Key);
-        bool firstRow = true;
+        const bool updates = script && reports && !differing.isEmpty();
+        const TSyncRow firstRow = updates ? ReadSyncRow(side.Rows) : TSyncRow();
+        bool first = true;
         do {
             // The first row's position was shown before it was compared.
-            if (!firstRow)
+            if (!first)
                 walk.Progress.SetBarPosition(side.Tag, side.Position);
-            firstRow = false;
+            first = false;
             if (reports && !differing.isEmpty()) {
                 side.Hold(holder);
                 for (const QString& name : differing)
                     ReportDifferentField(walk, pass, name, holder);
             }
+            if (updates)
+                script->FieldsDiffer(pass, firstRow, differing);
             side.Advance();
         } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, side.RunKey, compares) == 0);
     };
