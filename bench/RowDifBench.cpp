@@ -13,7 +13,10 @@
 // ratio and the peak memory of the run.
 //   bench_rowdif [N] [pairs] [PostgreSQL info file] [cleared]
 // N defaults to 100000; pairs is "all" (the default) or a comma list of
-// sqlite, postgres, mariadb, cross, batch ("both" is sqlite,postgres). The
+// sqlite, postgres, mariadb, cross, batch ("both" is sqlite,postgres), to
+// which "sql" adds, after each pair's run, the same run with "Generate SQL"
+// ticked and its time against the run without (the scripts are checked to
+// hold one statement per missing or differing row). The
 // PostgreSQL cluster is the one scripts/pg-test-cluster.sh describes
 // ($QUORVANE_PG_INFO; "-" for it), the MariaDB server the one
 // scripts/mariadb-test-server.sh describes ($QUORVANE_MARIADB_INFO). With
@@ -261,6 +264,40 @@ double FullReadSeconds(const QString& driver, const std::function<void(QSqlDatab
     return seconds;
 }
 
+// How many statements of each kind both scripts hold together: each side's
+// missing rows are inserted on it and deleted from the other, each
+// differing row updated on both.
+struct TScriptCounts
+{
+    int Inserts = 0;
+    int Deletes = 0;
+    int Updates = 0;
+    bool operator==(const TScriptCounts&) const = default;
+};
+
+TScriptCounts ExpectedCounts(int n)
+{
+    TScriptCounts counts;
+    for (int i = 1; i <= n; ++i) {
+        const int missing = (MissingOnLive(i) ? 1 : 0) + (MissingOnDev(i) ? 1 : 0);
+        counts.Inserts += missing;
+        counts.Deletes += missing;
+        counts.Updates += Differs(i) && !MissingOnLive(i) && !MissingOnDev(i) ? 2 : 0;
+    }
+    return counts;
+}
+
+TScriptCounts CountsOf(const QStringList& script)
+{
+    TScriptCounts counts;
+    for (const QString& line : script) {
+        counts.Inserts += line.startsWith(QStringLiteral("INSERT ")) ? 1 : 0;
+        counts.Deletes += line.startsWith(QStringLiteral("DELETE ")) ? 1 : 0;
+        counts.Updates += line.startsWith(QStringLiteral("UPDATE ")) ? 1 : 0;
+    }
+    return counts;
+}
+
 // Pass 1's lines in key order, then pass 2's.
 QStringList ExpectedLines(int n)
 {
@@ -285,9 +322,11 @@ QStringList ExpectedLines(int n)
 }
 
 // One comparison of the two aliases, printed as a line of the table with
-// its floor; false when the lines are not the lines expected.
-bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
-             TRowStrategy strategy = TRowStrategy::Automatic)
+// its floor; false when the lines are not the lines expected. With
+// generateSQL the run writes the scripts too, and the line also gives its
+// time against withoutSQL, the same run's without them.
+bool MeasureOnce(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
+                 TRowStrategy strategy, bool generateSQL, double& seconds, double withoutSQL)
 {
     THeadlessHost host;
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
@@ -297,25 +336,39 @@ bool Measure(const char* label, int n, const QString& live, const QString& dev, 
     QElapsedTimer timer;
     timer.start();
     try {
-        CompareRows(live, QStringLiteral("t"), dev, QStringLiteral("t"), report, report, false);
+        CompareRows(live, QStringLiteral("t"), dev, QStringLiteral("t"), report, report, generateSQL);
     } catch (...) {
         SetComparisonHost(nullptr);
         SetRowStrategyForTesting(TRowStrategy::Automatic);
         throw;
     }
-    const double seconds = Seconds(timer);
+    seconds = Seconds(timer);
     const double peak = PeakMiB();
     SetComparisonHost(nullptr);
     SetRowStrategyForTesting(TRowStrategy::Automatic);
 
-    const QStringList lines = host.Shown.value(0);
+    QStringList lines = host.Shown.value(0);
     const QString floorText = floor > 0 ? QString::number(floor, 'f', 3) : QStringLiteral("n/a");
     const QString ratio = floor > 0 ? QString::number(seconds / floor, 'f', 1) + QLatin1Char('x') : QStringLiteral("n/a");
-    std::printf("| %-20s | %9d | %-16s | %9.3f | %9s | %7s | %8.1f | %7lld |%s\n", label, n,
+    const QString label2 = QString::fromLatin1(label) + (generateSQL ? QStringLiteral(" --sql") : QString());
+    const QString againstWithout = generateSQL && withoutSQL > 0
+                                       ? QStringLiteral(" %1x the run without --sql").arg(seconds / withoutSQL, 0, 'f', 2)
+                                       : QString();
+    std::printf("| %-28s | %9d | %-16s | %9.3f | %9s | %7s | %8.1f | %7lld |%s%s\n", qPrintable(label2), n,
                 qPrintable(RowStrategyName(LastRowStrategy())), seconds, qPrintable(floorText), qPrintable(ratio),
-                peak, qlonglong(lines.size()), report ? "" : " boxes cleared");
+                peak, qlonglong(lines.size()), report ? "" : " boxes cleared", qPrintable(againstWithout));
     std::fflush(stdout);
     const QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
+    if (generateSQL && report) {
+        const TScriptCounts counts = CountsOf(lines.mid(expected.size()));
+        if (!(counts == ExpectedCounts(n))) {
+            const TScriptCounts want = ExpectedCounts(n);
+            std::printf("%-10s UNEXPECTED SCRIPTS: %d inserts, %d deletes, %d updates; expected %d, %d, %d\n", label,
+                        counts.Inserts, counts.Deletes, counts.Updates, want.Inserts, want.Deletes, want.Updates);
+            return false;
+        }
+        lines = lines.mid(0, expected.size());
+    }
     if (lines == expected)
         return true;
     std::printf("%-10s UNEXPECTED LINES: %lld found, %lld expected; first found: %s\n", label, qlonglong(lines.size()),
@@ -329,23 +382,37 @@ bool Measure(const char* label, int n, const QString& live, const QString& dev, 
     return false;
 }
 
+// The run, and with generateSQL the same run with the scripts after it.
+bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
+             TRowStrategy strategy, bool generateSQL)
+{
+    double without = 0, with = 0;
+    bool ok = MeasureOnce(label, n, live, dev, report, floor, strategy, false, without, 0);
+    if (generateSQL)
+        ok = MeasureOnce(label, n, live, dev, report, floor, strategy, true, with, without) && ok;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QString pairs = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
-    if (pairs == QStringLiteral("both"))
-        pairs = QStringLiteral("sqlite,postgres");
-    if (pairs == QStringLiteral("all"))
-        pairs = QStringLiteral("sqlite,postgres,mariadb,cross,batch");
-    const QStringList wanted = pairs.split(QLatin1Char(','));
+    const QString pairs = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
+    QStringList wanted;
+    for (const QString& pair : pairs.split(QLatin1Char(',')))
+        wanted << (pair == QStringLiteral("both") ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres")}
+                   : pair == QStringLiteral("all")
+                       ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres"), QStringLiteral("mariadb"),
+                                     QStringLiteral("cross"), QStringLiteral("batch")}
+                       : QStringList{pair});
+    const bool generateSQL = wanted.contains(QStringLiteral("sql"));
     const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
                                                                     : qEnvironmentVariable("QUORVANE_PG_INFO");
     const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch] [info file|-] [cleared]\n");
+        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch][,sql] [info file|-] [cleared]\n");
         return 2;
     }
     TCluster cluster;
@@ -429,28 +496,31 @@ int main(int argc, char** argv)
         aliasFile.write(aliases.toUtf8());
         aliasFile.close();
 
-        std::printf("| %-20s | %9s | %-16s | %9s | %9s | %7s | %8s | %7s |\n", "pair", "rows", "walk", "program s",
+        std::printf("| %-28s | %9s | %-16s | %9s | %9s | %7s | %8s | %7s |\n", "pair", "rows", "walk", "program s",
                     "floor s", "ratio", "peak MiB", "lines");
-        std::printf("|----------------------|-----------|------------------|-----------|-----------|---------|----------|---------|\n");
+        std::printf("|------------------------------|-----------|------------------|-----------|-----------|---------|----------|---------|\n");
         if (wanted.contains(QStringLiteral("sqlite")))
             ok = Measure("SQLite/SQLite", n, QStringLiteral("LiteLive"), QStringLiteral("LiteDev"), !cleared,
-                         SqldiffSeconds(liteLive, liteDev)) && ok;
+                         SqldiffSeconds(liteLive, liteDev), TRowStrategy::Automatic, generateSQL) && ok;
         if (runPostgres && wanted.contains(QStringLiteral("postgres")))
             ok = Measure("PostgreSQL/PostgreSQL", n, pgLive, pgDev, !cleared,
-                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev)) && ok;
+                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Automatic,
+                         generateSQL) && ok;
         if (runMariadb)
             ok = Measure("MariaDB/MariaDB", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
-                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev)) && ok;
+                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev),
+                         TRowStrategy::Automatic, generateSQL) && ok;
         if (runPostgres && wanted.contains(QStringLiteral("cross")))
             ok = Measure("SQLite/PostgreSQL", n, QStringLiteral("LiteLive"), pgDev, !cleared,
                          FullReadSeconds(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(liteLive); })
-                             + CopySeconds(cluster, pgDev)) && ok;
+                             + CopySeconds(cluster, pgDev), TRowStrategy::Automatic, generateSQL) && ok;
         if (runPostgres && wanted.contains(QStringLiteral("batch")))
             ok = Measure("PostgreSQL batched", n, pgLive, pgDev, !cleared,
-                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Batch) && ok;
+                         CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Batch, generateSQL) && ok;
         if (runMariadb && wanted.contains(QStringLiteral("batch")))
             ok = Measure("MariaDB batched", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
-                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev), TRowStrategy::Batch) && ok;
+                         ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev), TRowStrategy::Batch,
+                         generateSQL) && ok;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;

@@ -1,7 +1,8 @@
 // The ways the row comparison walks its tables give the same lines: each
 // fixture is compared by the merge, the batched lookups and the lookup per
 // row, on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
-// every way must show what the lookup per row shows, in key order.
+// every way must show what the lookup per row shows, in key order, and
+// write the same "Generate SQL" scripts, statement for statement.
 #include "compare/rows/RowDif.h"
 #include "compare/rows/ChooseWalk.h"
 #include "access/DataAccess.h"
@@ -65,30 +66,35 @@ protected:
     QString Two() const { return QStringLiteral("Two%1").arg(FNumber); }
 
     QStringList Run(TRowStrategy strategy, const QStringList& pairs, const QString& table, bool check2 = true,
-                    bool check1 = true)
+                    bool check1 = true, bool generateSQL = false)
     {
         SetRowStrategyForTesting(strategy);
         FHost.Shown.clear();
         FProgress.clear();
         FHost.KeyPairs = pairs;
-        CompareRows(One(), table, Two(), table, check2, check1, false);
+        CompareRows(One(), table, Two(), table, check2, check1, generateSQL);
         EXPECT_EQ(LastRowStrategy(), strategy);
         EXPECT_EQ(FHost.OpenProgressWindows, 0);
         return FHost.Shown.value(0);
     }
 
     // The lines of every strategy, which must all be those of the lookup
-    // per row, and those lines.
+    // per row, and those lines. With "Generate SQL" every strategy shows
+    // the same lines followed by the same scripts.
     QStringList Same(const QStringList& pairs, const QString& table = QStringLiteral("t"), bool check2 = true,
                      bool check1 = true)
     {
         const QStringList reference = Run(TRowStrategy::PerRow, pairs, table, check2, check1);
         const QStringList referenceProgress = Progress();
+        const QStringList referenceSQL = Run(TRowStrategy::PerRow, pairs, table, check2, check1, true);
+        if (reference != QStringList{QStringLiteral("No Differences Found")})
+            EXPECT_EQ(referenceSQL.mid(0, reference.size()), reference);
         for (const TRowStrategy strategy : {TRowStrategy::Batch, TRowStrategy::Merge}) {
             SCOPED_TRACE(RowStrategyName(strategy).toStdString());
             EXPECT_EQ(Run(strategy, pairs, table, check2, check1), reference);
             // Both bars show every walked row, whatever the way.
             EXPECT_EQ(Progress(), referenceProgress);
+            EXPECT_EQ(Run(strategy, pairs, table, check2, check1, true), referenceSQL);
         }
         return reference;
     }
@@ -124,7 +130,8 @@ TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
 {
     Databases(QStringLiteral("t"), Columns,
               {"5, 'e', 5, 'same'", "1, 'a', 1, 'same'", "NULL, 'n1', 0, 'same'", "3, 'c', 3, 'one'",
-               "7, 'g', 7, 'dup'", "7, 'g', 7, 'dup'", "9, 'i', NULL, 'same'"},
+               "7, 'g', 7, 'dup'", "7, 'g', 7, 'dup'", "9, 'i', NULL, 'same'", "8, 'h', 8, 'first'",
+               "8, 'h', 8, 'second'"},
               Columns,
               {"3, 'c', 3.5, 'two'", "2, 'b', 2, 'same'", "7, 'g', 7, 'dup'", "NULL, 'n2', 0, 'same'",
                "5, 'e', 5, 'same'", "9, 'i', 9, 'same'", "10, 'j', 10, 'x'"});
@@ -135,6 +142,8 @@ TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
         QStringLiteral("Field : amount is different in id = 3 "),
         QStringLiteral("Field : note is different in id = 3 "),
         QStringLiteral("Field : amount is different in id = 9 "),
+        QStringLiteral("Row : id = 8  is not in System 2"),
+        QStringLiteral("Row : id = 8  is not in System 2"),
         QStringLiteral("Row : id =   is not in System 1"),
         QStringLiteral("Row : id = 2  is not in System 1"),
         QStringLiteral("Field : amount is different in id = 3 "),
@@ -147,6 +156,12 @@ TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
               lines.indexOf(QStringLiteral("Field : amount is different in id = 3 ")));
     EXPECT_LT(lines.indexOf(QStringLiteral("Row : id = 2  is not in System 1")),
               lines.lastIndexOf(QStringLiteral("Field : amount is different in id = 3 ")));
+    // Each row of a missing key is inserted as it is, and a null key is
+    // deleted by IS NULL, whichever way walked.
+    const QStringList script = Run(TRowStrategy::Merge, {QStringLiteral("id<->id")}, QStringLiteral("t"), true, true, true);
+    EXPECT_EQ(script.filter(QStringLiteral("'first'")).size(), 1);
+    EXPECT_EQ(script.filter(QStringLiteral("'second'")).size(), 1);
+    EXPECT_EQ(script.filter(QStringLiteral("IS NULL;")).size(), 2);
 }
 
 // A key of two fields, a text one among them, whose values differ only in
@@ -406,16 +421,24 @@ TEST_P(RowStrategies, ATableAtItsEnginesColumnLimit)
         EXPECT_EQ(LastRowStrategy(), strategy == TRowStrategy::Batch && !blocksFit ? TRowStrategy::PerRow : strategy);
         EXPECT_EQ(FHost.Shown.value(0), expected);
     }
-    // "Generate SQL": the walked rows are read whole, each key once.
-    SetRowStrategyForTesting(TRowStrategy::Automatic);
-    FHost.Shown.clear();
-    CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, true);
-    const QStringList shown = FHost.Shown.value(0);
-    ASSERT_GT(shown.size(), expected.size());
-    EXPECT_EQ(shown.mid(0, expected.size()), expected);
-    const QStringList script = shown.mid(expected.size());
-    EXPECT_EQ(script.filter(QStringLiteral("INSERT INTO")).size(), 1) << script.join(QLatin1Char('\n')).left(2000).toStdString();
-    EXPECT_EQ(script.filter(QStringLiteral("UPDATE")).size(), 2) << script.join(QLatin1Char('\n')).left(2000).toStdString();
+    // "Generate SQL": the walked rows are read whole, each key once, and
+    // every walk writes the same scripts.
+    QStringList reference;
+    for (const TRowStrategy strategy : Strategies) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        SetRowStrategyForTesting(strategy);
+        FHost.Shown.clear();
+        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, true);
+        const QStringList shown = FHost.Shown.value(0);
+        ASSERT_GT(shown.size(), expected.size());
+        EXPECT_EQ(shown.mid(0, expected.size()), expected);
+        const QStringList script = shown.mid(expected.size());
+        EXPECT_EQ(script.filter(QStringLiteral("INSERT INTO")).size(), 1) << script.join(QLatin1Char('\n')).left(2000).toStdString();
+        EXPECT_EQ(script.filter(QStringLiteral("UPDATE")).size(), 2) << script.join(QLatin1Char('\n')).left(2000).toStdString();
+        if (reference.isEmpty())
+            reference = script;
+        EXPECT_EQ(script, reference);
+    }
 }
 
 // Empty tables and a failure part way: every way ends alike.

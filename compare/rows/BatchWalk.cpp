@@ -1,17 +1,87 @@
 // The batched lookups: each pass walks its side's key query and looks its
 // keys up a block at a time, one statement finding a whole block in the
-// other side's table and one reading it again on its own side.
+// other side's table and one reading it again on its own side. With
+// "Generate SQL" the key query brings each row in full, held until its
+// block has been looked up, for the scripts.
 #include "compare/rows/RowWalk.h"
 
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
+#include "compare/sync/SyncScript.h"
 #include "access/OpenDatabase.h"
 #include "access/Session.h"
 #include "base/Exception.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
+
+// The walked rows of one block as the key query held them, kept after it
+// has moved on: a missing row's INSERT needs the row in full. Each value is
+// copied as the driver held it and read in full only for a missing row,
+// and the copies reuse their buffers from block to block.
+class THeldRows
+{
+public:
+    void Hold(TQuery& rows, int row)
+    {
+        const int fields = rows.FieldCount();
+        if (FNames.isEmpty())
+            for (int i = 0; i < fields; ++i) {
+                FNames << rows.Fields(i)->FieldName();
+                FTypes.push_back(rows.Fields(i)->DataType());
+            }
+        const size_t needed = size_t(row + 1) * size_t(fields);
+        if (FValues.size() < needed)
+            FValues.resize(needed);
+        for (int i = 0; i < fields; ++i) {
+            rows.Fields(i)->ReadRaw(FRead);
+            TRawValue& held = FValues[size_t(row) * size_t(fields) + size_t(i)];
+            held.Kind = FRead.Kind;
+            held.IntegerValue = FRead.IntegerValue;
+            held.FloatValue = FRead.FloatValue;
+            if (FRead.Kind == TRawValue::Utf8) {
+                held.Buffer.resize(FRead.Text.size());
+                if (!FRead.Text.isEmpty())
+                    std::memcpy(held.Buffer.data(), FRead.Text.data(), size_t(FRead.Text.size()));
+                held.Text = QByteArrayView(held.Buffer.constData(), held.Buffer.size());
+            } else if (FRead.Kind == TRawValue::Variant) {
+                held.Value = FRead.Value;
+            }
+        }
+    }
+    // Row (from 0) of the block as ReadSyncRow would have read it.
+    TSyncRow Row(int row) const
+    {
+        TSyncRow sync;
+        sync.Names = FNames;
+        const size_t fields = size_t(FNames.size());
+        for (size_t i = 0; i < fields; ++i) {
+            const TRawValue& held = FValues[size_t(row) * fields + i];
+            sync.Values << (held.Kind == TRawValue::Null ? TVariant() : ReadFieldValue(FTypes[i], held));
+        }
+        return sync;
+    }
+
+private:
+    QStringList FNames;
+    std::vector<TFieldType> FTypes;
+    std::vector<TRawValue> FValues;
+    TRawValue FRead;
+};
+
+// A walked row its re-read did not find, as a re-read finding nothing reads
+// it: every field null.
+TSyncRow NothingRow(TQuery& shape, int first)
+{
+    TSyncRow row;
+    for (int i = first; i < shape.FieldCount(); ++i) {
+        row.Names << shape.Fields(i)->FieldName();
+        row.Values << TVariant();
+    }
+    return row;
+}
 
 // A field's value when its query has no row, as a re-read that found
 // nothing gives it: a large object reads as empty text, any other field as
@@ -88,6 +158,8 @@ struct TBatchPass
     QString SearchedTable;
     const QStringList& SearchedNames;
     bool Reports;
+    // Where each key stands among the key query's fields.
+    const std::vector<int>& KeyFields;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -109,9 +181,9 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     std::vector<TParam> keys;
     std::vector<TParam> nothing;
     std::vector<int> pairs;
-    std::vector<int> keyFields(size_t(qMax(keyCount, 0)));
-    for (int k = 0; k < keyCount; ++k)
-        keyFields[size_t(k)] = k;
+    const std::vector<int>& keyFields = pass.KeyFields;
+    TSyncScript* script = walk.Context.FSyncScript.get();
+    THeldRows held;
 
     // A block statement refused by its database names the row whose key
     // value the database's message quotes, where just one row's does, else
@@ -226,8 +298,15 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                     }
                     for (const QString& name : differing)
                         ReportDifferentField(walk, pass.Pass, name, holder);
+                    if (script && !differing.isEmpty())
+                        script->FieldsDiffer(pass.Pass, reReadFound ? ReadSyncRow(reRead, 1) : NothingRow(reRead, 1),
+                                             differing);
                 }
             }
+            // A missing row reaches the scripts also when its pass does not
+            // report: the other direction's script deletes it.
+            if (script && !found)
+                script->RowMissing(pass.Pass, held.Row(j - 1));
             if (found)
                 lookup.Next();
             if (reReadFound)
@@ -239,7 +318,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Pass, i);
         try {
-            HoldKey(holder, pass.Keys, keyCount);
+            HoldKey(holder, pass.Keys, keyFields);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
                        UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
@@ -247,12 +326,14 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         if (nothing.empty())
             for (int k = 0; k < keyCount; ++k) {
                 TParams declared;
-                declared.CreateParam(pass.Keys.Fields(k)->DataType(), HolderParamName(k), ptInput);
+                declared.CreateParam(pass.Keys.Fields(keyFields[size_t(k)])->DataType(), HolderParamName(k), ptInput);
                 nothing.push_back(declared[0]);
             }
         keys.resize(size_t((rows + 1) * keyCount));
         for (int k = 0; k < keyCount; ++k)
             keys[size_t(rows * keyCount + k)] = holder.Params()[k];
+        if (script)
+            held.Hold(pass.Keys, rows);
         if (++rows == block) {
             runBlock(rows);
             rows = 0;
@@ -269,8 +350,10 @@ void BatchRows(TRowWalk& walk)
 {
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
-                     context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2});
+                     context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2,
+                     context.FKeyFields1});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
-                     context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1});
+                     context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1,
+                     context.FKeyFields2});
 }

@@ -113,10 +113,5 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     for (const TKeyOrdering& ordering : orderings1)
         context.FKeyCompares.push_back(ordering.Compare);
     LastStrategy = strategy;
-    // The scripts are fed by the walk that reads each walked row in full
-    // with its keys; the faster walks do not feed them yet. The key
-    // queries keep the order found above all the same.
-    if (context.FGenerateSQL)
-        return TRowStrategy::PerRow;
     return strategy;
 }

@@ -24,8 +24,7 @@ QString RowStrategyName(TRowStrategy strategy);
 
 // The strategy for the key pairs of a run, and the ORDER BY terms each side
 // reads its keys in. Keeps in the context how each key pair compares on the
-// client, the order a merge walks in. With "Generate SQL" the run looks
-// each row up (PerRowWalk feeds the scripts), its keys read in the order
-// of the strategy it would take without; LastRowStrategy tells that one.
+// client, the order a merge walks in. Every walk feeds the "Generate SQL"
+// scripts, so the option does not change the strategy.
 TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
                         QStringList& order1, QStringList& order2);

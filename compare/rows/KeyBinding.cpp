@@ -88,9 +88,14 @@ QString KeyText(TQuery& query, const QStringList& keyNames)
 
 void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value)
 {
+    TRawValue raw;
+    ReadKeyValue(field, compare, value, raw);
+}
+
+void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValue& raw)
+{
     // An integer or a text the driver holds as such reads as it stands, as
     // its full reading would give it; anything else is read in full.
-    TRawValue raw;
     field.ReadRaw(raw);
     const TFieldType type = field.DataType();
     const bool integerType = ClientCanOrder(TKeyCompare::Integer, type);

@@ -45,5 +45,8 @@ QString ParamText(TQuery& query, int position);
 // the parameter at the same position, and a blank.
 QString KeyText(TQuery& query, const QStringList& keyNames);
 
-// The value of a key field in the current row, read for its kind.
+// The value of a key field in the current row, read for its kind. A walk
+// that reads a key a row hands in the raw value it reads through, so that
+// none is made and freed per row.
 void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value);
+void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValue& raw);

@@ -1,10 +1,12 @@
 // The merge: both tables read once, side by side, in the key order the
 // client decides exactly (values/KeyOrder), each key paired with its
-// partner without a lookup.
+// partner without a lookup. Its rows come whole, so it feeds the "Generate
+// SQL" scripts from the rows it walks.
 #include "compare/rows/RowWalk.h"
 
 #include "compare/ComparisonHost.h"
 #include "compare/rows/KeyBinding.h"
+#include "compare/sync/SyncScript.h"
 #include "base/Exception.h"
 
 #include <vector>
@@ -76,10 +78,14 @@ bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t
 // The names of the found row's fields that differ from the walked row's;
 // pairs (from the found side's first field) index the walked query's
 // fields.
-QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs)
+// Differs, where given, receives for each found field whether it differs.
+QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                            std::vector<char>* differs = nullptr)
 {
     QStringList names;
     for (size_t k = 0; k < pairs.size(); ++k) {
+        if (differs)
+            (*differs)[k] = false;
         if (pairs[k] < 0)
             continue;
         const size_t w = size_t(pairs[k] - walked.First);
@@ -99,7 +105,34 @@ QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::ve
         if (same)
             continue;
         names << found.Field(k).FieldName();
+        if (differs)
+            (*differs)[k] = true;
     }
+    return names;
+}
+
+// Whether each field of one side pairs with exactly one field of the other
+// and back: the comparison is the same both ways, so pass 2 can take pass
+// 1's answers for its pairs instead of comparing each pair again.
+bool PairedBothWays(const std::vector<int>& pairs1, const std::vector<int>& pairs2)
+{
+    for (size_t k = 0; k < pairs1.size(); ++k)
+        if (pairs1[k] >= 0 && (size_t(pairs1[k]) >= pairs2.size() || pairs2[size_t(pairs1[k])] != int(k)))
+            return false;
+    for (size_t m = 0; m < pairs2.size(); ++m)
+        if (pairs2[m] >= 0 && (size_t(pairs2[m]) >= pairs1.size() || pairs1[size_t(pairs2[m])] != int(m)))
+            return false;
+    return true;
+}
+
+// Pass 2's differing fields from pass 1's answers (differs, per field of
+// side 2), named as side 1 names them, in side 1's field order.
+QStringList DifferingBack(TRowValues& side1, const std::vector<int>& pairs2, const std::vector<char>& differs)
+{
+    QStringList names;
+    for (size_t m = 0; m < pairs2.size(); ++m)
+        if (pairs2[m] >= 0 && differs[size_t(pairs2[m])])
+            names << side1.Field(m).FieldName();
     return names;
 }
 
@@ -120,6 +153,8 @@ struct TMergeSide
     // The first key of a run of equal keys.
     TKey RunKey;
     int Position = 0;
+    // What each key field is read through, row after row.
+    TRawValue KeyRaw = {};
 
     bool AtEnd() const { return Rows.Eof(); }
     void ReadKey()
@@ -129,7 +164,7 @@ struct TMergeSide
         size_t i = 0;
         try {
             for (; i < KeyFields.size(); ++i)
-                ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i]);
+                ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i], KeyRaw);
         } catch (const Exception& error) {
             RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names), {Names[qsizetype(i)]});
         }
@@ -191,30 +226,43 @@ void MergeRows(TRowWalk& walk)
                 values1.Needed[k] = true;
                 values2.Needed[size_t(pairs2[k])] = true;
             }
+    const bool bothWays = PairedBothWays(pairs1, pairs2);
+    std::vector<char> differs(pairs1.size());
     TQuery holder;
+    TSyncScript* script = context.FSyncScript.get();
 
+    // A missing row reaches the scripts also when its pass does not report:
+    // the other direction's script deletes it.
     const auto missing = [&](TMergeSide& side, int pass, bool reports) {
         walk.Progress.SetBarPosition(side.Tag, side.Position);
         if (reports) {
             side.Hold(holder);
             ReportMissingRow(walk, pass, holder);
         }
+        if (script)
+            script->RowMissing(pass, ReadSyncRow(side.Rows));
         side.Advance();
     };
-    // Every row of a run reports the fields its first row found different.
+    // Every row of a run reports the fields its first row found different,
+    // and updates its partner to the first row's values, as a lookup and a
+    // re-read by its key would.
     const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
         side.RunKey.swap(side.Key);
-        bool firstRow = true;
+        const bool updates = script && reports && !differing.isEmpty();
+        const TSyncRow firstRow = updates ? ReadSyncRow(side.Rows) : TSyncRow();
+        bool first = true;
         do {
             // The first row's position was shown before it was compared.
-            if (!firstRow)
+            if (!first)
                 walk.Progress.SetBarPosition(side.Tag, side.Position);
-            firstRow = false;
+            first = false;
             if (reports && !differing.isEmpty()) {
                 side.Hold(holder);
                 for (const QString& name : differing)
                     ReportDifferentField(walk, pass, name, holder);
             }
+            if (updates)
+                script->FieldsDiffer(pass, firstRow, differing);
             side.Advance();
         } while (!side.AtEnd() && !HasNull(side.Key) && CompareKeys(side.Key, side.RunKey, compares) == 0);
     };
@@ -242,8 +290,10 @@ void MergeRows(TRowWalk& walk)
             // Each value is read once for both passes.
             values1.Read();
             values2.Read();
-            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1) : QStringList();
-            const QStringList differing2 = reports2 ? DifferingValues(values1, values2, pairs2) : QStringList();
+            const QStringList differing1 = reports1 ? DifferingValues(values2, values1, pairs1, &differs) : QStringList();
+            const QStringList differing2 = !reports2               ? QStringList()
+                                           : reports1 && bothWays ? DifferingBack(values1, pairs2, differs)
+                                                                  : DifferingValues(values1, values2, pairs2);
             run(side1, 1, reports1, differing1);
             run(side2, 2, reports2, differing2);
         }

@@ -1,7 +1,7 @@
 // The lookup per row: each pass walks its side's key query and looks each
 // key up in the other side's table by a statement of its own, reading a
-// found row again on its own side. The only walk that feeds the "Generate
-// SQL" scripts, since its key queries bring each walked row in full.
+// found row again on its own side. With "Generate SQL" its key queries bring
+// each walked row in full, for the scripts.
 #include "compare/rows/RowWalk.h"
 
 #include "compare/ComparisonHost.h"

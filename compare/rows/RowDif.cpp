@@ -180,7 +180,8 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // A merge runs nothing else on either connection while it reads.
     Context.FKeyQuery1->SetReadsAlone(merge);
     Context.FKeyQuery2->SetReadsAlone(merge);
-    if (Context.FGenerateSQL) {
+    // A merge reads whole rows already, and feeds the scripts from them.
+    if (Context.FGenerateSQL && !merge) {
         Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
                                        + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
         Context.FKeyQuery1->Open();

@@ -27,8 +27,9 @@ struct TRowWalk
     QStringList Lines2;
 };
 
-// Each pass looks its keys up one row at a time, and feeds the "Generate
-// SQL" scripts.
+// Each walk feeds the "Generate SQL" scripts, where the run has them, with
+// the same statements in the same order whichever walk it is.
+// Each pass looks its keys up one row at a time.
 void LookUpEachRow(TRowWalk& walk);
 // Each pass walks its key query and looks its keys up a block at a time.
 void BatchRows(TRowWalk& walk);

@@ -38,10 +38,20 @@ const TVariant* TSyncRow::Find(const QString& name) const
 TSyncRow ReadSyncRow(TQuery& query, int first)
 {
     TSyncRow row;
-    for (int i = first; i < query.FieldCount(); ++i) {
+    const int count = query.FieldCount();
+    row.Names.reserve(qMax(count - first, 0));
+    row.Values.reserve(qMax(count - first, 0));
+    // Each value read once, as the driver holds it: asking a field whether
+    // it is null reads the driver's value in full. Only an empty text needs
+    // asking, where a driver may hold a null as one.
+    TRawValue raw;
+    for (int i = first; i < count; ++i) {
         TField& field = *query.Fields(i);
         row.Names << field.FieldName();
-        row.Values << (field.IsNull() ? TVariant() : field.AsVariant());
+        field.ReadRaw(raw);
+        const bool null = raw.Kind == TRawValue::Null
+                          || (raw.Kind == TRawValue::Utf8 && raw.Text.isEmpty() && field.IsNull());
+        row.Values << (null ? TVariant() : ReadFieldValue(field.DataType(), raw));
     }
     return row;
 }
