@@ -7,7 +7,6 @@ namespace {
 const QString RowLine = QStringLiteral("Row : ");
 const QString FieldLine = QStringLiteral("Field : ");
 const QString DifferentIn = QStringLiteral(" is different in ");
-const QString NoteLine = QStringLiteral("Note : ");
 
 QString Counted(int count, const char* one, const char* many)
 {
@@ -18,7 +17,7 @@ QString Counted(int count, const char* one, const char* many)
 
 bool IsNoteLine(const QString& line)
 {
-    return line.startsWith(NoteLine);
+    return line.startsWith(QLatin1String("Note : ")) || line == QLatin1String("No Differences Found");
 }
 
 TResultCounts CountResultLines(const QStringList& results, int scriptLines)

@@ -15,13 +15,13 @@ struct TResultCounts
     int RowsDiffering = 0;   // rows with "Field : ... is different in" lines, each key once
 };
 
-// Whether a result line is a note rather than a difference: what a
-// comparison could not compare ("Note : ..."), told so that nothing unseen
-// passes for equal.
+// Whether a result line is a note ("Note : ...", which the schema comparison
+// writes for what it could not compare) or the "No Differences Found" a
+// comparison with only notes shows: lines that are no differences.
 bool IsNoteLine(const QString& line);
 
 // Counts the comparison's lines; the last scriptLines of them are a "Generate
-// SQL" script, which holds no difference, and neither does a note.
+// SQL" script, which holds no difference, and notes count for nothing.
 TResultCounts CountResultLines(const QStringList& results, int scriptLines = 0);
 
 // "5 difference lines: 2 rows not in System 2, 1 row not in System 1, 1 row
