@@ -186,6 +186,10 @@ int RunCliCommand(const TCliCommand& command)
         const bool tablePair = a.size() == 4;
         CompareSchema(database1, tablePair ? a[2] : QString(), database2, tablePair ? a[3] : QString(),
                       command.CheckInSystem2, command.CheckInSystem1, command.GenerateSQL || !command.SqlFile.isEmpty());
+        // The catalog reads take no steps a progress window would see: a
+        // Ctrl-C between two of them is honoured here rather than passed
+        // over with the results.
+        CheckCancelled();
         break;
     }
     }
