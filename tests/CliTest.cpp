@@ -279,11 +279,14 @@ TEST_P(Cli, SchemaPrintsTheViewersLinesAndExitsLikeDiff)
             EXPECT_TRUE(differences.isEmpty()) << name << ": " << differences.join(QLatin1Char('\n'));
             continue;
         }
-        // The primary keys differ, and nothing else of the pair's schema.
+        // The primary keys differ (and what goes with them on the engine,
+        // all of it the pair's).
         ASSERT_FALSE(differences.isEmpty()) << name;
         if (!c.Table1.isEmpty()) {
+            EXPECT_FALSE(differences.filter(QRegularExpression(QStringLiteral("^Primary key : .*keyed"))).isEmpty())
+                << name << ": " << differences.join(QLatin1Char('\n'));
             for (const QString& line : differences)
-                EXPECT_TRUE(line.startsWith(QStringLiteral("Primary key")) && line.contains(keyed)) << name << ": " << line;
+                EXPECT_TRUE(line.contains(keyed)) << name << ": " << line;
             if (c.Check1 && c.Check2)
                 keyedDifferences = differences;
         }
