@@ -153,8 +153,16 @@ bool Measure(const char* label, int n, int runs, const QString& live, const QStr
     std::printf("| %-21s | %6d | %5d | %9.3f | %9.3f | %11lld | %5d | %8.1f |\n", label, n, ViewCount, first, median,
                 qlonglong(differences.size()), notes, PeakMiB());
     std::fflush(stdout);
-    // Each missing index once, named with its table, and nothing else.
-    bool ok = differences.size() == MissingIndexes(n);
+    // Each missing index once, named with its table, and nothing else; none
+    // where the engine's reading says it cannot tell indexes.
+    bool indexesRead = true;
+    for (const QString& line : std::as_const(lines))
+        if (line.startsWith(QStringLiteral("Note : ")) && line.contains(QStringLiteral("cannot tell"))
+            && line.contains(QStringLiteral("indexes")))
+            indexesRead = false;
+    if (!indexesRead)
+        std::printf("%s: the reading cannot tell indexes; no index difference expected\n", label);
+    bool ok = differences.size() == (indexesRead ? MissingIndexes(n) : 0);
     for (const QString& line : std::as_const(differences))
         ok = ok && line.startsWith(QStringLiteral("Index")) && line.contains(QStringLiteral("_bc"));
     if (!ok) {
