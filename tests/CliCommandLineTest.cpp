@@ -30,6 +30,11 @@ TEST(CliCommandLine, ReadsCommandsNamesAndOptionsAnywhere)
         {"rows A t B u --key id<->ID --key=a<->b<->c --generate-sql", TCliVerb::Rows, {"A", "t", "B", "u"},
          true, true, true, {"id<->ID", "a<->b<->c"}, {}, {}, {}, {}},
         {"procs A B --user scott --password-file pw", TCliVerb::Procs, {"A", "B"}, true, true, false, {}, {}, {}, "scott", "pw"},
+        // Two whole databases, or a table pair of them after the databases.
+        {"schema A B", TCliVerb::Schema, {"A", "B"}, true, true, false, {}, {}, {}, {}, {}},
+        {"schema A B t u --no-check1 --generate-sql --output o.txt", TCliVerb::Schema, {"A", "B", "t", "u"},
+         true, false, true, {}, "o.txt", {}, {}, {}},
+        {"--no-check2 schema A B", TCliVerb::Schema, {"A", "B"}, false, true, false, {}, {}, {}, {}, {}},
         // After "--" a word starting with "-" is a name.
         {"tables -- -odd B", TCliVerb::Tables, {"-odd", "B"}, true, true, false, {}, {}, {}, {}, {}},
         // Help wins over anything else on the line.
@@ -53,23 +58,27 @@ TEST(CliCommandLine, ReadsCommandsNamesAndOptionsAnywhere)
 }
 
 // Without --key the rows command pairs primary keys; --sql names the
-// scripts' file and leaves "Generate SQL" as the line sets it.
+// scripts' file (of rows and of schema) and leaves "Generate SQL" as the
+// line sets it.
 TEST(CliCommandLine, RowsTakeNoKeyAndAScriptFile)
 {
     const struct
     {
         const char* Line;
+        TCliVerb Verb;
         bool Generate;
         QString SqlFile;
     } cases[] = {
-        {"rows A t B u", false, {}},
-        {"rows A t B u --sql sync.sql", false, "sync.sql"},
-        {"rows A t B u --sql=sync.sql --generate-sql", true, "sync.sql"},
+        {"rows A t B u", TCliVerb::Rows, false, {}},
+        {"rows A t B u --sql sync.sql", TCliVerb::Rows, false, "sync.sql"},
+        {"rows A t B u --sql=sync.sql --generate-sql", TCliVerb::Rows, true, "sync.sql"},
+        {"schema A B --sql schema.sql", TCliVerb::Schema, false, "schema.sql"},
+        {"schema A B t u --generate-sql --sql=schema.sql", TCliVerb::Schema, true, "schema.sql"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
         const TCliCommand command = ParseCommandLine(Words(c.Line));
-        EXPECT_EQ(command.Verb, TCliVerb::Rows);
+        EXPECT_EQ(command.Verb, c.Verb);
         EXPECT_TRUE(command.KeyPairs.isEmpty());
         EXPECT_EQ(command.GenerateSQL, c.Generate);
         EXPECT_EQ(command.SqlFile, c.SqlFile);
@@ -91,6 +100,7 @@ TEST(CliCommandLine, TimeoutTakesWholeSecondsForEveryCommandThatConnects)
         {"rows A t B u --timeout 86400", 86400},
         {"fields A t B u --timeout=15", 15},
         {"procs A B --timeout 007", 7},
+        {"schema A B --timeout 30", 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -106,10 +116,15 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         const char* Message;
     } cases[] = {
         {"", "No command given: quorvane-cli --help lists the commands"},
-        {"diff A B", "Unknown command 'diff': the commands are databases, tables-of, tables, fields, rows and procs"},
+        {"diff A B", "Unknown command 'diff': the commands are databases, tables-of, tables, fields, rows, procs and schema"},
         {"tables A", "tables takes 2 names, not 1: quorvane-cli tables DB1 DB2 [options]"},
         {"tables-of A B", "tables-of takes 1 name, not 2: quorvane-cli tables-of DB"},
         {"databases extra", "databases takes 0 names, not 1: quorvane-cli databases"},
+        {"schema A", "schema takes 2 or 4 names, not 1: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
+        {"schema A B t", "schema takes 2 or 4 names, not 3: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
+        {"schema A B t u v", "schema takes 2 or 4 names, not 5: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
+        {"schema A B --key a<->b", "--key does not go with schema: it applies to rows only"},
+        {"schema A B --sql s.sql --output s.sql", "--sql and --output name the same file s.sql"},
         {"tables A B --verbose", "Unknown option --verbose (quorvane-cli --help lists the options)"},
         {"tables A B --output", "--output needs a value"},
         {"tables A B --output a --output b", "--output is given twice"},
@@ -118,9 +133,10 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         {"rows A t B u --key <->id", "The key pair '<->id' needs a field name on each side of \"<->\""},
         {"fields A t B u --key a<->b", "--key does not go with fields: it applies to rows only"},
         {"procs A B --no-check2", "--no-check2 does not go with procs: the stored procedure comparison always checks both directions"},
-        {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs)"},
-        {"tables A B --generate-sql", "--generate-sql does not go with tables: it applies to rows only"},
-        {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows only"},
+        {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs, schema)"},
+        {"tables A B --generate-sql", "--generate-sql does not go with tables: it applies to rows and schema"},
+        {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows and schema"},
+        {"databases --no-check1", "--no-check1 does not go with databases: it applies to tables, fields, rows and schema"},
         {"rows A t B u --sql s.sql --sql t.sql", "--sql is given twice"},
         {"rows A t B u --sql out --output out", "--sql and --output name the same file out"},
         {"tables A B --timeout", "--timeout needs a value"},
@@ -137,6 +153,35 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ErrorOf([&] { ParseCommandLine(Words(c.Line)); }), QString::fromUtf8(c.Message)) << c.Line;
+    }
+}
+
+// Every command the line takes is in --help, with the words it takes.
+TEST(CliCommandLine, HelpShowsEveryCommandsWords)
+{
+    const QString help = CliHelpText(QStringLiteral("/home/someone/.config/quorvane"));
+    const char* const usages[] = {
+        "quorvane-cli databases\n",
+        "quorvane-cli tables-of DB\n",
+        "quorvane-cli tables DB1 DB2 [options]\n",
+        "quorvane-cli fields DB1 TABLE1 DB2 TABLE2 [options]\n",
+        "quorvane-cli rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]\n",
+        "quorvane-cli procs DB1 DB2 [options]\n",
+        "quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]\n",
+    };
+    for (const char* usage : usages)
+        EXPECT_TRUE(help.contains(QStringLiteral("  ") + QString::fromUtf8(usage))) << usage;
+    // Each command's word is one the line takes.
+    for (const char* verb : {"databases", "tables-of", "tables", "fields", "rows", "procs", "schema"})
+        EXPECT_FALSE(ErrorOf([&] { ParseCommandLine({QString::fromUtf8(verb)}); }).startsWith(QStringLiteral("Unknown command")))
+            << verb;
+    EXPECT_TRUE(help.contains(QStringLiteral("(default: /home/someone/.config/quorvane)")));
+    // The options that the schema comparison takes say so.
+    for (const char* option : {"--no-check1", "--no-check2", "--generate-sql", "--sql FILE"}) {
+        const qsizetype at = help.indexOf(QStringLiteral("  ") + QString::fromUtf8(option) + QLatin1Char(' '));
+        ASSERT_GE(at, 0) << option;
+        const qsizetype next = help.indexOf(QStringLiteral("\n  --"), at + 1);
+        EXPECT_TRUE(help.mid(at, next - at).contains(QStringLiteral("schema"))) << option;
     }
 }
 

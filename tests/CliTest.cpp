@@ -3,10 +3,13 @@
 // files checked from outside.
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
+#include "compare/ResultCounts.h"
+#include "compare/schema/SchemaDif.h"
 #include "access/DataAccess.h"
 #include "tests/CliRun.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/DriverMatrix.h"
+#include "tests/HeadlessHost.h"
 #include "tests/StoppingRelay.h"
 #include "tests/TestSupport.h"
 #include "ui/GuiHost.h"
@@ -69,8 +72,39 @@ QByteArray ViewerSave(const QString& fileName, const std::function<void()>& comp
     return Read(fileName);
 }
 
+// The lines and the "Generate SQL" script of a schema comparison run in this
+// process, as the results window would show them.
+struct TSchemaRun
+{
+    QStringList Lines;
+    QStringList Script;
+};
+
+class TScriptKeepingHost : public THeadlessHost
+{
+public:
+    void KeepSyncScript(const QStringList& script) override { Script = script; }
+    QStringList Script;
+};
+
+TSchemaRun SchemaInProcess(const QString& database1, const QString& table1, const QString& database2,
+                           const QString& table2, bool check2, bool check1, bool generate)
+{
+    TScriptKeepingHost host;
+    SetComparisonHost(&host);
+    try {
+        CompareSchema(database1, table1, database2, table2, check2, check1, generate);
+    } catch (...) {
+        SetComparisonHost(nullptr);
+        throw;
+    }
+    SetComparisonHost(nullptr);
+    return {host.Shown.value(0), host.Script};
+}
+
 // System 1 "Live" and System 2 "Dev" on the driver under test, differing in
-// tables, fields and, on PostgreSQL, procedures; "same" is alike on both.
+// tables, fields, the primary key of "keyed" and, on PostgreSQL, procedures;
+// "same" is alike on both.
 class Cli : public testing::TestWithParam<TDriver>
 {
 protected:
@@ -82,6 +116,8 @@ protected:
             QStringLiteral("CREATE TABLE live_only (x INTEGER)"),
             QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
             QStringLiteral("CREATE TABLE prices (id INTEGER, \"größe\" VARCHAR(5))"),
+            QStringLiteral("CREATE TABLE keyed (a INTEGER NOT NULL, b INTEGER NOT NULL, PRIMARY KEY (a))"),
+            QStringLiteral("INSERT INTO keyed VALUES (1, 1), (2, 1)"),
             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'London'), (2, 'Bob', 'Paris'), (3, 'Cy', 'Rome')"),
             QStringLiteral("INSERT INTO same VALUES (1, 'x'), (2, 'y'), (3, 'z')"),
         };
@@ -90,6 +126,8 @@ protected:
             QStringLiteral("CREATE TABLE dev_only (y INTEGER)"),
             QStringLiteral("CREATE TABLE same (a INTEGER, b VARCHAR(10))"),
             QStringLiteral("CREATE TABLE prices (id INTEGER)"),
+            QStringLiteral("CREATE TABLE keyed (a INTEGER NOT NULL, b INTEGER NOT NULL, PRIMARY KEY (a, b))"),
+            QStringLiteral("INSERT INTO keyed VALUES (1, 1), (2, 1)"),
             QStringLiteral("INSERT INTO customers VALUES (1, 'Ada', 'ada@example.org'), (2, 'Bobby', 'bob@example.org'), (4, 'Di', NULL)"),
             QStringLiteral("INSERT INTO same VALUES (1, 'x'), (2, 'Y'), (4, 'w')"),
         };
@@ -99,7 +137,7 @@ protected:
             dev << QStringLiteral("CREATE PROCEDURE shared(a integer) LANGUAGE sql AS 'SELECT 1'");
         }
         AddDatabase(FConfig, GetParam(), QStringLiteral("Live"), live);
-        AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), dev);
+        FDev = AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), dev);
     }
 
     QStringList WithConfig(QStringList arguments) const
@@ -108,6 +146,8 @@ protected:
     }
 
     TTempConfig FConfig;
+    // Dev's file or server database.
+    QString FDev;
 };
 
 TEST_P(Cli, ListingsGiveTheSessionsNamesAndTheTableList)
@@ -199,6 +239,105 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
     }
 }
 
+// The schema comparison prints what the results window shows for it, of a
+// table pair or of the whole databases; its notes of what it could not
+// compare are no differences.
+TEST_P(Cli, SchemaPrintsTheViewersLinesAndExitsLikeDiff)
+{
+    const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
+    const QString keyed = QStringLiteral("keyed");
+    const struct
+    {
+        QStringList Arguments;
+        QString Table1, Table2;
+        bool Check2, Check1;
+        int Status;
+    } cases[] = {
+        {args("schema Live Dev keyed keyed"), keyed, keyed, true, true, 1},
+        {args("schema Live Dev keyed keyed --no-check1"), keyed, keyed, true, false, 1},
+        {args("schema Live Dev keyed keyed --no-check2"), keyed, keyed, false, true, 1},
+        {args("schema Live Dev keyed keyed --no-check1 --no-check2"), keyed, keyed, false, false, 0},
+        {args("schema Live Dev same same"), QStringLiteral("same"), QStringLiteral("same"), true, true, 0},
+        {args("schema Live Dev"), {}, {}, true, true, 1},
+        {args("schema Live Live"), {}, {}, true, true, 0},
+    };
+    QStringList keyedDifferences;
+    for (const auto& c : cases) {
+        const QString name = c.Arguments.join(QLatin1Char(' '));
+        const TCliRun run = RunCli(WithConfig(c.Arguments));
+        const QStringList lines =
+            SchemaInProcess(c.Arguments[1], c.Table1, c.Arguments[2], c.Table2, c.Check2, c.Check1, false).Lines;
+        EXPECT_EQ(QString::fromLocal8Bit(run.Out), QString::fromLocal8Bit(Text(lines))) << name;
+        EXPECT_EQ(run.Status, c.Status) << name;
+        EXPECT_EQ(run.Err, QString()) << name;
+        QStringList differences;
+        for (const QString& line : lines)
+            if (!IsNoteLine(line))
+                differences << line;
+        if (c.Status == 0) {
+            EXPECT_EQ(lines.value(0), NoDifferences) << name;
+            EXPECT_TRUE(differences.isEmpty()) << name << ": " << differences.join(QLatin1Char('\n'));
+            continue;
+        }
+        // The primary keys differ (and what goes with them on the engine,
+        // all of it the pair's).
+        ASSERT_FALSE(differences.isEmpty()) << name;
+        if (!c.Table1.isEmpty()) {
+            EXPECT_FALSE(differences.filter(QRegularExpression(QStringLiteral("^Primary key : .*keyed"))).isEmpty())
+                << name << ": " << differences.join(QLatin1Char('\n'));
+            for (const QString& line : differences)
+                EXPECT_TRUE(line.contains(keyed)) << name << ": " << line;
+            if (c.Check1 && c.Check2)
+                keyedDifferences = differences;
+        }
+    }
+    // The whole databases hold the pair's difference.
+    const QStringList whole = SchemaInProcess(QStringLiteral("Live"), {}, QStringLiteral("Dev"), {}, true, true, false).Lines;
+    for (const QString& line : keyedDifferences)
+        EXPECT_TRUE(whole.contains(line)) << line;
+}
+
+// --sql writes the schema script alone and leaves standard output and the
+// status as without it; on SQLite the script, applied by sqlite3, brings
+// System 2 in line, every row kept.
+TEST_P(Cli, SchemaScriptFileBringsTheOtherSideInLine)
+{
+    const QString file = FConfig.Path(QStringLiteral("schema.sql"));
+    const QStringList pair = QString::fromUtf8("schema Live Dev keyed keyed --no-check1").split(QLatin1Char(' '));
+    const TCliRun plain = RunCli(WithConfig(pair));
+    const TCliRun withFile = RunCli(WithConfig(pair + QStringList{QStringLiteral("--sql"), file}));
+    EXPECT_EQ(plain.Status, 1);
+    EXPECT_EQ(withFile.Status, plain.Status);
+    EXPECT_EQ(withFile.Out, plain.Out);
+    EXPECT_EQ(withFile.Err, QString());
+    const QStringList script =
+        SchemaInProcess(QStringLiteral("Live"), QStringLiteral("keyed"), QStringLiteral("Dev"), QStringLiteral("keyed"),
+                        true, false, true).Script;
+    ASSERT_FALSE(script.isEmpty());
+    QByteArray text;
+    for (const QString& line : script)
+        text += line.toUtf8() + '\n';
+    EXPECT_EQ(Read(file), text);
+    // With --generate-sql the same script follows the lines.
+    const TCliRun generated = RunCli(WithConfig(pair + QStringList{QStringLiteral("--generate-sql")}));
+    EXPECT_EQ(generated.Out, plain.Out + text);
+    EXPECT_EQ(generated.Status, 1);
+
+    // Applied through the client here on SQLite, whose rebuild must keep
+    // the rows; the servers' scripts round-trip in their engines' suites.
+    if (GetParam() != TDriver::Sqlite)
+        return;
+    const TCliRun applied = RunClient(GetParam(), FDev, file);
+    ASSERT_EQ(applied.Status, 0) << applied.Err << "\n" << text.constData();
+    const TCliRun again = RunCli(WithConfig(pair.mid(0, 5)));
+    EXPECT_EQ(again.Out.left(NoDifferences.size() + 1), NoDifferences.toUtf8() + '\n') << again.Out.constData();
+    EXPECT_EQ(again.Status, 0);
+    // The rows are still there.
+    const TCliRun rows = RunCli(WithConfig(QString::fromUtf8("rows Live keyed Dev keyed --key a<->a").split(QLatin1Char(' '))));
+    EXPECT_EQ(rows.Out, Text({NoDifferences}));
+    EXPECT_EQ(rows.Status, 0);
+}
+
 // The file is the viewer's Save of the same comparison, byte for byte, and
 // standard output holds the same lines with plain line feeds.
 TEST_P(Cli, OutputFileIsTheViewersSave)
@@ -244,6 +383,11 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
     });
     ASSERT_TRUE(unknownAlias.contains(QStringLiteral("Nowhere"))) << unknownAlias;
     ASSERT_TRUE(missingTable.contains(QStringLiteral("no_such_table"))) << missingTable;
+    const QString missingSchemaTable = ErrorOf([] {
+        CompareSchema(QStringLiteral("Live"), QStringLiteral("no_such_table"), QStringLiteral("Dev"),
+                      QStringLiteral("customers"), true, true, false);
+    });
+    ASSERT_TRUE(missingSchemaTable.contains(QStringLiteral("no_such_table"))) << missingSchemaTable;
     const QString missingFolder = FConfig.Path(QStringLiteral("no-folder/out.txt"));
 
     const auto args = [](const char* text) { return QString::fromUtf8(text).split(QLatin1Char(' ')); };
@@ -269,6 +413,10 @@ TEST_P(Cli, ErrorsExitWithTwoAndPrintNothing)
          QStringLiteral("The key pair 'a<->nope' names 'nope', which is not a field of System 2's table (its fields: a, b)"), true},
         {args("rows Live no_such_table Dev same --key a<->a"), missingTable, true},
         {args("procs Live Dev --no-check1"), QStringLiteral("--no-check1 does not go with procs"), false},
+        {args("schema Live Nowhere"), unknownAlias, true},
+        {args("schema Live Dev no_such_table customers"), missingSchemaTable, true},
+        {args("schema Live Dev customers"), QStringLiteral("schema takes 2 or 4 names, not 3"), false},
+        {args("schema Live Dev --key a<->a"), QStringLiteral("--key does not go with schema"), false},
         {args("tables Live Dev --generate-sql"), QStringLiteral("--generate-sql does not go with tables"), false},
         {args("tables Live"), QStringLiteral("tables takes 2 names, not 1"), false},
         {args("tables Live Dev --frobnicate"), QStringLiteral("Unknown option --frobnicate"), false},
@@ -318,11 +466,15 @@ TEST_P(Cli, ResultsThatCannotBeWrittenEndTheRunWithTwo)
         {args("rows Live customers Dev customers"), true, QString()},
         {args("rows Live customers Dev customers --generate-sql"), true, QString()},
         {args("procs Live Dev"), true, QString()},
+        {args("schema Live Dev"), true, QString()},
+        {args("schema Live Live --generate-sql"), true, QString()},
         {args("--help"), true, QString()},
         {args("--version"), true, QString()},
         {args("tables Live Dev --output") << full, false, outputFull},
         {args("fields Live same Dev same --output") << full, false, outputFull},
         {args("procs Live Dev --output") << full, false, outputFull},
+        {args("schema Live Dev --output") << full, false, outputFull},
+        {args("schema Live Dev keyed keyed --sql") << full, false, sqlFull},
         {args("rows Live customers Dev customers --output") << full, false, outputFull},
         {args("rows Live customers Dev customers --sql") << full, false, sqlFull},
         {args("rows Live same Dev same --key a<->a --sql") << full, false, sqlFull},

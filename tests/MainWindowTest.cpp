@@ -5,6 +5,8 @@
 #include "config/DesktopSettings.h"
 #include "tests/GuiTestSupport.h"
 #include "tests/TestSupport.h"
+#include "compare/ResultCounts.h"
+#include "compare/schema/SchemaDif.h"
 #include "compare/tables/TableDif.h"
 
 #include <QAction>
@@ -29,12 +31,12 @@ class MainWindow : public testing::Test
 protected:
     void SetUp() override
     {
-        FConfig.AddSqlite(QStringLiteral("LiveDB"), {
+        FLive = FConfig.AddSqlite(QStringLiteral("LiveDB"), {
             QStringLiteral("CREATE TABLE Orders (id INTEGER PRIMARY KEY, item VARCHAR(20) NOT NULL)"),
             QStringLiteral("INSERT INTO Orders (item) VALUES ('pen'), ('ink')"),
             QStringLiteral("CREATE TABLE Audit (k INTEGER)"),
             QStringLiteral("CREATE TABLE Zebra (k INTEGER)")});
-        FConfig.AddSqlite(QStringLiteral("DevDB"), {
+        FDev = FConfig.AddSqlite(QStringLiteral("DevDB"), {
             QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, item VARCHAR(30))"),
             QStringLiteral("CREATE TABLE Extra (k INTEGER)")});
         FConfig.AddSqlite(QStringLiteral("Shop.DevDB"), {QStringLiteral("CREATE TABLE Unseen (k INTEGER)")});
@@ -97,6 +99,7 @@ protected:
     }
 
     TTempConfig FConfig;
+    QString FLive, FDev;   // the files of LiveDB and DevDB
     THeadlessHost FHost;
     std::unique_ptr<TMainWindowFixture> FRun;
     TFrmQuorvane* FWindow = nullptr;
@@ -219,7 +222,9 @@ TEST_F(MainWindow, CommandsWithoutSelectionsSayWhatIsMissing)
     EXPECT_EQ(Command("BtnTableDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the tables"));
     EXPECT_EQ(Command("BtnFieldDiff"), QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
     EXPECT_EQ(Command("BtnRowDiff"), QStringLiteral("You must select the two tables to check for a mis-match in the fields"));
+    EXPECT_EQ(Command("BtnSchemaDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the schema"));
     Click("LstDBLive", 1);
+    EXPECT_EQ(Command("BtnSchemaDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the schema"));
     EXPECT_EQ(Command("BtnTableDiff"), QStringLiteral("You must select the two databases to check for a mis-match in the tables"));
     EXPECT_TRUE(FHost.Shown.isEmpty());
 }
@@ -294,6 +299,100 @@ TEST_F(MainWindow, RowCommandAsksForKeysAndComparesTheRows)
     EXPECT_EQ(FHost.OpenProgressWindows, 0);
 }
 
+// The lines and script of a schema comparison run through a host of its
+// own, as the window's command should show them.
+struct TSchemaExpected
+{
+    QStringList Lines;
+    QStringList Script;
+};
+
+class TScriptKeepingHost : public THeadlessHost
+{
+public:
+    void KeepSyncScript(const QStringList& script) override { Script = script; }
+    QStringList Script;
+};
+
+TSchemaExpected SchemaOf(TComparisonHost& restore, const QString& table1, const QString& table2, bool check2,
+                         bool check1, bool generate)
+{
+    TScriptKeepingHost host;
+    SetComparisonHost(&host);
+    CompareSchema(QStringLiteral("LiveDB"), table1, QStringLiteral("DevDB"), table2, check2, check1, generate);
+    SetComparisonHost(&restore);
+    return {host.Shown.value(0), host.Script};
+}
+
+// With a table picked on each side, the schema of that pair; with none on
+// either, of the two databases; with one side's alone, a message.
+TEST_F(MainWindow, SchemaCommandComparesThePairOrTheWholeDatabases)
+{
+    // Keyed's primary key differs.
+    ExecSqlite(FLive, {QStringLiteral("CREATE TABLE Keyed (a INTEGER NOT NULL, b INTEGER NOT NULL, PRIMARY KEY (a))")});
+    ExecSqlite(FDev, {QStringLiteral("CREATE TABLE Keyed (a INTEGER NOT NULL, b INTEGER NOT NULL, PRIMARY KEY (a, b))")});
+    const auto clickLine = [this](const char* list, const char* text) {
+        const int row = int(Lines(list).indexOf(QString::fromLatin1(text)));
+        ASSERT_GE(row, 0) << text;
+        Click(list, row);
+    };
+    const auto differences = [](const QStringList& lines) {
+        QStringList found;
+        for (const QString& line : lines)
+            if (!IsNoteLine(line))
+                found << line;
+        return found;
+    };
+    clickLine("LstDBLive", "LiveDB");
+    clickLine("LstDBDev", "DevDB");
+    EXPECT_EQ(Command("BtnSchemaDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    const TSchemaExpected whole = SchemaOf(FHost, {}, {}, true, true, false);
+    EXPECT_EQ(FHost.Shown[0], whole.Lines);
+    EXPECT_FALSE(differences(whole.Lines).filter(QStringLiteral("Keyed")).isEmpty()) << whole.Lines.join('\n').toStdString();
+
+    // One side's table alone: neither a pair nor the whole databases.
+    clickLine("LstLiveTables", "Keyed");
+    EXPECT_EQ(Command("BtnSchemaDiff"),
+              QStringLiteral("You must select the two tables, or no table on either side, to check for a mis-match in the schema"));
+    EXPECT_EQ(FHost.Shown.size(), 1);
+
+    clickLine("LstDevTables", "Keyed");
+    EXPECT_EQ(Command("BtnSchemaDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 2);
+    const TSchemaExpected pair = SchemaOf(FHost, QStringLiteral("Keyed"), QStringLiteral("Keyed"), true, true, false);
+    EXPECT_EQ(FHost.Shown[1], pair.Lines);
+    const QStringList pairDifferences = differences(pair.Lines);
+    ASSERT_FALSE(pairDifferences.isEmpty());
+    for (const QString& line : pairDifferences)
+        EXPECT_TRUE(line.contains(QStringLiteral("Keyed"))) << line.toStdString();
+
+    // "Generate SQL" ticked and "Check 1" cleared: System 2's script after
+    // the lines, from the menu as from the button.
+    W<QCheckBox>("ChkGenerate")->setChecked(true);
+    W<QCheckBox>("ChkDev")->setChecked(false);
+    FWindow->findChild<QAction*>(QStringLiteral("DifferenceCheck5"))->trigger();
+    ASSERT_EQ(FHost.Shown.size(), 3);
+    const TSchemaExpected scripted = SchemaOf(FHost, QStringLiteral("Keyed"), QStringLiteral("Keyed"), true, false, true);
+    EXPECT_EQ(FHost.Shown[2], scripted.Lines);
+    ASSERT_FALSE(scripted.Script.isEmpty());
+    EXPECT_EQ(FHost.Shown[2].mid(FHost.Shown[2].size() - scripted.Script.size()), scripted.Script);
+    EXPECT_EQ(FHost.Shown[2].mid(0, FHost.Shown[2].size() - scripted.Script.size()),
+              SchemaOf(FHost, QStringLiteral("Keyed"), QStringLiteral("Keyed"), true, false, false).Lines);
+
+    // Picking System 1's database again clears its table pick; with System
+    // 2's table still picked that is one side alone again, not a table
+    // remembered from before.
+    clickLine("LstDBLive", "LiveDB");
+    EXPECT_EQ(Command("BtnSchemaDiff"),
+              QStringLiteral("You must select the two tables, or no table on either side, to check for a mis-match in the schema"));
+    clickLine("LstDBDev", "DevDB");
+    EXPECT_EQ(Command("BtnSchemaDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 4);
+    EXPECT_EQ(FHost.Shown[3], SchemaOf(FHost, {}, {}, true, false, true).Lines);
+    EXPECT_EQ(FHost.OpenProgressWindows, 0);
+}
+
 TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)
 {
     Click("LstDBLive", 1);
@@ -343,6 +442,7 @@ TEST_F(MainWindow, CommandsHaveShortcutKeysShownInTheMenuAndHints)
         {"DifferenceCheck2", "BtnTableDiff", "Ctrl+2"},
         {"DifferenceCheck3", "BtnFieldDiff", "Ctrl+3"},
         {"DifferenceCheck4", "BtnRowDiff", "Ctrl+4"},
+        {"DifferenceCheck5", "BtnSchemaDiff", "Ctrl+5"},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.Action);

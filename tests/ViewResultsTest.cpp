@@ -141,6 +141,12 @@ TEST(ViewResults, StatusLineCountsTheDifferenceLines)
          "9 difference lines: 2 rows not in System 2, 1 row not in System 1, 2 rows differing"},
         {"rows of one side only", {QStringLiteral("Row : k = a b  is not in System 1")}, 0,
          "1 difference line: 0 rows not in System 2, 1 row not in System 1, 0 rows differing"},
+        // A note says what could not be compared; it is no difference.
+        {"schema with a note", {QStringLiteral("Index : ix_orders_day on Orders is not in System 2"),
+                                QStringLiteral("Note : View : v_open_orders is not compared across engines")},
+         0, "1 difference line"},
+        {"notes only", {QStringLiteral("Note : View : v_open_orders is not compared across engines")}, 0,
+         "0 difference lines"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

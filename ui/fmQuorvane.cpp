@@ -5,6 +5,7 @@
 #include "compare/fields/FieldDef.h"
 #include "compare/rows/RowDif.h"
 #include "compare/procs/Storedprocs.h"
+#include "compare/schema/SchemaDif.h"
 #include "compare/tables/TableDif.h"
 #include "access/DMGlobal.h"
 #include "base/ErrorHandler.h"
@@ -30,6 +31,8 @@ namespace {
 const QString SelectDatabasesForProcs = QStringLiteral("You must select the two databases to check for a mis-match in the Stored Procedures");
 const QString SelectDatabasesForTables = QStringLiteral("You must select the two databases to check for a mis-match in the tables");
 const QString SelectTablesForFields = QStringLiteral("You must select the two tables to check for a mis-match in the fields");
+const QString SelectDatabasesForSchema = QStringLiteral("You must select the two databases to check for a mis-match in the schema");
+const QString SelectTablesForSchema = QStringLiteral("You must select the two tables, or no table on either side, to check for a mis-match in the schema");
 
 } // namespace
 
@@ -89,11 +92,12 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
         UseListLines(list);
         list->setUniformItemSizes(true);
     }
-    // The comparisons' keys, in the order of their buttons; the menu shows
-    // them beside its items and the buttons' hints name them.
+    // The comparisons' keys, in the order they came to the window; the menu
+    // shows them beside its items and the buttons' hints name them.
     const std::pair<QAction*, QToolButton*> commands[] = {
         {ui->DifferenceCheck1, ui->BtnSPDiff}, {ui->DifferenceCheck2, ui->BtnTableDiff},
-        {ui->DifferenceCheck3, ui->BtnFieldDiff}, {ui->DifferenceCheck4, ui->BtnRowDiff}};
+        {ui->DifferenceCheck3, ui->BtnFieldDiff}, {ui->DifferenceCheck4, ui->BtnRowDiff},
+        {ui->DifferenceCheck5, ui->BtnSchemaDiff}};
     int number = 0;
     for (const auto& [action, button] : commands) {
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number++)));
@@ -124,6 +128,8 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     Connect(ui->DifferenceCheck3, &TFrmQuorvane::FieldsDefCheck);
     Connect(ui->BtnRowDiff, &TFrmQuorvane::RowDiffCheck);
     Connect(ui->DifferenceCheck4, &TFrmQuorvane::RowDiffCheck);
+    Connect(ui->BtnSchemaDiff, &TFrmQuorvane::SchemaDiffCheck);
+    Connect(ui->DifferenceCheck5, &TFrmQuorvane::SchemaDiffCheck);
     Connect(ui->About1, &TFrmQuorvane::About1Click);
     Connect(ui->Contents1, &TFrmQuorvane::Contents1Click);
     Connect(ui->BtnClose, &TFrmQuorvane::BtnCloseClick);
@@ -248,7 +254,8 @@ void TFrmQuorvane::FormActivate()
     ui->BtnFieldDiff->setIcon(pictures[2]);
     ui->BtnRowDiff->setIcon(pictures[0]);
     ui->BtnSPDiff->setIcon(pictures[0]);
-    for (QToolButton* button : {ui->BtnTableDiff, ui->BtnFieldDiff, ui->BtnRowDiff, ui->BtnSPDiff})
+    ui->BtnSchemaDiff->setIcon(pictures[1]);
+    for (QToolButton* button : {ui->BtnTableDiff, ui->BtnFieldDiff, ui->BtnRowDiff, ui->BtnSPDiff, ui->BtnSchemaDiff})
         button->setIconSize(QSize(16, 16));
 }
 
@@ -385,6 +392,28 @@ void TFrmQuorvane::RowDiffCheck()
     CompareRows(SelectedText(ui->LstDBLive), SelectedText(ui->LstLiveTables),
                 SelectedText(ui->LstDBDev), SelectedText(ui->LstDevTables),
                 ui->ChkLive->isChecked(), ui->ChkDev->isChecked(), ui->ChkGenerate->isChecked());
+}
+
+void TFrmQuorvane::SchemaDiffCheck()
+{
+    // The databases as the other commands take them; the tables as the
+    // lists show them now, since an empty table list is how the user asks
+    // for the whole databases, and a table position remembered from
+    // another database would quietly narrow the comparison to one table.
+    const std::pair<QListWidget*, qint32> databases[] = {{ui->LstDBLive, FLiveDBIndex}, {ui->LstDBDev, FDevDBIndex}};
+    for (const auto& [list, remembered] : databases)
+        if (list->selectedItems().isEmpty())
+            SelectRemembered(list, remembered);
+    if (!BothSelected(ui->LstDBLive, ui->LstDBDev, SelectDatabasesForSchema))
+        return;
+    const QString table1 = SelectedText(ui->LstLiveTables);
+    const QString table2 = SelectedText(ui->LstDevTables);
+    if (table1.isEmpty() != table2.isEmpty()) {
+        ShowErrorBox(this, SelectTablesForSchema);
+        return;
+    }
+    CompareSchema(SelectedText(ui->LstDBLive), table1, SelectedText(ui->LstDBDev), table2,
+                  ui->ChkLive->isChecked(), ui->ChkDev->isChecked(), ui->ChkGenerate->isChecked());
 }
 
 void TFrmQuorvane::About1Click()

@@ -31,6 +31,9 @@ public:
     void TableDiffCheck();
     void FieldsDefCheck();
     void RowDiffCheck();
+    // The schema comparison of the two tables picked, or with no table
+    // picked on either side, of the two whole databases.
+    void SchemaDiffCheck();
     void About1Click();
     // Help > Contents: the installed manual in the desktop's browser.
     void Contents1Click();

@@ -5,9 +5,11 @@
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
+#include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
 #include "compare/rows/RowDif.h"
 #include "compare/procs/Storedprocs.h"
+#include "compare/schema/SchemaDif.h"
 #include "compare/tables/TableDif.h"
 #include "base/Cancellation.h"
 #include "base/Exception.h"
@@ -177,6 +179,19 @@ int RunCliCommand(const TCliCommand& command)
         CompareStoredProcs(database1, database2);
         break;
     }
+    case TCliVerb::Schema: {
+        const QString database1 = databases.Connect(a[0]);
+        const QString database2 = databases.Connect(a[1]);
+        const TInterruptStops interrupts;
+        const bool tablePair = a.size() == 4;
+        CompareSchema(database1, tablePair ? a[2] : QString(), database2, tablePair ? a[3] : QString(),
+                      command.CheckInSystem2, command.CheckInSystem1, command.GenerateSQL || !command.SqlFile.isEmpty());
+        // The catalog reads take no steps a progress window would see: a
+        // Ctrl-C between two of them is honoured here rather than passed
+        // over with the results.
+        CheckCancelled();
+        break;
+    }
     }
 
     if (!host.Results())
@@ -194,5 +209,8 @@ int RunCliCommand(const TCliCommand& command)
     if (!command.OutputFile.isEmpty())
         WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(shown));
     PrintLines(shown);
-    return results.isEmpty() ? 0 : 1;
+    // The script holds no difference, nor does a note of what could not be
+    // compared.
+    const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
+    return CountResultLines(results, scriptLines).Lines == 0 ? 0 : 1;
 }

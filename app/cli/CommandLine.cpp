@@ -10,16 +10,20 @@ struct TVerbInfo
     const char* Name;
     TCliVerb Verb;
     int ArgumentCount;
+    // Another count the command takes, or -1: schema compares two whole
+    // databases, or a table pair of them.
+    int OtherArgumentCount;
     const char* Synopsis;
 };
 
 const TVerbInfo Verbs[] = {
-    {"databases", TCliVerb::Databases, 0, "databases"},
-    {"tables-of", TCliVerb::TablesOf, 1, "tables-of DB"},
-    {"tables", TCliVerb::Tables, 2, "tables DB1 DB2 [options]"},
-    {"fields", TCliVerb::Fields, 4, "fields DB1 TABLE1 DB2 TABLE2 [options]"},
-    {"rows", TCliVerb::Rows, 4, "rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]"},
-    {"procs", TCliVerb::Procs, 2, "procs DB1 DB2 [options]"},
+    {"databases", TCliVerb::Databases, 0, -1, "databases"},
+    {"tables-of", TCliVerb::TablesOf, 1, -1, "tables-of DB"},
+    {"tables", TCliVerb::Tables, 2, -1, "tables DB1 DB2 [options]"},
+    {"fields", TCliVerb::Fields, 4, -1, "fields DB1 TABLE1 DB2 TABLE2 [options]"},
+    {"rows", TCliVerb::Rows, 4, -1, "rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]"},
+    {"procs", TCliVerb::Procs, 2, -1, "procs DB1 DB2 [options]"},
+    {"schema", TCliVerb::Schema, 2, 4, "schema DB1 DB2 [TABLE1 TABLE2] [options]"},
 };
 
 const QString KeySeparator = QStringLiteral("<->");
@@ -31,7 +35,8 @@ const QString KeySeparator = QStringLiteral("<->");
 
 bool IsComparison(TCliVerb verb)
 {
-    return verb == TCliVerb::Tables || verb == TCliVerb::Fields || verb == TCliVerb::Rows || verb == TCliVerb::Procs;
+    return verb == TCliVerb::Tables || verb == TCliVerb::Fields || verb == TCliVerb::Rows || verb == TCliVerb::Procs
+           || verb == TCliVerb::Schema;
 }
 
 // A key pair as the key pairing dialog makes it: a System 1 name, "<->" and
@@ -54,12 +59,15 @@ void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const 
         bool fits = true;
         QString why;
         if (option == QStringLiteral("--no-check1") || option == QStringLiteral("--no-check2")) {
-            fits = command.Verb == TCliVerb::Tables || command.Verb == TCliVerb::Fields || command.Verb == TCliVerb::Rows;
+            fits = command.Verb == TCliVerb::Tables || command.Verb == TCliVerb::Fields || command.Verb == TCliVerb::Rows
+                   || command.Verb == TCliVerb::Schema;
             why = command.Verb == TCliVerb::Procs
                       ? QStringLiteral(": the stored procedure comparison always checks both directions")
-                      : QStringLiteral(": it applies to tables, fields and rows");
-        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--key")
-                   || option == QStringLiteral("--sql")) {
+                      : QStringLiteral(": it applies to tables, fields, rows and schema");
+        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--sql")) {
+            fits = command.Verb == TCliVerb::Rows || command.Verb == TCliVerb::Schema;
+            why = QStringLiteral(": it applies to rows and schema");
+        } else if (option == QStringLiteral("--key")) {
             fits = command.Verb == TCliVerb::Rows;
             why = QStringLiteral(": it applies to rows only");
         } else if (option == QStringLiteral("--timeout")) {
@@ -67,7 +75,7 @@ void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const 
             why = QStringLiteral(": it bounds the commands that connect to databases");
         } else if (option == QStringLiteral("--output")) {
             fits = IsComparison(command.Verb);
-            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs)");
+            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs, schema)");
         }
         if (!fits)
             Fail(QStringLiteral("%1 does not go with %2%3").arg(option, verbName, why));
@@ -183,14 +191,17 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
         if (verbName == QLatin1String(candidate.Name))
             info = &candidate;
     if (!info)
-        Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows and procs")
+        Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows, procs "
+                            "and schema")
                  .arg(ShownValue(verbName)));
     command.Verb = info->Verb;
-    if (positional.size() != info->ArgumentCount)
+    if (positional.size() != info->ArgumentCount && positional.size() != info->OtherArgumentCount)
         Fail(QStringLiteral("%1 takes %2 name%3, not %4: quorvane-cli %5")
                  .arg(verbName)
-                 .arg(info->ArgumentCount)
-                 .arg(info->ArgumentCount == 1 ? QString() : QStringLiteral("s"))
+                 .arg(info->OtherArgumentCount < 0
+                          ? QString::number(info->ArgumentCount)
+                          : QStringLiteral("%1 or %2").arg(info->ArgumentCount).arg(info->OtherArgumentCount))
+                 .arg(info->ArgumentCount == 1 && info->OtherArgumentCount < 0 ? QString() : QStringLiteral("s"))
                  .arg(positional.size())
                  .arg(QLatin1String(info->Synopsis)));
     command.Arguments = positional;
@@ -202,7 +213,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
 
 QString CliHelpText(const QString& defaultConfigFolder)
 {
-    return QStringLiteral(R"(quorvane-cli: Quorvane's four comparisons without windows, for scripts and CI.
+    return QStringLiteral(R"(quorvane-cli: Quorvane's comparisons without windows, for scripts and CI.
 
 Usage:
   quorvane-cli databases
@@ -219,6 +230,12 @@ Usage:
       tables' primary keys, field by field in key order
   quorvane-cli procs DB1 DB2 [options]
       stored procedures, and their parameters, missing on one side
+  quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]
+      what the schemas hold beyond the fields' types and sizes (columns'
+      nullability, defaults, collations and identity; keys, constraints,
+      indexes, triggers; and for whole databases views and sequences) that
+      is missing on one side or different; without TABLE1 and TABLE2 the
+      two whole databases
 
 DB1 and TABLE1 are System 1 (Live), DB2 and TABLE2 System 2 (Dev). Database
 names are the aliases of the alias file, in any letter case; quote names
@@ -227,18 +244,18 @@ that hold blanks: "Shop Live".
 Options:
   --no-check1          clear "Check 1": skip the pass over System 2's items,
                        which reports what System 1 lacks or holds otherwise;
-                       tables, fields, rows
+                       tables, fields, rows, schema
   --no-check2          clear "Check 2": skip the pass over System 1's items,
                        which reports what System 2 lacks or holds otherwise;
-                       tables, fields, rows
+                       tables, fields, rows, schema
   --generate-sql       tick "Generate SQL": the lines are followed by a script
-                       per direction that makes one side's table match the
-                       other's ("Check 2": System 2's, "Check 1": System
-                       1's), in that database's SQL; rows only. Nothing is
-                       ever run
+                       per direction that makes one side's rows (rows) or
+                       schema (schema) match the other's ("Check 2": System
+                       2's, "Check 1": System 1's), in that database's SQL;
+                       rows and schema. Nothing is ever run
   --sql FILE           write the scripts alone into FILE (implies
                        --generate-sql; standard output stays as without
-                       --sql); rows only
+                       --sql); rows and schema
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
                        (the shell reads < and > itself)
@@ -261,7 +278,8 @@ Options:
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
 message goes to standard error; a result that cannot be written (to standard
-output, --output or --sql) is an error too.
+output, --output or --sql) is an error too. The schema comparison's "Note :"
+lines, which name what it could not compare, are no differences.
 
 Each database connects with the parameters the login dialog keeps for it in
 settings.reg; quorvane-cli never changes that file or the alias file. When a
@@ -273,5 +291,6 @@ Examples:
   quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt
   quorvane-cli rows "Shop Live" Products "Shop Dev" Products --key 'ProductID<->ProductID'
   quorvane-cli rows "Shop Live" Products "Shop Dev" Products --no-check1 --sql sync.sql
+  quorvane-cli schema "Shop Live" "Shop Dev" --no-check1 --sql schema.sql
 )").arg(defaultConfigFolder);
 }

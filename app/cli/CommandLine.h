@@ -8,13 +8,14 @@
 #include <QStringList>
 #include <optional>
 
-enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs };
+enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs, Schema };
 
 struct TCliCommand
 {
     TCliVerb Verb = TCliVerb::Help;
     // The words after the command: database names, and table names for
-    // fields and rows, System 1's first.
+    // fields and rows, System 1's first; for schema the two databases, then
+    // the two tables when a table pair is compared.
     QStringList Arguments;
     // The main window's check boxes: "Check 2" (ChkLive) and "Check 1"
     // (ChkDev) start ticked, "Generate SQL" does not.
@@ -25,7 +26,7 @@ struct TCliCommand
     // primary keys.
     QStringList KeyPairs;
     QString OutputFile;
-    // Where --sql writes the "Generate SQL" scripts alone.
+    // Where --sql writes the "Generate SQL" scripts alone (rows, schema).
     QString SqlFile;
     QString ConfigFolder;
     QString UserName;
