@@ -13,10 +13,13 @@
 // ratio and the peak memory of the run.
 //   bench_rowdif [N] [pairs] [PostgreSQL info file] [cleared]
 // N defaults to 100000; pairs is "all" (the default) or a comma list of
-// sqlite, postgres, mariadb, cross, batch ("both" is sqlite,postgres), to
-// which "sql" adds, after each pair's run, the same run with "Generate SQL"
-// ticked and its time against the run without (the scripts are checked to
-// hold one statement per missing or differing row). The
+// sqlite, postgres, mariadb, cross, batch, textkeys ("both" is
+// sqlite,postgres; textkeys: the same tables keyed by the number as text
+// under a collation blind to letter case, MariaDB's utf8mb4_general_ci and
+// a PostgreSQL ICU collation that is not deterministic), to which "sql"
+// adds, after each pair's run, the same run with "Generate SQL" ticked and
+// its time against the run without (the scripts are checked to hold one
+// statement per missing or differing row). The
 // PostgreSQL cluster is the one scripts/pg-test-cluster.sh describes
 // ($QUORVANE_PG_INFO; "-" for it), the MariaDB server the one
 // scripts/mariadb-test-server.sh describes ($QUORVANE_MARIADB_INFO). With
@@ -122,11 +125,12 @@ QStringList SqliteTable(int n, bool live)
     };
 }
 
-QStringList PostgresTable(int n, bool live)
+// The key is an integer, or with keyType the number as text of that type.
+QStringList PostgresTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"))
 {
     return {
-        QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), ratio DOUBLE PRECISION,"
-                       " amount NUMERIC(12,2), day DATE, stamp TIMESTAMP, flag BOOLEAN, note VARCHAR(40))"),
+        QStringLiteral("CREATE TABLE t (id %1 PRIMARY KEY, name VARCHAR(30), ratio DOUBLE PRECISION,"
+                       " amount NUMERIC(12,2), day DATE, stamp TIMESTAMP, flag BOOLEAN, note VARCHAR(40))").arg(keyType),
         Fill(QStringLiteral(
                  "INSERT INTO t SELECT i,"
                  " CASE WHEN {d0} THEN 'dev ' ELSE 'name ' END || i,"
@@ -142,11 +146,11 @@ QStringList PostgresTable(int n, bool live)
     };
 }
 
-QStringList MariadbTable(int n, bool live)
+QStringList MariadbTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"))
 {
     return {
-        QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), ratio DOUBLE, amount DECIMAL(12,2),"
-                       " day DATE, stamp DATETIME, flag BOOLEAN, note VARCHAR(40))"),
+        QStringLiteral("CREATE TABLE t (id %1 PRIMARY KEY, name VARCHAR(30), ratio DOUBLE, amount DECIMAL(12,2),"
+                       " day DATE, stamp DATETIME, flag BOOLEAN, note VARCHAR(40))").arg(keyType),
         Fill(QStringLiteral(
                  "INSERT INTO t SELECT i,"
                  " CONCAT(CASE WHEN {d0} THEN 'dev ' ELSE 'name ' END, i),"
@@ -324,9 +328,10 @@ QStringList ExpectedLines(int n)
 // One comparison of the two aliases, printed as a line of the table with
 // its floor; false when the lines are not the lines expected. With
 // generateSQL the run writes the scripts too, and the line also gives its
-// time against withoutSQL, the same run's without them.
+// time against withoutSQL, the same run's without them. Keys held as text
+// come in the text's order: their lines are checked in any order.
 bool MeasureOnce(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
-                 TRowStrategy strategy, bool generateSQL, double& seconds, double withoutSQL)
+                 TRowStrategy strategy, bool generateSQL, bool textKeys, double& seconds, double withoutSQL)
 {
     THeadlessHost host;
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
@@ -358,7 +363,7 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
                 qPrintable(RowStrategyName(LastRowStrategy())), seconds, qPrintable(floorText), qPrintable(ratio),
                 peak, qlonglong(lines.size()), report ? "" : " boxes cleared", qPrintable(againstWithout));
     std::fflush(stdout);
-    const QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
+    QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
     if (generateSQL && report) {
         const TScriptCounts counts = CountsOf(lines.mid(expected.size()));
         if (!(counts == ExpectedCounts(n))) {
@@ -368,6 +373,10 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
             return false;
         }
         lines = lines.mid(0, expected.size());
+    }
+    if (textKeys) {
+        lines.sort();
+        expected.sort();
     }
     if (lines == expected)
         return true;
@@ -384,12 +393,12 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
 
 // The run, and with generateSQL the same run with the scripts after it.
 bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
-             TRowStrategy strategy, bool generateSQL)
+             TRowStrategy strategy, bool generateSQL, bool textKeys = false)
 {
     double without = 0, with = 0;
-    bool ok = MeasureOnce(label, n, live, dev, report, floor, strategy, false, without, 0);
+    bool ok = MeasureOnce(label, n, live, dev, report, floor, strategy, false, textKeys, without, 0);
     if (generateSQL)
-        ok = MeasureOnce(label, n, live, dev, report, floor, strategy, true, with, without) && ok;
+        ok = MeasureOnce(label, n, live, dev, report, floor, strategy, true, textKeys, with, without) && ok;
     return ok;
 }
 
@@ -405,14 +414,14 @@ int main(int argc, char** argv)
         wanted << (pair == QStringLiteral("both") ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres")}
                    : pair == QStringLiteral("all")
                        ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres"), QStringLiteral("mariadb"),
-                                     QStringLiteral("cross"), QStringLiteral("batch")}
+                                     QStringLiteral("cross"), QStringLiteral("batch"), QStringLiteral("textkeys")}
                        : QStringList{pair});
     const bool generateSQL = wanted.contains(QStringLiteral("sql"));
     const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
                                                                     : qEnvironmentVariable("QUORVANE_PG_INFO");
     const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch][,sql] [info file|-] [cleared]\n");
+        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch,textkeys][,sql] [info file|-] [cleared]\n");
         return 2;
     }
     TCluster cluster;
@@ -421,11 +430,15 @@ int main(int argc, char** argv)
     const bool runSqlite = wanted.contains(QStringLiteral("sqlite")) || wanted.contains(QStringLiteral("cross"));
     const bool runPostgres = havePostgres
                              && (wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
-                                 || wanted.contains(QStringLiteral("batch")));
-    const bool runMariadb = mariadb.Available && wanted.contains(QStringLiteral("mariadb"));
+                                 || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("textkeys")));
+    const bool textKeys = wanted.contains(QStringLiteral("textkeys"));
+    // The integer-keyed tables, where some pair other than textkeys reads them.
+    const bool integerKeys = wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
+                             || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("mariadb"));
+    const bool runMariadb = mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys);
     if (!havePostgres)
         std::printf("no PostgreSQL cluster described by '%s': PostgreSQL skipped\n", qPrintable(infoFile));
-    if (!mariadb.Available && wanted.contains(QStringLiteral("mariadb")))
+    if (!mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys))
         std::printf("no MariaDB server described by $QUORVANE_MARIADB_INFO: MariaDB skipped\n");
     if (!runSqlite && !runPostgres && !runMariadb)
         return 77;
@@ -438,6 +451,14 @@ int main(int argc, char** argv)
     const QString pgDev = QStringLiteral("bench_rows_dev_") + suffix;
     const QString myLive = QStringLiteral("bench_rows_live_") + suffix;
     const QString myDev = QStringLiteral("bench_rows_dev_") + suffix;
+    const QString pgLiveText = QStringLiteral("bench_rows_tlive_") + suffix;
+    const QString pgDevText = QStringLiteral("bench_rows_tdev_") + suffix;
+    const QString myLiveText = QStringLiteral("bench_rows_tlive_") + suffix;
+    const QString myDevText = QStringLiteral("bench_rows_tdev_") + suffix;
+    const QString pgFolded = QStringLiteral("VARCHAR(30) COLLATE folded");
+    const QString myFolded = QStringLiteral("VARCHAR(30) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
+    const QString foldedCollation = QStringLiteral(
+        "CREATE COLLATION folded (provider = icu, locale = 'und-u-ks-level2', deterministic = false)");
     const QString liteLive = folder.path() + QStringLiteral("/live.db");
     const QString liteDev = folder.path() + QStringLiteral("/dev.db");
     const auto superuser = [&cluster](const QString& database) {
@@ -471,23 +492,47 @@ int main(int argc, char** argv)
             timer.restart();
             Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
                  {QStringLiteral("CREATE DATABASE ") + pgLive, QStringLiteral("CREATE DATABASE ") + pgDev});
-            Exec(QStringLiteral("QPSQL"), superuser(pgLive), PostgresTable(n, true));
-            Exec(QStringLiteral("QPSQL"), superuser(pgDev), PostgresTable(n, false));
+            if (integerKeys) {
+                Exec(QStringLiteral("QPSQL"), superuser(pgLive), PostgresTable(n, true));
+                Exec(QStringLiteral("QPSQL"), superuser(pgDev), PostgresTable(n, false));
+            }
             // Over TCP, as a server across a network is reached.
             for (const QString& database : {pgLive, pgDev})
                 aliases += QStringLiteral("[%1]\nDRIVER=POSTGRESQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
                                .arg(database).arg(cluster.Port).arg(cluster.User);
+            if (textKeys) {
+                Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
+                     {QStringLiteral("CREATE DATABASE ") + pgLiveText, QStringLiteral("CREATE DATABASE ") + pgDevText});
+                Exec(QStringLiteral("QPSQL"), superuser(pgLiveText),
+                     QStringList{foldedCollation} + PostgresTable(n, true, pgFolded));
+                Exec(QStringLiteral("QPSQL"), superuser(pgDevText),
+                     QStringList{foldedCollation} + PostgresTable(n, false, pgFolded));
+                for (const QString& database : {pgLiveText, pgDevText})
+                    aliases += QStringLiteral("[%1]\nDRIVER=POSTGRESQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
+                                   .arg(database).arg(cluster.Port).arg(cluster.User);
+            }
             std::printf("setup PostgreSQL: %d rows a side in %.2f s\n", n, Seconds(timer));
         }
         if (runMariadb) {
             timer.restart();
             Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
                  {QStringLiteral("CREATE DATABASE ") + myLive, QStringLiteral("CREATE DATABASE ") + myDev});
-            Exec(QStringLiteral("QMYSQL"), mariadbUser(myLive), MariadbTable(n, true));
-            Exec(QStringLiteral("QMYSQL"), mariadbUser(myDev), MariadbTable(n, false));
+            if (integerKeys) {
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myLive), MariadbTable(n, true));
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myDev), MariadbTable(n, false));
+            }
             aliases += QStringLiteral("[MyLive]\nDRIVER=MYSQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n"
                                       "[MyDev]\nDRIVER=MYSQL\nDATABASE NAME=%4\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
                            .arg(myLive).arg(mariadb.Port).arg(mariadb.User, myDev);
+            if (textKeys) {
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
+                     {QStringLiteral("CREATE DATABASE ") + myLiveText, QStringLiteral("CREATE DATABASE ") + myDevText});
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myLiveText), MariadbTable(n, true, myFolded));
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myDevText), MariadbTable(n, false, myFolded));
+                aliases += QStringLiteral("[MyLiveText]\nDRIVER=MYSQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n"
+                                          "[MyDevText]\nDRIVER=MYSQL\nDATABASE NAME=%4\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
+                               .arg(myLiveText).arg(mariadb.Port).arg(mariadb.User, myDevText);
+            }
             std::printf("setup MariaDB: %d rows a side in %.2f s\n", n, Seconds(timer));
         }
         QFile aliasFile(folder.path() + QStringLiteral("/quorvane/aliases.ini"));
@@ -506,7 +551,7 @@ int main(int argc, char** argv)
             ok = Measure("PostgreSQL/PostgreSQL", n, pgLive, pgDev, !cleared,
                          CopySeconds(cluster, pgLive) + CopySeconds(cluster, pgDev), TRowStrategy::Automatic,
                          generateSQL) && ok;
-        if (runMariadb)
+        if (runMariadb && wanted.contains(QStringLiteral("mariadb")))
             ok = Measure("MariaDB/MariaDB", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
                          ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev),
                          TRowStrategy::Automatic, generateSQL) && ok;
@@ -521,6 +566,14 @@ int main(int argc, char** argv)
             ok = Measure("MariaDB batched", n, QStringLiteral("MyLive"), QStringLiteral("MyDev"), !cleared,
                          ClientReadSeconds(mariadb, myLive) + ClientReadSeconds(mariadb, myDev), TRowStrategy::Batch,
                          generateSQL) && ok;
+        if (runMariadb && textKeys)
+            ok = Measure("MariaDB ci text keys", n, QStringLiteral("MyLiveText"), QStringLiteral("MyDevText"), !cleared,
+                         ClientReadSeconds(mariadb, myLiveText) + ClientReadSeconds(mariadb, myDevText),
+                         TRowStrategy::Automatic, generateSQL, true) && ok;
+        if (runPostgres && textKeys)
+            ok = Measure("PostgreSQL ICU keys", n, pgLiveText, pgDevText, !cleared,
+                         CopySeconds(cluster, pgLiveText) + CopySeconds(cluster, pgDevText), TRowStrategy::Automatic,
+                         generateSQL, true) && ok;
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;
@@ -529,7 +582,9 @@ int main(int argc, char** argv)
     if (runPostgres) {
         try {
             Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
-                 {QStringLiteral("DROP DATABASE IF EXISTS ") + pgLive, QStringLiteral("DROP DATABASE IF EXISTS ") + pgDev});
+                 {QStringLiteral("DROP DATABASE IF EXISTS ") + pgLive, QStringLiteral("DROP DATABASE IF EXISTS ") + pgDev,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + pgLiveText,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + pgDevText});
         } catch (const std::exception& e) {
             std::printf("clean-up failed: %s\n", e.what());
         }
@@ -537,7 +592,9 @@ int main(int argc, char** argv)
     if (runMariadb) {
         try {
             Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
-                 {QStringLiteral("DROP DATABASE IF EXISTS ") + myLive, QStringLiteral("DROP DATABASE IF EXISTS ") + myDev});
+                 {QStringLiteral("DROP DATABASE IF EXISTS ") + myLive, QStringLiteral("DROP DATABASE IF EXISTS ") + myDev,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + myLiveText,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + myDevText});
         } catch (const std::exception& e) {
             std::printf("clean-up failed: %s\n", e.what());
         }

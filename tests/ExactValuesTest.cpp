@@ -3,6 +3,7 @@
 // NaN), then the same tables compared row by row on each engine and
 // across engines, where the lines must not depend on the engine.
 #include "compare/rows/RowDif.h"
+#include "values/CollationKeys.h"
 #include "values/KeyOrder.h"
 #include "values/ValueRules.h"
 #include "access/DataAccess.h"
@@ -292,6 +293,59 @@ TEST(ExactValueRules, KeyOrderWhereTheClientCanDecideIt)
     EXPECT_FALSE(KeyValueOf(TVariant::Float(1.5), integer, value));
     EXPECT_FALSE(KeyValueOf(TVariant::Text("1.5"), integer, value));
     EXPECT_FALSE(KeyValueOf(TVariant::Integer(1), bytes, value));
+}
+
+// Keys compared by their collation's sort keys: a PAD SPACE collation
+// reads the shorter key on with a blank's weight (two bytes a weight in
+// MariaDB's utf8mb4_general_ci, so a weight below the blank's sorts
+// before the end), a NO PAD one stops; two sides pair only under one
+// collation. ICU's sort keys, made on the client, hold equal what the
+// collation does and keep its order.
+TEST(ExactValueRules, KeysComparedBySortKeys)
+{
+    TKeyOrdering padSpace{TKeyCompare::Weights, {}, QStringLiteral("WEIGHT_STRING(`k`)"), QByteArray("\x00\x20", 2),
+                          QStringLiteral("utf8mb4_general_ci"), {}};
+    TKeyOrdering noPad = padSpace;
+    noPad.Pad.clear();
+    const auto weights = [](const char* hex) { return TVariant::Bytes(QByteArray::fromHex(hex)); };
+    struct Case { TVariant First; TVariant Second; const TKeyOrdering& Ordering; int Order; };
+    const Case cases[] = {
+        {weights("0041"), weights("00410020"), padSpace, 0},        // 'a' and 'a '
+        {weights("00410009"), weights("0041"), padSpace, -1},       // 'a\t' before 'a'
+        {weights("004100200042"), weights("0041"), padSpace, 1},    // 'a b' after 'a'
+        {weights("0041"), weights("00410020"), noPad, -1},
+        {weights("0042"), weights("00410042"), padSpace, 1},
+        {weights(""), weights("00200020"), padSpace, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        TKey first(1), second(1);
+        ASSERT_TRUE(KeyValueOf(c.First, TKeyCompare::Weights, first[0]));
+        ASSERT_TRUE(KeyValueOf(c.Second, TKeyCompare::Weights, second[0]));
+        const auto sign = [](int order) { return order < 0 ? -1 : order > 0 ? 1 : 0; };
+        EXPECT_EQ(sign(CompareKeys(first, second, std::vector<TKeyOrdering>{c.Ordering})), c.Order);
+        EXPECT_EQ(sign(CompareKeys(second, first, std::vector<TKeyOrdering>{c.Ordering})), -c.Order);
+    }
+    TKeyOrdering other = padSpace;
+    other.Collation = QStringLiteral("utf8mb4_unicode_ci");
+    EXPECT_TRUE(SameOrdering(padSpace, padSpace));
+    EXPECT_FALSE(SameOrdering(padSpace, other));
+    EXPECT_FALSE(SameOrdering(padSpace, noPad));
+    EXPECT_FALSE(SameOrdering(padSpace, TKeyOrdering{TKeyCompare::Bytes, {}, {}, {}, {}, {}}));
+
+    const TCollationKeys folded(QStringLiteral("und-u-ks-level1"));
+    ASSERT_TRUE(folded.Valid());
+    EXPECT_FALSE(folded.Version().isEmpty());
+    const auto key = [&](const char* text) {
+        QByteArray bytes(text);
+        folded.MakeSortKey(bytes);
+        return bytes;
+    };
+    EXPECT_EQ(key("abc"), key("ABC"));
+    EXPECT_EQ(key("\xc3\xa9lan"), key("Elan"));
+    EXPECT_LT(key("apple"), key("Banana"));
+    EXPECT_LT(key("a"), key("ab"));
+    EXPECT_NE(key("a"), key("b"));
 }
 
 TEST(ExactValueRules, KeyTextOfEveryKind)

@@ -188,7 +188,8 @@ TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
 
 // Text keys under a collation blind to letter case (SQLite's NOCASE,
 // MariaDB's default): only the database can say which keys are equal, so a
-// run looks them up in blocks, and finds what a lookup per row finds.
+// run looks them up in blocks, or merges by the sort key MariaDB gives for
+// its collation, and finds what a lookup per row finds.
 TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
 {
     if (GetParam().One != GetParam().Two || GetParam().One == TDriver::Postgres)
@@ -221,8 +222,64 @@ TEST_P(RowStrategies, KeysOnlyTheDatabaseCompares)
     SetRowStrategyForTesting(TRowStrategy::Automatic);
     FHost.Shown.clear();
     CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
-    EXPECT_EQ(LastRowStrategy(), TRowStrategy::Batch);
+    EXPECT_EQ(LastRowStrategy(), GetParam().One == TDriver::MariaDb ? TRowStrategy::Merge : TRowStrategy::Batch);
     EXPECT_EQ(FHost.Shown.value(0), reference);
+}
+
+// Text keys equal under their collation though spelled otherwise (letter
+// case, accents the collation ignores, trailing blanks under PAD SPACE):
+// every way the run may take pairs them as the lookups do, printing each
+// side's own spelling. Left to itself, a MariaDB run merges by the
+// collation's sort key; PostgreSQL merges a collation blind to letter case
+// in the order its server gives; SQLite looks them up in blocks.
+TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
+{
+    if (GetParam().One != GetParam().Two)
+        GTEST_SKIP() << "one engine's collation on both sides";
+    const TDriver engine = GetParam().One;
+    QString key = QStringLiteral("k VARCHAR(20)");
+    QStringList setup;
+    if (engine == TDriver::Sqlite)
+        key += QStringLiteral(" COLLATE NOCASE");
+    if (engine == TDriver::Postgres) {
+        setup << QStringLiteral("CREATE COLLATION folded (provider = icu, locale = 'und-u-ks-level1', deterministic = false)");
+        key += QStringLiteral(" COLLATE folded");
+    }
+    const QString columns = key + QStringLiteral(", v INTEGER, w VARCHAR(10)");
+    // Rows that sort between the others, a key ending in a character
+    // below the blank among them.
+    const QString tab = engine == TDriver::Sqlite ? QStringLiteral("'a' || char(9)")
+                        : engine == TDriver::Postgres ? QStringLiteral("E'a\\t'") : QStringLiteral("'a\\t'");
+    ++FNumber;
+    Add(engine, One(), setup + Table(engine, QStringLiteral("t"), columns,
+                                     {"'abc', 1, 'x'", "'\u00e9lan', 2, 'x'", "'b ', 3, 'x'", "'Zed', 4, 'x'",
+                                      "'only1', 5, 'x'", "'MiXeD', 6, 'x'", "'a', 7, 'x'", tab + ", 8, 'x'",
+                                      "'a b', 9, 'x'", "NULL, 10, 'x'"}));
+    Add(engine, Two(), setup + Table(engine, QStringLiteral("t"), columns,
+                                     {"'ABC', 1, 'x'", "'elan', 2, 'x'", "'b', 3, 'x'", "'zed', 40, 'x'",
+                                      "'only2', 5, 'x'", "'mixed', 6, 'y'", "'A', 7, 'x'", tab + ", 8, 'x'",
+                                      "'A B', 9, 'x'", "NULL, 10, 'x'"}));
+    const QStringList pairs{QStringLiteral("k<->k")};
+    const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
+    // The lookups themselves find 'ABC' under 'abc' and miss the other
+    // side's only key.
+    EXPECT_TRUE(reference.contains(QStringLiteral("Field : k is different in k = abc ")));
+    EXPECT_TRUE(reference.contains(QStringLiteral("Field : v is different in k = Zed ")));
+    EXPECT_TRUE(reference.contains(QStringLiteral("Field : w is different in k = mixed ")));
+    EXPECT_TRUE(reference.contains(QStringLiteral("Row : k = only2  is not in System 1")));
+    EXPECT_FALSE(reference.contains(QStringLiteral("Row : k = abc  is not in System 2")));
+    EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
+    FHost.Shown.clear();
+    CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+    EXPECT_EQ(LastRowStrategy(), engine == TDriver::Sqlite ? TRowStrategy::Batch : TRowStrategy::Merge);
+    EXPECT_EQ(FHost.Shown.value(0), reference);
+    // With one box cleared, only the other pass reports.
+    const QStringList pass1 = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"), true, false);
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
+    FHost.Shown.clear();
+    CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, false, false);
+    EXPECT_EQ(FHost.Shown.value(0), pass1);
 }
 
 // Values longer than a reader first makes room for, between short ones:

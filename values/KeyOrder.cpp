@@ -10,10 +10,21 @@ bool ClientCanOrder(TKeyCompare compare, TFieldType type)
     case TKeyCompare::Bytes:
     case TKeyCompare::PadBytes:
         return type == ftString || type == ftWideString;
+    case TKeyCompare::Weights:
+        // The sort key is read, whatever the field's type.
+        return true;
     case TKeyCompare::Database:
         break;
     }
     return false;
+}
+
+bool SameOrdering(const TKeyOrdering& a, const TKeyOrdering& b)
+{
+    if (a.Compare != b.Compare)
+        return false;
+    return a.Compare != TKeyCompare::Weights
+           || (!a.Collation.isEmpty() && a.Collation == b.Collation && a.Pad == b.Pad);
 }
 
 bool KeyValueOf(const TVariant& value, TKeyCompare compare, TKeyValue& key)
@@ -36,7 +47,8 @@ bool KeyValueOf(const TVariant& value, TKeyCompare compare, TKeyValue& key)
             return false;
         }
     }
-    if (value.Kind() != TVariant::vkText)
+    // A sort key may come as bytes.
+    if (value.Kind() != TVariant::vkText && !(compare == TKeyCompare::Weights && value.Kind() == TVariant::vkBytes))
         return false;
     key.Bytes = value.TextValue();
     return true;
@@ -78,7 +90,45 @@ int ComparePadded(const QByteArray& a, const QByteArray& b)
     return 0;
 }
 
+// The shorter sort key is read on as if it went on with the pad weight, as
+// a PAD SPACE collation compares a shorter text as if padded with blanks.
+int ComparePaddedWeights(const QByteArray& a, const QByteArray& b, const QByteArray& pad)
+{
+    const qsizetype common = qMin(a.size(), b.size());
+    const int head = common ? std::memcmp(a.constData(), b.constData(), size_t(common)) : 0;
+    if (head != 0)
+        return head;
+    if (a.size() == b.size())
+        return 0;
+    if (pad.isEmpty())
+        return a.size() < b.size() ? -1 : 1;
+    const QByteArray& longer = a.size() > b.size() ? a : b;
+    const int sign = a.size() > b.size() ? 1 : -1;
+    for (qsizetype i = common; i < longer.size(); ++i) {
+        const uchar c = uchar(longer[i]);
+        const uchar p = uchar(pad[(i - common) % pad.size()]);
+        if (c != p)
+            return c > p ? sign : -sign;
+    }
+    return 0;
+}
+
 } // namespace
+
+int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, const TKeyOrdering& ordering)
+{
+    if (ordering.Compare == TKeyCompare::Weights)
+        return ComparePaddedWeights(a.Bytes, b.Bytes, ordering.Pad);
+    return CompareKeyValue(a, b, ordering.Compare);
+}
+
+int CompareKeys(const TKey& a, const TKey& b, const std::vector<TKeyOrdering>& orderings)
+{
+    for (size_t i = 0; i < orderings.size(); ++i)
+        if (const int order = CompareKeyValue(a[i], b[i], orderings[i]); order != 0)
+            return order;
+    return 0;
+}
 
 int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, TKeyCompare compare)
 {
@@ -87,6 +137,8 @@ int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, TKeyCompare compare)
         return a.Integer < b.Integer ? -1 : (a.Integer > b.Integer ? 1 : 0);
     case TKeyCompare::PadBytes:
         return ComparePadded(a.Bytes, b.Bytes);
+    case TKeyCompare::Weights:
+        return ComparePaddedWeights(a.Bytes, b.Bytes, {});
     default:
         return CompareBytes(a.Bytes, b.Bytes);
     }

@@ -1,9 +1,11 @@
 // The one order and equality of key values decided on the client, for a
 // walk that pairs the rows of two tables read in key order: integers by
 // value, texts by their bytes (or as if padded with blanks, as a PAD SPACE
-// collation compares). A key of several fields compares field by field. A
-// null in a key makes it equal to nothing, as "= NULL" finds nothing. Every
-// other kind of key is left for the database to order.
+// collation compares), or by the collation's sort key that the database
+// hands over beside the value (its weights). A key of several fields
+// compares field by field. A null in a key makes it equal to nothing, as
+// "= NULL" finds nothing. Every other kind of key is left for the database
+// to order.
 #pragma once
 
 #include "values/FieldTypes.h"
@@ -11,21 +13,40 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
+
+class TCollationKeys;
 
 // How the values of a key field compare and sort, for a walk that pairs
 // the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
 // compared as if the shorter were padded with blanks) can be decided on the
-// client exactly as the database decides them; Database means only the
-// database can say which values are equal.
-enum class TKeyCompare { Database, Integer, Bytes, PadBytes };
+// client exactly as the database decides them; Weights compares the bytes
+// of the collation's sort key read beside the field, where two values are
+// equal exactly when their sort keys are; Database means only the database
+// can say which values are equal.
+enum class TKeyCompare { Database, Integer, Bytes, PadBytes, Weights };
 
 struct TKeyOrdering
 {
     TKeyCompare Compare = TKeyCompare::Database;
     // The term of an ORDER BY that sorts the field in that order.
     QString OrderTerm;
+    // For Weights: the expression giving the field's sort key, read as a
+    // column of its own (or none, with ClientKeys below); the weight a blank gives, which a PAD SPACE
+    // collation pads the shorter sort key with (empty for NO PAD); and the
+    // collation, which both sides must share for their sort keys to meet.
+    QString SortKey;
+    QByteArray Pad;
+    QString Collation;
+    // For Weights without a SortKey: the collator the client makes each
+    // key's sort key with, from the key's text.
+    std::shared_ptr<const TCollationKeys> ClientKeys;
 };
+
+// Whether two sides' orderings of a key pair let the client pair their
+// values: the same kind and, for sort keys, the same collation.
+bool SameOrdering(const TKeyOrdering& a, const TKeyOrdering& b);
 
 // One field's value in a key.
 struct TKeyValue
@@ -54,3 +75,7 @@ bool HasNull(const TKey& key);
 // without nulls, of the same kinds.
 int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, TKeyCompare compare);
 int CompareKeys(const TKey& a, const TKey& b, const std::vector<TKeyCompare>& compares);
+// The same where a field may compare by its sort key, padded as its
+// ordering says.
+int CompareKeyValue(const TKeyValue& a, const TKeyValue& b, const TKeyOrdering& ordering);
+int CompareKeys(const TKey& a, const TKey& b, const std::vector<TKeyOrdering>& orderings);

@@ -73,7 +73,7 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     for (int i = 0; i < names1.size(); ++i) {
         const TKeyOrdering ordering1 = database1.KeyOrdering(context.FTableName1, names1[i]);
         const TKeyOrdering ordering2 = database2.KeyOrdering(context.FTableName2, names2[i]);
-        exact = exact && ordering1.Compare == ordering2.Compare
+        exact = exact && SameOrdering(ordering1, ordering2)
                 && ClientCanOrder(ordering1.Compare, FieldType(table1, names1[i]))
                 && ClientCanOrder(ordering2.Compare, FieldType(table2, names2[i]));
         orderings1.push_back(ordering1);
@@ -112,6 +112,15 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     context.FKeyCompares.clear();
     for (const TKeyOrdering& ordering : orderings1)
         context.FKeyCompares.push_back(ordering.Compare);
+    context.FKeyOrderings = orderings1;
+    context.FSortKeys1.clear();
+    context.FSortKeys2.clear();
+    if (strategy == TRowStrategy::Merge)
+        for (size_t i = 0; i < orderings1.size(); ++i)
+            if (orderings1[i].Compare == TKeyCompare::Weights && !orderings1[i].SortKey.isEmpty()) {
+                context.FSortKeys1 << orderings1[i].SortKey;
+                context.FSortKeys2 << orderings2[i].SortKey;
+            }
     LastStrategy = strategy;
     return strategy;
 }

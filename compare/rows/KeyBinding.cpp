@@ -100,7 +100,7 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValu
     const TFieldType type = field.DataType();
     const bool integerType = ClientCanOrder(TKeyCompare::Integer, type);
     const bool textType = ClientCanOrder(TKeyCompare::Bytes, type);
-    if (raw.Kind == TRawValue::Null && (integerType || textType)) {
+    if (raw.Kind == TRawValue::Null && (integerType || textType || compare == TKeyCompare::Weights)) {
         value.Null = true;
         return;
     }
@@ -112,7 +112,8 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValu
             return;
         }
     }
-    if ((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType && raw.Kind == TRawValue::Utf8) {
+    if (((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType
+         || compare == TKeyCompare::Weights) && raw.Kind == TRawValue::Utf8) {
         value.Null = false;
         value.Bytes.resize(raw.Text.size());
         if (!raw.Text.isEmpty())

@@ -8,6 +8,7 @@
 #include "compare/rows/KeyBinding.h"
 #include "compare/sync/SyncScript.h"
 #include "base/Exception.h"
+#include "values/CollationKeys.h"
 
 #include <vector>
 
@@ -141,9 +142,11 @@ QStringList DifferingBack(TRowValues& side1, const std::vector<int>& pairs2, con
 struct TMergeSide
 {
     TQuery& Rows;
-    // Where each key stands in the row.
+    // Where each key stands in the row, and where the value it is compared
+    // by (the key itself, or its sort key).
     const std::vector<int>& KeyFields;
-    const std::vector<TKeyCompare>& Compares;
+    const std::vector<int>& CompareFields;
+    const std::vector<TKeyOrdering>& Orderings;
     int Tag;
     // The side's table and key names, as a failure on a row names them.
     const QString& Database;
@@ -163,8 +166,11 @@ struct TMergeSide
             return;
         size_t i = 0;
         try {
-            for (; i < KeyFields.size(); ++i)
-                ReadKeyValue(*Rows.Fields(KeyFields[i]), Compares[i], Key[i], KeyRaw);
+            for (; i < KeyFields.size(); ++i) {
+                ReadKeyValue(*Rows.Fields(CompareFields[i]), Orderings[i].Compare, Key[i], KeyRaw);
+                if (Orderings[i].ClientKeys && !Key[i].Null)
+                    Orderings[i].ClientKeys->MakeSortKey(Key[i].Bytes);
+            }
         } catch (const Exception& error) {
             RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names), {Names[qsizetype(i)]});
         }
@@ -200,22 +206,24 @@ void MergeRows(TRowWalk& walk)
     const int keyCount = int(walk.Names1.size());
     // As the strategy found them: the key queries may hold their
     // connections while they are read.
-    const std::vector<TKeyCompare>& compares = context.FKeyCompares;
-    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, compares, 1, context.FDatabase1, context.FTableName1,
-                     walk.Names1, TKey(keyCount), TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, compares, 2, context.FDatabase2, context.FTableName2,
-                     walk.Names2, TKey(keyCount), TKey(keyCount)};
+    const std::vector<TKeyOrdering>& compares = context.FKeyOrderings;
+    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, context.FCompareFields1, compares, 1,
+                     context.FDatabase1, context.FTableName1, walk.Names1, TKey(keyCount), TKey(keyCount)};
+    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, context.FCompareFields2, compares, 2,
+                     context.FDatabase2, context.FTableName2, walk.Names2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
-    // The rows are read whole, their keys among their fields.
-    const std::vector<int> pairs1 = PairFields(side2.Rows, 0, side1.Rows, 0);
-    const std::vector<int> pairs2 = PairFields(side1.Rows, 0, side2.Rows, 0);
-    TRowValues values1(side1.Rows, 0, side1.Database, side1.Table, side1.KeyFields, side1.Names);
-    TRowValues values2(side2.Rows, 0, side2.Database, side2.Table, side2.KeyFields, side2.Names);
+    // The rows are read whole, their keys among their fields, after the
+    // sort keys read for them.
+    const int first = int(context.FSortKeys1.size());
+    const std::vector<int> pairs1 = PairFields(side2.Rows, first, side1.Rows, first);
+    const std::vector<int> pairs2 = PairFields(side1.Rows, first, side2.Rows, first);
+    TRowValues values1(side1.Rows, first, side1.Database, side1.Table, side1.KeyFields, side1.Names);
+    TRowValues values2(side2.Rows, first, side2.Database, side2.Table, side2.KeyFields, side2.Names);
     if (reports1)
         for (size_t k = 0; k < pairs1.size(); ++k)
             if (pairs1[k] >= 0) {
-                values1.Needed[size_t(pairs1[k])] = true;
+                values1.Needed[size_t(pairs1[k] - first)] = true;
                 values2.Needed[k] = true;
             }
     // (A field paired from side 1 is paired from side 2 too: the names
@@ -224,7 +232,7 @@ void MergeRows(TRowWalk& walk)
         for (size_t k = 0; k < pairs2.size(); ++k)
             if (pairs2[k] >= 0) {
                 values1.Needed[k] = true;
-                values2.Needed[size_t(pairs2[k])] = true;
+                values2.Needed[size_t(pairs2[k] - first)] = true;
             }
     const bool bothWays = PairedBothWays(pairs1, pairs2);
     std::vector<char> differs(pairs1.size());

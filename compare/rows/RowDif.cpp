@@ -34,16 +34,19 @@ QString KeyQueryText(const QString& databaseName, TTable& table, const QStringLi
 
 // Where each key name's field stands in the query's row: the field of
 // exactly that name, else one whose name differs in letter case only, as
-// the database resolved the name.
-std::vector<int> KeyFieldsInRow(TQuery& rows, const QStringList& names)
+// the database resolved the name; the fields before first are not the
+// table's.
+std::vector<int> KeyFieldsInRow(TQuery& rows, const QStringList& names, int first)
 {
     std::vector<int> positions;
     positions.reserve(size_t(names.size()));
     for (const QString& name : names) {
-        TField* field = FieldOfName(rows, name);
         int position = -1;
-        for (int n = 0; field && n < rows.FieldCount() && position < 0; ++n)
-            if (rows.Fields(n) == field)
+        for (int n = first; n < rows.FieldCount() && position < 0; ++n)
+            if (rows.Fields(n)->FieldName() == name)
+                position = n;
+        for (int n = first; n < rows.FieldCount() && position < 0; ++n)
+            if (rows.Fields(n)->FieldName().compare(name, Qt::CaseInsensitive) == 0)
                 position = n;
         if (position < 0)
             throw Exception(QStringLiteral("Field '%1' not found").arg(name));
@@ -159,9 +162,16 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     QStringList order1, order2;
     Context.FStrategy = ChooseWalk(Context, Names1, Names2, order1, order2);
     const bool merge = Context.FStrategy == TRowStrategy::Merge;
+    // A key compared by its sort key has it read ahead of the row.
+    const auto sortKeys = [](const QStringList& expressions) {
+        QString columns;
+        for (int i = 0; i < expressions.size(); ++i)
+            columns += expressions[i] + QStringLiteral(" AS quorvane_sort_key%1, ").arg(i + 1);
+        return columns;
+    };
     const auto keyQueryText = [merge](const QString& database, const QStringList& names, const QString& table,
-                                      const QStringList& order) {
-        return (merge ? QStringLiteral("Select q.* from ") + table + QStringLiteral(" q")
+                                      const QStringList& order, const QString& leading) {
+        return (merge ? QStringLiteral("Select ") + leading + QStringLiteral("q.* from ") + table + QStringLiteral(" q")
                       : QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
                             + QStringLiteral(" from ") + table)
                + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
@@ -189,19 +199,32 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
-        Context.FKeyQuery1->SetSQLText(keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1));
+        Context.FKeyQuery1->SetSQLText(
+            keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1, sortKeys(Context.FSortKeys1)));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
-        Context.FKeyQuery2->SetSQLText(keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2));
+        Context.FKeyQuery2->SetSQLText(
+            keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2, sortKeys(Context.FSortKeys2)));
     }
     Context.FKeyQuery2->Open();
     if (merge || Context.FGenerateSQL) {
-        Context.FKeyFields1 = KeyFieldsInRow(*Context.FKeyQuery1, Names1);
-        Context.FKeyFields2 = KeyFieldsInRow(*Context.FKeyQuery2, Names2);
+        const int sortKeyCount = merge ? int(Context.FSortKeys1.size()) : 0;
+        Context.FKeyFields1 = KeyFieldsInRow(*Context.FKeyQuery1, Names1, sortKeyCount);
+        Context.FKeyFields2 = KeyFieldsInRow(*Context.FKeyQuery2, Names2, sortKeyCount);
     } else {
         Context.FKeyFields1 = LeadingFields(Names1.size());
         Context.FKeyFields2 = LeadingFields(Names2.size());
     }
+    // The merge compares each key by its sort key where it reads one.
+    Context.FCompareFields1 = Context.FKeyFields1;
+    Context.FCompareFields2 = Context.FKeyFields2;
+    if (merge)
+        for (size_t i = 0, sortKey = 0; i < Context.FKeyOrderings.size(); ++i)
+            if (Context.FKeyOrderings[i].Compare == TKeyCompare::Weights && !Context.FKeyOrderings[i].SortKey.isEmpty()) {
+                Context.FCompareFields1[i] = int(sortKey);
+                Context.FCompareFields2[i] = int(sortKey);
+                ++sortKey;
+            }
 
     WalkKeyRows(Context, Names1, Names2);
 }

@@ -78,6 +78,17 @@ struct TRowCompareContext
     // How each key pair compares on the client, as the strategy was chosen:
     // the order a merge walks in.
     std::vector<TKeyCompare> FKeyCompares;
+    // The same in full: for a key compared by its collation's sort key,
+    // how the merge reads it (values/KeyOrder).
+    std::vector<TKeyOrdering> FKeyOrderings;
+    // A merge reads each such sort key as a column of its own, ahead of
+    // the row's fields: the expressions on each side, and where each key's
+    // compared value stands (its sort key, else the key field). Both sides
+    // have the same, the two collations being the same.
+    QStringList FSortKeys1;
+    QStringList FSortKeys2;
+    std::vector<int> FCompareFields1;
+    std::vector<int> FCompareFields2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

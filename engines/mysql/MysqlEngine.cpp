@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <QMetaType>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -643,6 +644,47 @@ const TMysqlEngine::TRoutines& TMysqlEngine::Routines(QSqlDatabase& db) const
     return *FRoutines;
 }
 
+namespace {
+
+// A key text under a collation that folds letter case or accents compares
+// on the client by the collation's sort key (WEIGHT_STRING), where that
+// key is one weight after another: two values are equal exactly when their
+// weights are, under PAD SPACE once the shorter is padded with a blank's
+// weight, and ORDER BY sorts by the same rule. A collation whose sort key
+// holds several levels one after the other (accents after letters) sorts
+// otherwise, and stays with the server; so does a sort key longer than the
+// server sorts by (max_sort_length), whose tail a sort without an index
+// would pass over.
+void WeighByCollation(QSqlDatabase& db, const QString& quotedField, const QString& characterSet,
+                      const QString& collation, qint64 characters, TKeyOrdering& ordering)
+{
+    // The names go into the SQL text: only the catalog's plain names do.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
+    if (!plainName.match(characterSet).hasMatch() || !plainName.match(collation).hasMatch() || characters <= 0)
+        return;
+    const auto text = [&](const char* literal) {
+        return QStringLiteral("CONVERT('%1' USING %2) COLLATE %3").arg(QLatin1String(literal), characterSet, collation);
+    };
+    const auto weight = [&](const char* literal) { return QStringLiteral("WEIGHT_STRING(%1)").arg(text(literal)); };
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral("SELECT HEX(%1), %2 = CONCAT(%3, %4), %5 = %6, @@max_sort_length")
+                                            .arg(weight(" "), weight("ab"), weight("a"), weight("b"), text("a"), text("a ")));
+    if (!query.next())
+        return;
+    const QByteArray blank = QByteArray::fromHex(query.value(0).toByteArray());
+    const bool oneLevel = query.value(1).toInt() == 1;
+    const bool padSpace = query.value(2).toInt() == 1;
+    const qint64 sortLength = query.value(3).toLongLong();
+    // A character may weigh as two (an expansion such as 'ß').
+    if (blank.isEmpty() || !oneLevel || characters * 2 * blank.size() > sortLength)
+        return;
+    ordering.Compare = TKeyCompare::Weights;
+    ordering.SortKey = QStringLiteral("WEIGHT_STRING(%1)").arg(quotedField);
+    ordering.Pad = padSpace ? blank : QByteArray();
+    ordering.Collation = collation.toLower();
+}
+
+} // namespace
+
 TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                                         const QString& databaseName) const
 {
@@ -650,7 +692,8 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
     QString name = TableReference(db, table, databaseName);
     name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(
-        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME, COLUMN_TYPE FROM information_schema.COLUMNS "
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME, COLUMN_TYPE, CHARACTER_SET_NAME,"
+        " CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
         "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"), {name, field});
     while (query.next()) {
         if (query.value(0).toString() != name || query.value(1).toString() != field)
@@ -670,6 +713,10 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
             else if (collation.endsWith(QStringLiteral("_bin")))
                 ordering.Compare = TKeyCompare::PadBytes;
         }
+        if (ordering.Compare == TKeyCompare::Database && !collation.isEmpty() && !collation.endsWith(QStringLiteral("_bin"))
+            && (type == QStringLiteral("varchar") || type == QStringLiteral("char")))
+            WeighByCollation(db, Dialect().Quote(field), query.value(5).toString(), collation,
+                             query.value(6).toLongLong(), ordering);
         break;
     }
     return ordering;

@@ -5,10 +5,13 @@
 // PostgresStatements.
 #include "engines/postgres/PostgresEngine.h"
 
+#include "values/CollationKeys.h"
+
 #include "base/Exception.h"
 #include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresStatements.h"
 #include "engines/common/ShownNames.h"
+#include "values/CollationKeys.h"
 #include "values/SqlText.h"
 
 #include <QJsonArray>
@@ -458,13 +461,21 @@ struct TColumnFacts
     QString TypeName;
     QString BaseType;
     bool Deterministic = false;
+    // The collation's provider ('i' for ICU), its locale and the version
+    // of its rules the server runs.
+    QString Provider;
+    QString Locale;
+    QString Version;
+    QString Collation;
 };
 
 QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
 {
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT a.attname, pg_catalog.format_type(a.atttypid, NULL), t.typname,
-               COALESCE(c.collisdeterministic, true)
+               COALESCE(c.collisdeterministic, true), c.collprovider,
+               COALESCE(pg_catalog.to_jsonb(c)->>'colllocale', pg_catalog.to_jsonb(c)->>'colliculocale', c.collcollate),
+               CASE WHEN c.collprovider = 'i' THEN pg_catalog.pg_collation_actual_version(c.oid) END, c.collname
         FROM pg_catalog.pg_attribute a
         JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
         LEFT JOIN pg_catalog.pg_collation c ON c.oid = a.attcollation
@@ -472,7 +483,9 @@ QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
     QHash<QString, TColumnFacts> facts;
     while (query.next())
         facts.insert(query.value(0).toString(),
-                     TColumnFacts{query.value(1).toString(), query.value(2).toString(), query.value(3).toBool()});
+                     TColumnFacts{query.value(1).toString(), query.value(2).toString(), query.value(3).toBool(),
+                                  query.value(4).toString(), query.value(5).toString(), query.value(6).toString(),
+                                  query.value(7).toString()});
     return facts;
 }
 
@@ -496,6 +509,19 @@ TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table
         && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
         ordering.Compare = TKeyCompare::Bytes;
         ordering.OrderTerm += QStringLiteral(" COLLATE \"C\"");
+    }
+    // Text under an ICU collation that holds other bytes equal: the client
+    // pairs it by ICU's sort keys where its collator is the server's, the
+    // rows read in the server's order under the column's collation.
+    if (found != facts.constEnd() && !found->Deterministic && found->Provider == QStringLiteral("i")
+        && !found->Version.isEmpty()
+        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
+        auto keys = std::make_shared<const TCollationKeys>(found->Locale);
+        if (keys->Valid() && keys->Version() == found->Version) {
+            ordering.Compare = TKeyCompare::Weights;
+            ordering.Collation = QStringLiteral("ICU %1 %2").arg(found->Locale, found->Version);
+            ordering.ClientKeys = std::move(keys);
+        }
     }
     return ordering;
 }
