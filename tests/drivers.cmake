@@ -6,5 +6,5 @@ quorvane_add_test(mysql_test
   SOURCES MysqlTest.cpp MysqlSchemaTest.cpp TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
 quorvane_add_test(odbc_test
-  SOURCES OdbcTest.cpp TestMain.cpp
+  SOURCES OdbcTest.cpp OdbcSchemaTest.cpp TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

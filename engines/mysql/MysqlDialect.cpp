@@ -233,7 +233,7 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     if (!from.Statement.startsWith(quotedName + QLatin1Char(' '))) {
         QStringList wanted;
         for (const TSchemaAttribute& attribute : to.Attributes)
-            wanted << attribute.Label + QLatin1Char(' ') + attribute.Value.value_or(QStringLiteral("none"));
+            wanted << attribute.Label + QStringLiteral(": ") + attribute.Value.value_or(QStringLiteral("none"));
         return {QStringLiteral("-- Column %1 of %2: its full type is not known here; change it by hand to %3")
                     .arg(from.Name, from.Table, wanted.join(Joiner))};
     }
