@@ -394,6 +394,10 @@ TEST(DialectSchemaScript, MariaDbAlterColumn)
         {column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QStringLiteral("auto-increment")),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL AUTO_INCREMENT")},
+        // The column's own check stays with it.
+        {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` > 0)")},
         {current, column(QString(), QStringLiteral("not null"), QStringLiteral("'b'::text"), QStringLiteral("C"), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NOT NULL DEFAULT 'a'")},
         {column(QString(), QStringLiteral("null"), QString(), QString(), QString()),

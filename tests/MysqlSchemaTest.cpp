@@ -223,8 +223,9 @@ TEST_F(MysqlSchema, DialectStatementsDropAndMakeEachObject)
     }
 }
 
-// MODIFY COLUMN restates a column whole, its type from its reading: each
-// attribute changed on its own reads back as wanted.
+// MODIFY COLUMN restates a column whole, its type and its own check from
+// its reading: each attribute changed reads back as wanted, and the check
+// stays.
 TEST_F(MysqlSchema, AlterColumnChangesEachAttribute)
 {
     Add(QStringLiteral("One"), Schema);
@@ -257,6 +258,8 @@ TEST_F(MysqlSchema, AlterColumnChangesEachAttribute)
     columnsAfter.sort();
     columnsWanted.sort();
     EXPECT_EQ(columnsAfter, columnsWanted);
+    // The check written on score's line outlives its column restated.
+    EXPECT_TRUE(Lines(after).contains(QStringLiteral("Check customers.score (engine): expression=`score` >= 0")));
 }
 
 } // namespace

@@ -242,7 +242,12 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     // engine carries its type in its Statement as this one does.
     const bool sameEngine = to.Statement.startsWith(QLatin1Char('`'));
     const TSchemaObject& written = sameEngine ? to : from;
-    QString text = QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2").arg(Quote(from.Table), from.Statement);
+    // "`name` type CHECK (...)" where the column has a check of its own,
+    // which the restated column keeps, last as the grammar wants it.
+    const qsizetype checkAt = from.Statement.indexOf(QStringLiteral(" CHECK ("), quotedName.size());
+    const QString check = checkAt < 0 ? QString() : from.Statement.mid(checkAt);
+    QString text = QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2")
+                       .arg(Quote(from.Table), checkAt < 0 ? from.Statement : from.Statement.left(checkAt));
     if (const QString collation = written.Value(SchemaLabel::Collation); !collation.isEmpty())
         text += QStringLiteral(" COLLATE ") + collation;
     text += to.Value(SchemaLabel::Nullable) == QStringLiteral("not null") ? QStringLiteral(" NOT NULL")
@@ -251,5 +256,5 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
         text += QStringLiteral(" DEFAULT ") + defaultValue;
     if (!to.Value(SchemaLabel::Identity).isEmpty())
         text += QStringLiteral(" AUTO_INCREMENT");
-    return {text};
+    return {text + check};
 }

@@ -35,7 +35,8 @@ public:
     QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const override;
     QStringList DropSchemaObject(const TSchemaObject& object) const override;
     // MODIFY COLUMN restates the whole column: its type comes from the
-    // Statement of the column as this engine reads it ("`name` type"); a
+    // Statement of the column as this engine reads it ("`name` type", and
+    // the column's own check, which it keeps); a
     // column without one (a generated column, one read otherwise) gets a
     // comment saying what to change by hand.
     QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;

@@ -158,8 +158,8 @@ TSchemaReading TMysqlEngine::ReadSchema(QSqlDatabase& db, const QStringList& tab
     const auto isWanted = [&](const QVariant& table) { return wanted.contains(table.toString()); };
 
     // Columns: nullability, default, a collation other than the table's,
-    // auto-increment; the name and full type as Statement, which MODIFY
-    // COLUMN needs to change any of them.
+    // auto-increment; the name and full type as Statement (and the column's
+    // own check, below), which MODIFY COLUMN needs to change any of them.
     if (!wanted.isEmpty()) {
         QSqlQuery query = RunBoundQuery(db, QStringLiteral(
             "SELECT TABLE_NAME, COLUMN_NAME, IS_NULLABLE, COLUMN_DEFAULT, COLLATION_NAME, EXTRA, COLUMN_TYPE "
@@ -326,6 +326,13 @@ TSchemaReading TMysqlEngine::ReadSchema(QSqlDatabase& db, const QStringList& tab
                                    || madeUp.match(object.Name).hasMatch();
             object.Attributes << Attribute(SchemaLabel::Expression, query.value(3).toString(), TAttributeRole::SameEngine);
             object.Statement = dialect.Creation(object);
+            // MODIFY COLUMN drops a check written on the column's line
+            // unless it restates it: it goes with the column's type.
+            if (query.value(2).toString() == QStringLiteral("Column"))
+                for (TSchemaObject& column : reading.Objects)
+                    if (column.Kind == TSchemaKind::Column && column.Table == object.Table
+                        && column.Name == object.Name && !column.Statement.isEmpty())
+                        column.Statement += QStringLiteral(" CHECK (%1)").arg(object.Value(SchemaLabel::Expression));
             reading.Objects << object;
         }
     }
