@@ -106,8 +106,10 @@ struct TSchemaObject
     // The engine's own statement that creates the object as it stands
     // (CREATE INDEX ..., ALTER TABLE ... ADD CONSTRAINT ..., CREATE TRIGGER
     // ..., CREATE VIEW ...), for a script to the same engine; empty where
-    // the object is made only with its table (a SQLite constraint) or is a
-    // column.
+    // the object is made only with its table (a SQLite constraint). For a
+    // column, the column's name and full type ("`c` varchar(20)") where the
+    // engine must restate them to change the column (MariaDB's MODIFY
+    // COLUMN), else empty.
     QString Statement;
 
     // The attribute of that label; null when the object has none.

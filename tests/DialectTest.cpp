@@ -234,6 +234,193 @@ TEST(DialectText, DateParameters)
 
 // ------------------------------------------------------------ sync script
 
+// ------------------------------------------------------------- schema scripts
+
+// An object of a schema reading, for the script statements' cases.
+TSchemaObject SchemaObject(TSchemaKind kind, const QString& table, const QString& name,
+                           const QList<QPair<const char*, QString>>& attributes, bool namedByEngine = false,
+                           const QString& statement = {})
+{
+    TSchemaObject object;
+    object.Kind = kind;
+    object.Table = table;
+    object.Name = name;
+    object.NamedByEngine = namedByEngine;
+    object.Statement = statement;
+    for (const auto& [label, value] : attributes)
+        object.Attributes << TSchemaAttribute{QString::fromLatin1(label),
+                                              value.isNull() ? std::nullopt : std::optional<QString>(value)};
+    return object;
+}
+
+// MariaDB's statements for each kind: made from another engine's reading
+// (attributes only), and dropped. Its DDL commits as it goes.
+TEST(DialectSchemaScript, MariaDbStatementsOfEachKind)
+{
+    const TMysqlDialect mysql;
+    EXPECT_EQ(mysql.Family(), QStringLiteral("MariaDB"));
+    EXPECT_FALSE(mysql.TransactionalDdl());
+    using namespace SchemaLabel;
+    const struct
+    {
+        TSchemaObject Object;
+        QStringList Create, Drop;
+    } cases[] = {
+        {SchemaObject(TSchemaKind::PrimaryKey, QStringLiteral("t"), QStringLiteral("t_pkey"), {{Fields, QStringLiteral("a, b`c")}}, true),
+         {QStringLiteral("ALTER TABLE `t` ADD PRIMARY KEY (`a`, `b``c`)")},
+         {QStringLiteral("ALTER TABLE `t` DROP PRIMARY KEY")}},
+        {SchemaObject(TSchemaKind::Unique, QStringLiteral("t"), QStringLiteral("uq"), {{Fields, QStringLiteral("a")}}),
+         {QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `uq` UNIQUE (`a`)")},
+         {QStringLiteral("DROP INDEX `uq` ON `t`")}},
+        {SchemaObject(TSchemaKind::Unique, QStringLiteral("t"), QStringLiteral("t_a_key"), {{Fields, QStringLiteral("a")}}, true),
+         {QStringLiteral("ALTER TABLE `t` ADD UNIQUE (`a`)")},
+         {QStringLiteral("DROP INDEX `t_a_key` ON `t`")}},
+        {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("fk"),
+                      {{Fields, QStringLiteral("a, b")}, {References, QStringLiteral("u v (x, y)")},
+                       {OnDelete, QStringLiteral("CASCADE")}, {OnUpdate, QStringLiteral("NO ACTION")}}),
+         {QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`, `b`) REFERENCES `u v` (`x`, `y`) "
+                         "ON DELETE CASCADE ON UPDATE NO ACTION")},
+         {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
+        // The server names an unnamed key's index after its first field.
+        {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("t_ibfk_1"),
+                      {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")}}, true),
+         {QStringLiteral("ALTER TABLE `t` ADD FOREIGN KEY (`a`) REFERENCES `u` (`x`)")},
+         {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `t_ibfk_1`"), QStringLiteral("DROP INDEX IF EXISTS `a` ON `t`")}},
+        {SchemaObject(TSchemaKind::Index, QStringLiteral("t"), QStringLiteral("ix"),
+                      {{Fields, QStringLiteral("a DESC, b(10), c")}, {IsUnique, QStringLiteral("unique")}, {Method, QStringLiteral("btree")}}),
+         {QStringLiteral("CREATE UNIQUE INDEX `ix` ON `t` (`a` DESC, `b`(10), `c`)")},
+         {QStringLiteral("DROP INDEX `ix` ON `t`")}},
+        {SchemaObject(TSchemaKind::Index, QStringLiteral("t"), QStringLiteral("ix"),
+                      {{Fields, QStringLiteral("a")}, {IsUnique, QStringLiteral("not unique")}, {Method, QStringLiteral("hash")}}),
+         {QStringLiteral("CREATE INDEX `ix` ON `t` (`a`) USING HASH")},
+         {QStringLiteral("DROP INDEX `ix` ON `t`")}},
+        {SchemaObject(TSchemaKind::Index, QStringLiteral("t"), QStringLiteral("ft"),
+                      {{Fields, QStringLiteral("a")}, {IsUnique, QStringLiteral("not unique")}, {Method, QStringLiteral("fulltext")}}),
+         {QStringLiteral("CREATE FULLTEXT INDEX `ft` ON `t` (`a`)")},
+         {QStringLiteral("DROP INDEX `ft` ON `t`")}},
+        // Another engine's expression is not MariaDB's.
+        {SchemaObject(TSchemaKind::Index, QStringLiteral("t"), QStringLiteral("ix"),
+                      {{Fields, QStringLiteral("(lower(a))")}, {IsUnique, QStringLiteral("not unique")}}),
+         {},
+         {QStringLiteral("DROP INDEX `ix` ON `t`")}},
+        {SchemaObject(TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("ck"), {{Expression, QStringLiteral("a > 0")}}),
+         {},
+         {QStringLiteral("ALTER TABLE `t` DROP CONSTRAINT `ck`")}},
+        // A check written on its column's line goes only with the column.
+        {SchemaObject(TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("a"), {{Expression, QStringLiteral("`a` > 0")}}, true),
+         {},
+         {QStringLiteral("-- The check (`a` > 0) of column a on t is part of the column's definition: "
+                         "drop it by restating the column with MODIFY COLUMN")}},
+        {SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
+                      {{Timing, QStringLiteral("BEFORE")}, {Events, QStringLiteral("INSERT")}, {Body, QStringLiteral("SET NEW.a = 1")}}),
+         {},
+         {QStringLiteral("DROP TRIGGER `tr`")}},
+        {SchemaObject(TSchemaKind::View, QString(), QStringLiteral("v"), {{Definition, QStringLiteral("SELECT 1")}}),
+         {},
+         {QStringLiteral("DROP VIEW `v`")}},
+        {SchemaObject(TSchemaKind::Sequence, QString(), QStringLiteral("s"),
+                      {{Type, QStringLiteral("bigint")}, {Start, QStringLiteral("10")}, {Increment, QStringLiteral("5")},
+                       {Minimum, QStringLiteral("1")}, {Maximum, QString()}, {Cycle, QStringLiteral("cycle")}}),
+         {QStringLiteral("CREATE SEQUENCE `s` START WITH 10 INCREMENT BY 5 MINVALUE 1 NO MAXVALUE CYCLE")},
+         {QStringLiteral("DROP SEQUENCE `s`")}},
+        {SchemaObject(TSchemaKind::Column, QStringLiteral("t"), QStringLiteral("a"), {{Nullable, QStringLiteral("null")}}),
+         {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Object.Name.toStdString());
+        EXPECT_EQ(mysql.CreateSchemaObject(c.Object, false), c.Create);
+        EXPECT_EQ(mysql.DropSchemaObject(c.Object), c.Drop);
+    }
+}
+
+// From a MariaDB reading, the object's own statement; a trigger of several
+// statements between delimiters the client reads it whole by.
+TEST(DialectSchemaScript, MariaDbStatementsOfItsOwnReading)
+{
+    const TMysqlDialect mysql;
+    using namespace SchemaLabel;
+    const TSchemaObject check = SchemaObject(TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("ck"),
+                                             {{Expression, QStringLiteral("`a` > 0")}}, false,
+                                             QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `ck` CHECK (`a` > 0)"));
+    EXPECT_EQ(mysql.CreateSchemaObject(check, true), QStringList{check.Statement});
+    const TSchemaObject unnamed = SchemaObject(TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("CONSTRAINT_1"),
+                                               {{Expression, QStringLiteral("`a` > 0")}}, true);
+    EXPECT_EQ(mysql.Creation(unnamed), QStringLiteral("ALTER TABLE `t` ADD CHECK (`a` > 0)"));
+    EXPECT_EQ(mysql.DropSchemaObject(unnamed), QStringList{QStringLiteral("ALTER TABLE `t` DROP CONSTRAINT `CONSTRAINT_1`")});
+
+    const TSchemaObject simple = SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
+                                              {{Timing, QStringLiteral("AFTER")}, {Events, QStringLiteral("UPDATE")},
+                                               {Body, QStringLiteral("SET @n = 1")}});
+    EXPECT_EQ(mysql.CreateSchemaObject(simple, true),
+              QStringList{QStringLiteral("CREATE TRIGGER `tr` AFTER UPDATE ON `t` FOR EACH ROW SET @n = 1")});
+    const TSchemaObject compound = SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
+                                                {{Timing, QStringLiteral("AFTER")}, {Events, QStringLiteral("UPDATE")},
+                                                 {Body, QStringLiteral("BEGIN SET @n = 1; SET @m = 2; END")}});
+    EXPECT_EQ(mysql.CreateSchemaObject(compound, true),
+              QStringList{QStringLiteral("DELIMITER ;;\nCREATE TRIGGER `tr` AFTER UPDATE ON `t` FOR EACH ROW "
+                                         "BEGIN SET @n = 1; SET @m = 2; END ;;\nDELIMITER ")});
+    const TSchemaObject view = SchemaObject(TSchemaKind::View, QString(), QStringLiteral("v"),
+                                            {{Definition, QStringLiteral("select 1 AS `a`")}});
+    EXPECT_EQ(mysql.CreateSchemaObject(view, true), QStringList{QStringLiteral("CREATE VIEW `v` AS select 1 AS `a`")});
+}
+
+// MODIFY COLUMN restates the column: its type from the column as MariaDB
+// read it, what it should be from the wanted one; another engine's default
+// and collation are not MariaDB's, so the column keeps its own; a column
+// whose type is not known gets a comment, never a wrong statement.
+TEST(DialectSchemaScript, MariaDbAlterColumn)
+{
+    const TMysqlDialect mysql;
+    using namespace SchemaLabel;
+    const auto column = [](const QString& statement, const QString& nullable, const QString& defaultValue,
+                           const QString& collation, const QString& identity) {
+        return SchemaObject(TSchemaKind::Column, QStringLiteral("t"), QStringLiteral("c"),
+                            {{Nullable, nullable}, {Default, defaultValue}, {Collation, collation}, {Identity, identity}},
+                            false, statement);
+    };
+    const TSchemaObject current = column(QStringLiteral("`c` varchar(20)"), QStringLiteral("null"), QStringLiteral("'a'"),
+                                         QString(), QString());
+    const struct
+    {
+        TSchemaObject From, To;
+        QString Statement;
+    } cases[] = {
+        {current, column(QStringLiteral("`c` varchar(30)"), QStringLiteral("not null"), QStringLiteral("'b'"),
+                         QStringLiteral("utf8mb4_bin"), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) COLLATE utf8mb4_bin NOT NULL DEFAULT 'b'")},
+        {current, column(QStringLiteral("`c` varchar(20)"), QStringLiteral("null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NULL")},
+        {column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QStringLiteral("auto-increment")),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL AUTO_INCREMENT")},
+        // The column's own check stays with it.
+        {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` > 0)")},
+        {current, column(QString(), QStringLiteral("not null"), QStringLiteral("'b'::text"), QStringLiteral("C"), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NOT NULL DEFAULT 'a'")},
+        {column(QString(), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QString(), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("-- Column c of t: its full type is not known here; change it by hand to "
+                        "null: not null, default: none, collation: none, identity: none")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mysql.AlterColumn(c.From, c.To), QStringList{c.Statement});
+}
+
+// A data source's schema script is in the SQL of the engine behind it.
+TEST(DialectSchemaScript, OdbcWritesInTheEngineBehindIt)
+{
+    const TOdbcDialect odbc(QStringLiteral("`"), QStringLiteral("`"), std::make_unique<TMysqlDialect>());
+    const TSchemaObject index = SchemaObject(TSchemaKind::Index, QStringLiteral("t"), QStringLiteral("ix"),
+                                             {{SchemaLabel::Fields, QStringLiteral("a")}});
+    EXPECT_FALSE(odbc.TransactionalDdl());
+    EXPECT_EQ(odbc.Family(), QStringLiteral("SQL"));
+    EXPECT_EQ(odbc.CreateSchemaObject(index, false), QStringList{QStringLiteral("CREATE INDEX `ix` ON `t` (`a`)")});
+    EXPECT_EQ(odbc.DropSchemaObject(index), QStringList{QStringLiteral("DROP INDEX `ix` ON `t`")});
+}
+
 // Both scripts of a comparison, each in its own side's dialect, from rows
 // handed in: no database is involved.
 TEST(DialectSyncScript, EachSideInItsOwnDialect)

@@ -3,8 +3,8 @@
 # test cluster and SQLite files. The cases every driver shares run in the
 # driver suites of the other tests.
 quorvane_add_test(mysql_test
-  SOURCES MysqlTest.cpp TestMain.cpp
+  SOURCES MysqlTest.cpp MysqlSchemaTest.cpp TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
 quorvane_add_test(odbc_test
-  SOURCES OdbcTest.cpp TestMain.cpp
+  SOURCES OdbcTest.cpp OdbcSchemaTest.cpp TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

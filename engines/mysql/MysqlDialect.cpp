@@ -1,5 +1,7 @@
 #include "engines/mysql/MysqlDialect.h"
 
+#include <QRegularExpression>
+
 QString TMysqlDialect::Quote(const QString& name) const
 {
     QString quoted = name;
@@ -58,4 +60,201 @@ QString TMysqlDialect::BooleanLiteral(bool value) const
 QString TMysqlDialect::TimeStampLiteral(const TTimeStamp& value, TFieldType type) const
 {
     return Quoted(TimeStampText(value, type, false));
+}
+
+namespace {
+
+const QString Joiner = QStringLiteral(", ");
+
+// A list joined by ", " (fields, terms) as its parts.
+QStringList Parts(const QString& list)
+{
+    return list.isEmpty() ? QStringList() : list.split(Joiner);
+}
+
+bool SameEngineOnly(TSchemaKind kind)
+{
+    return kind == TSchemaKind::Check || kind == TSchemaKind::Trigger || kind == TSchemaKind::View;
+}
+
+} // namespace
+
+QString TMysqlDialect::Creation(const TSchemaObject& object) const
+{
+    const QString table = Quote(object.Table);
+    const auto quotedFields = [&](const QString& list) {
+        QStringList quoted;
+        for (const QString& field : Parts(list))
+            quoted << Quote(field);
+        return quoted.join(Joiner);
+    };
+    // An engine-named object is made without a name, so that this engine
+    // names it its own way.
+    const QString constraint =
+        object.NamedByEngine ? QString() : QStringLiteral("CONSTRAINT %1 ").arg(Quote(object.Name));
+    switch (object.Kind) {
+    case TSchemaKind::Column:
+        return {};
+    case TSchemaKind::PrimaryKey:
+        return QStringLiteral("ALTER TABLE %1 ADD PRIMARY KEY (%2)").arg(table, quotedFields(object.Value(SchemaLabel::Fields)));
+    case TSchemaKind::Unique:
+        return QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)")
+            .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)));
+    case TSchemaKind::ForeignKey: {
+        // "table (field, field)"
+        const QString references = object.Value(SchemaLabel::References);
+        const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
+        if (open < 0 || !references.endsWith(QLatin1Char(')')))
+            return {};
+        const QString referenced = references.left(open);
+        const QString referencedFields = references.mid(open + 2, references.size() - open - 3);
+        QString text = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4 (%5)")
+                           .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)), Quote(referenced),
+                                quotedFields(referencedFields));
+        for (const char* label : {SchemaLabel::OnDelete, SchemaLabel::OnUpdate})
+            if (const QString rule = object.Value(QString::fromLatin1(label)); !rule.isEmpty())
+                text += QLatin1Char(' ') + QString::fromLatin1(label) + QLatin1Char(' ') + rule;
+        return text;
+    }
+    case TSchemaKind::Check:
+        return QStringLiteral("ALTER TABLE %1 ADD %2CHECK (%3)").arg(table, constraint, object.Value(SchemaLabel::Expression));
+    case TSchemaKind::Index: {
+        // Each term a column, with its prefix length and " DESC" where it
+        // has them; an expression (another engine's) cannot be written.
+        static const QRegularExpression term(QStringLiteral("^(.*?)(\\(\\d+\\))?( DESC)?$"));
+        QStringList terms;
+        for (const QString& part : Parts(object.Value(SchemaLabel::Fields))) {
+            const QRegularExpressionMatch match = term.match(part);
+            if (part.startsWith(QLatin1Char('(')) || !match.hasMatch() || match.captured(1).isEmpty())
+                return {};
+            terms << Quote(match.captured(1)) + match.captured(2) + match.captured(3);
+        }
+        if (terms.isEmpty())
+            return {};
+        const QString method = object.Value(SchemaLabel::Method).toLower();
+        QString kind;
+        if (method == QStringLiteral("fulltext") || method == QStringLiteral("spatial"))
+            kind = method.toUpper() + QLatin1Char(' ');
+        else if (object.Value(SchemaLabel::IsUnique) == QStringLiteral("unique"))
+            kind = QStringLiteral("UNIQUE ");
+        const QString algorithm = method == QStringLiteral("hash") ? QStringLiteral(" USING HASH") : QString();
+        return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)%5")
+            .arg(kind, Quote(object.Name), table, terms.join(Joiner), algorithm);
+    }
+    case TSchemaKind::Trigger:
+        return QStringLiteral("CREATE TRIGGER %1 %2 %3 ON %4 FOR EACH ROW %5")
+            .arg(Quote(object.Name), object.Value(SchemaLabel::Timing), object.Value(SchemaLabel::Events), table,
+                 object.Value(SchemaLabel::Body));
+    case TSchemaKind::View:
+        return QStringLiteral("CREATE VIEW %1 AS %2").arg(Quote(object.Name), object.Value(SchemaLabel::Definition));
+    case TSchemaKind::Sequence: {
+        QString text = QStringLiteral("CREATE SEQUENCE %1").arg(Quote(object.Name));
+        const auto clause = [&](const char* label, const QString& word, const QString& none) {
+            const TSchemaAttribute* attribute = object.Attribute(QString::fromLatin1(label));
+            if (attribute && attribute->Value)
+                text += QLatin1Char(' ') + word + QLatin1Char(' ') + *attribute->Value;
+            else if (!none.isEmpty())
+                text += QLatin1Char(' ') + none;
+        };
+        clause(SchemaLabel::Start, QStringLiteral("START WITH"), {});
+        clause(SchemaLabel::Increment, QStringLiteral("INCREMENT BY"), {});
+        clause(SchemaLabel::Minimum, QStringLiteral("MINVALUE"), QStringLiteral("NO MINVALUE"));
+        clause(SchemaLabel::Maximum, QStringLiteral("MAXVALUE"), QStringLiteral("NO MAXVALUE"));
+        text += object.Value(SchemaLabel::Cycle) == QStringLiteral("cycle") ? QStringLiteral(" CYCLE")
+                                                                              : QStringLiteral(" NOCYCLE");
+        return text;
+    }
+    }
+    return {};
+}
+
+QStringList TMysqlDialect::CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const
+{
+    if (!sameEngine && SameEngineOnly(object.Kind))
+        return {};
+    const QString text = sameEngine && !object.Statement.isEmpty() ? object.Statement : Creation(object);
+    if (text.isEmpty())
+        return {};
+    // A trigger body of several statements holds ";": the client reads it
+    // whole between other delimiters, and the script's own ";" after the
+    // last line puts the usual one back.
+    if (object.Kind == TSchemaKind::Trigger && object.Value(SchemaLabel::Body).contains(QLatin1Char(';')))
+        return {QStringLiteral("DELIMITER ;;\n") + text + QStringLiteral(" ;;\nDELIMITER ")};
+    return {text};
+}
+
+QStringList TMysqlDialect::DropSchemaObject(const TSchemaObject& object) const
+{
+    const QString table = Quote(object.Table);
+    const QString name = Quote(object.Name);
+    switch (object.Kind) {
+    case TSchemaKind::Column:
+        return {};
+    case TSchemaKind::PrimaryKey:
+        return {QStringLiteral("ALTER TABLE %1 DROP PRIMARY KEY").arg(table)};
+    case TSchemaKind::Unique:
+    case TSchemaKind::Index:
+        return {QStringLiteral("DROP INDEX %1 ON %2").arg(name, table)};
+    case TSchemaKind::ForeignKey: {
+        // The index the server made for the key outlives it; it goes too
+        // where the key made one (named as the key, or as its first field
+        // where the key's name is the server's).
+        const QString index = object.NamedByEngine ? Parts(object.Value(SchemaLabel::Fields)).value(0) : object.Name;
+        QStringList statements{QStringLiteral("ALTER TABLE %1 DROP FOREIGN KEY %2").arg(table, name)};
+        if (!index.isEmpty())
+            statements << QStringLiteral("DROP INDEX IF EXISTS %1 ON %2").arg(Quote(index), table);
+        return statements;
+    }
+    case TSchemaKind::Check: {
+        // A check written on its column's line is named after the column
+        // and is part of the column's definition: no DROP CONSTRAINT
+        // reaches it.
+        static const QRegularExpression madeUp(QStringLiteral("^CONSTRAINT_\\d+$"));
+        if (object.NamedByEngine && !madeUp.match(object.Name).hasMatch())
+            return {QStringLiteral("-- The check (%1) of column %2 on %3 is part of the column's definition: "
+                                   "drop it by restating the column with MODIFY COLUMN")
+                        .arg(object.Value(SchemaLabel::Expression), object.Name, object.Table)};
+        return {QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table, name)};
+    }
+    case TSchemaKind::Trigger:
+        return {QStringLiteral("DROP TRIGGER %1").arg(name)};
+    case TSchemaKind::View:
+        return {QStringLiteral("DROP VIEW %1").arg(name)};
+    case TSchemaKind::Sequence:
+        return {QStringLiteral("DROP SEQUENCE %1").arg(name)};
+    }
+    return {};
+}
+
+QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const
+{
+    // "`name` type", as the reader writes a column's Statement.
+    const QString quotedName = Quote(from.Name);
+    if (!from.Statement.startsWith(quotedName + QLatin1Char(' '))) {
+        QStringList wanted;
+        for (const TSchemaAttribute& attribute : to.Attributes)
+            wanted << attribute.Label + QStringLiteral(": ") + attribute.Value.value_or(QStringLiteral("none"));
+        return {QStringLiteral("-- Column %1 of %2: its full type is not known here; change it by hand to %3")
+                    .arg(from.Name, from.Table, wanted.join(Joiner))};
+    }
+    // The default and collation of a column read by another engine are in
+    // that engine's SQL: the column keeps its own. A column read by this
+    // engine carries its type in its Statement as this one does.
+    const bool sameEngine = to.Statement.startsWith(QLatin1Char('`'));
+    const TSchemaObject& written = sameEngine ? to : from;
+    // "`name` type CHECK (...)" where the column has a check of its own,
+    // which the restated column keeps, last as the grammar wants it.
+    const qsizetype checkAt = from.Statement.indexOf(QStringLiteral(" CHECK ("), quotedName.size());
+    const QString check = checkAt < 0 ? QString() : from.Statement.mid(checkAt);
+    QString text = QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2")
+                       .arg(Quote(from.Table), checkAt < 0 ? from.Statement : from.Statement.left(checkAt));
+    if (const QString collation = written.Value(SchemaLabel::Collation); !collation.isEmpty())
+        text += QStringLiteral(" COLLATE ") + collation;
+    text += to.Value(SchemaLabel::Nullable) == QStringLiteral("not null") ? QStringLiteral(" NOT NULL")
+                                                                           : QStringLiteral(" NULL");
+    if (const QString defaultValue = written.Value(SchemaLabel::Default); !defaultValue.isEmpty())
+        text += QStringLiteral(" DEFAULT ") + defaultValue;
+    if (!to.Value(SchemaLabel::Identity).isEmpty())
+        text += QStringLiteral(" AUTO_INCREMENT");
+    return {text + check};
 }

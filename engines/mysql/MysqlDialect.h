@@ -25,6 +25,25 @@ public:
     static QString LookupBlockStart(const QString& tableSQL);
     static QString LookupBlockShape(const QString& tableSQL);
 
+    // The schema script of a MariaDB database. Its DDL commits as it goes,
+    // so a script is no transaction.
+    QString Family() const override { return QStringLiteral("MariaDB"); }
+    bool TransactionalDdl() const override { return false; }
+    // From another engine only what is written the same everywhere (keys,
+    // unique constraints, foreign keys, indexes of plain fields,
+    // sequences); checks, triggers and views are in the other engine's SQL.
+    QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const override;
+    QStringList DropSchemaObject(const TSchemaObject& object) const override;
+    // MODIFY COLUMN restates the whole column: its type comes from the
+    // Statement of the column as this engine reads it ("`name` type", and
+    // the column's own check, which it keeps); a
+    // column without one (a generated column, one read otherwise) gets a
+    // comment saying what to change by hand.
+    QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
+    // The statement that makes an object read from a MariaDB database, from
+    // its attributes; empty for a column.
+    QString Creation(const TSchemaObject& object) const;
+
 protected:
     QString TextLiteral(const QByteArray& text) const override;
     QString BooleanLiteral(bool value) const override;

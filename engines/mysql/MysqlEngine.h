@@ -33,6 +33,10 @@ public:
     std::unique_ptr<TDriverStatement> Prepare(QSqlDatabase& db, const QString& text) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    // From information_schema, one query per kind for all the tables
+    // (MysqlSchema.cpp says how keys and indexes are told apart).
+    TSchemaReading ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                              const QString& databaseName) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
     // Tables are read ordered through the client library, row by row as
     // the server sends them: Qt's driver would read a whole result before

@@ -28,3 +28,29 @@ QString TOdbcDialect::CommitScript() const
 {
     return FScripts->CommitScript();
 }
+
+bool TOdbcDialect::TransactionalDdl() const
+{
+    return FScripts->TransactionalDdl();
+}
+
+QStringList TOdbcDialect::CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const
+{
+    return FScripts->CreateSchemaObject(object, sameEngine);
+}
+
+QStringList TOdbcDialect::DropSchemaObject(const TSchemaObject& object) const
+{
+    return FScripts->DropSchemaObject(object);
+}
+
+QStringList TOdbcDialect::AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const
+{
+    return FScripts->AlterColumn(from, to);
+}
+
+QStringList TOdbcDialect::RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
+                                       const QStringList& recreate) const
+{
+    return FScripts->RebuildTable(table, wantedCreate, keptFields, recreate);
+}

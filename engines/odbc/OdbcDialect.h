@@ -20,6 +20,15 @@ public:
     QString Literal(const TVariant& value, TFieldType type) const override;
     QString BeginScript() const override;
     QString CommitScript() const override;
+    // A schema script is in the SQL of the engine behind the source. The
+    // family stays ISO SQL's: what ODBC reads is not that engine's normal
+    // form.
+    bool TransactionalDdl() const override;
+    QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const override;
+    QStringList DropSchemaObject(const TSchemaObject& object) const override;
+    QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
+    QStringList RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
+                             const QStringList& recreate) const override;
 
 private:
     QString FOpen;

@@ -34,6 +34,12 @@ public:
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
+    // As far as the ODBC catalog functions go: primary keys
+    // (SQLPrimaryKeys), indexes (SQLStatistics) and foreign keys
+    // (SQLForeignKeys), three calls per table; everything else is named in
+    // Unknown.
+    TSchemaReading ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                              const QString& databaseName) const override;
     QVariant ToDriver(const TVariant& value, TFieldType type) const override;
 
     // The field type and size of an ODBC SQL type (SQL_VARCHAR, ...) with
