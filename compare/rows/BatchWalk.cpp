@@ -53,7 +53,8 @@ QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const
         } else {
             foundField.ReadRaw(foundRaw);
         }
-        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundRaw)))
+        const TColumnRule rule = walked ? ColumnRuleOf(*walked->Fields(pairs[k]), foundField) : TColumnRule();
+        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundRaw), rule))
             names << foundField.FieldName();
     }
     return names;
@@ -88,6 +89,9 @@ struct TBatchPass
     QString SearchedTable;
     const QStringList& SearchedNames;
     bool Reports;
+    // Which row of a duplicated key each side finds first (RowDif.h).
+    const QStringList& WalkedTies;
+    const QStringList& SearchedTies;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -154,8 +158,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size));
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies));
             textsSet = true;
         }
         lookup.Close();
@@ -269,8 +273,10 @@ void BatchRows(TRowWalk& walk)
 {
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
-                     context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2});
+                     context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2, context.FTieFields1,
+                     context.FTieFields2});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
-                     context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1});
+                     context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1, context.FTieFields2,
+                     context.FTieFields1});
 }

@@ -78,6 +78,11 @@ struct TRowCompareContext
     // How each key pair compares on the client, as the strategy was chosen:
     // the order a merge walks in.
     std::vector<TKeyCompare> FKeyCompares;
+    // The fields after the key that decide which row of a duplicated key
+    // comes first, alike in every walk (ChooseWalk); none where the key
+    // holds its table's primary key, so no two rows share it.
+    QStringList FTieFields1;
+    QStringList FTieFields2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

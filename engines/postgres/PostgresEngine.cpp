@@ -287,7 +287,7 @@ TFieldDef TPostgresEngine::MapType(const QString& typeName, int typeModifier, bo
     else if (typeName == QStringLiteral("bool"))
         def = {QString(), ftBoolean, 0};
     else if (typeName == QStringLiteral("float4") || typeName == QStringLiteral("float8"))
-        def = {QString(), ftFloat, 0};
+        def = {QString(), ftFloat, 0, typeName == QStringLiteral("float4")};
     else if (typeName == QStringLiteral("money"))
         def = {QString(), ftCurrency, 0};
     else if (typeName == QStringLiteral("numeric"))
@@ -491,9 +491,11 @@ TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table
         return ordering;
     const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
     const auto found = facts.constFind(field);
-    // Fixed-length text drops its trailing blanks before comparing.
+    // Fixed-length text drops its trailing blanks before comparing, and so
+    // sorts as its values read without them (KeyBinding reads them so).
     if (found != facts.constEnd() && found->Deterministic
-        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
+        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text")
+            || found->BaseType == QStringLiteral("bpchar"))) {
         ordering.Compare = TKeyCompare::Bytes;
         ordering.OrderTerm += QStringLiteral(" COLLATE \"C\"");
     }
