@@ -511,7 +511,12 @@ QStringList TPostgresEngine::PrepareLookupBlock(QSqlDatabase& db, const QString&
         // A field the table lacks is left for the server to reject, as a
         // lookup of its own would be.
         const auto found = facts.constFind(field);
-        types << (found == facts.constEnd() ? QString() : found->TypeName);
+        // "character" alone is char(1), which would cut a longer key short:
+        // bpchar without a length keeps the key whole and still compares
+        // as char does.
+        types << (found == facts.constEnd() ? QString()
+                  : found->BaseType == QStringLiteral("bpchar") ? QStringLiteral("bpchar")
+                                                                 : found->TypeName);
     }
     return types;
 }
