@@ -36,12 +36,15 @@ protected:
 class TField
 {
 public:
-    TField(const TFieldSource* source, int index, const QString& name, TFieldType type, quint16 size)
-        : FSource(source), FIndex(index), FFieldName(name), FDataType(type), FSize(size) {}
+    TField(const TFieldSource* source, int index, const QString& name, TFieldType type, quint16 size,
+           bool single = false)
+        : FSource(source), FIndex(index), FFieldName(name), FDataType(type), FSize(size), FSingle(single) {}
 
     const QString& FieldName() const { return FFieldName; }
     TFieldType DataType() const { return FDataType; }
     quint16 Size() const { return FSize; }
+    // A float of single precision (TFieldDef::Single).
+    bool Single() const { return FSingle; }
     int FieldNo() const { return FIndex + 1; }
 
     bool IsNull() const;
@@ -70,4 +73,5 @@ private:
     QString FFieldName;
     TFieldType FDataType;
     quint16 FSize;
+    bool FSingle;
 };

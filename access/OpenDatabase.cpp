@@ -27,13 +27,14 @@ TKeyOrdering TOpenDatabase::KeyOrdering(const QString& table, const QString& fie
     return Run([&] { return FEngine->KeyOrdering(db, table, field, FName); });
 }
 
-QString TOpenDatabase::LookupBlockSQL(const QString& table, const QStringList& fields, int count) const
+QString TOpenDatabase::LookupBlockSQL(const QString& table, const QStringList& fields, int count,
+                                      const QStringList& order) const
 {
     QSqlDatabase db = Db();
     return Run([&] {
         const QString tableSQL = FEngine->TableReference(db, table, FName);
         const QStringList casts = FEngine->PrepareLookupBlock(db, tableSQL, table, fields, FName);
-        return FEngine->Dialect().LookupBlock(tableSQL, fields, casts, count);
+        return FEngine->Dialect().LookupBlock(tableSQL, fields, casts, count, order);
     });
 }
 

@@ -47,8 +47,10 @@ public:
     // at once, each decided as "where field1 = :b<j>_1 and ..." decides key
     // j (from 1): its rows are the first row each key finds, in the order of
     // j, the first column giving j and the table's fields following. Only
-    // where Capabilities().LookupBlockSize is above 0.
-    QString LookupBlockSQL(const QString& table, const QStringList& fields, int count) const;
+    // where Capabilities().LookupBlockSize is above 0. Order names the
+    // fields that decide which row a key finds first, where it finds more.
+    QString LookupBlockSQL(const QString& table, const QStringList& fields, int count,
+                           const QStringList& order = {}) const;
 
     // Runs work, its failures told as Raise tells them; returns what work
     // returns.

@@ -170,7 +170,8 @@ void TQuery::ReadFields(const TOpenDatabase& database)
     // The fields read the query through the one side of it they need.
     const TFieldSource* source = this;
     for (int i = 0; i < defs.size(); ++i)
-        FFields.push_back(std::make_unique<TField>(source, i, defs[i].Name, defs[i].DataType, defs[i].Size));
+        FFields.push_back(std::make_unique<TField>(source, i, defs[i].Name, defs[i].DataType, defs[i].Size,
+                                                      defs[i].Single));
     FFindHint = 0;
     FNamesUnique = true;
     for (int i = 0; i < defs.size() && FNamesUnique; ++i)

@@ -190,15 +190,28 @@ QString TDialect::CloseCursor(const QString& /*cursor*/) const
     RaiseNoServerCursor();
 }
 
+QString TDialect::UnpaddedKey(const QString& field) const
+{
+    return field;
+}
+
+QString TDialect::LookupOrder(const QStringList& order) const
+{
+    QStringList quoted;
+    for (const QString& field : order)
+        quoted << Quote(field);
+    return quoted.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + quoted.join(QStringLiteral(", "));
+}
+
 QString TDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                              int count) const
+                              int count, const QStringList& order) const
 {
     QStringList blocks;
     blocks.reserve(count);
     const QStringList conditions = LookupConditions(fields, count);
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3 LIMIT 1) b%1")
-                      .arg(j).arg(tableSQL, conditions[j - 1]);
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 

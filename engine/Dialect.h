@@ -70,8 +70,14 @@ public:
     // names one (empty: none, or no list at all). By default each key is
     // looked up by a lookup of its own, joined into one result: every key
     // is decided exactly as on its own, and LIMIT keeps its first row.
+    // Where a key may find several rows, order names the fields (unquoted)
+    // whose values, in that order, decide which of them comes first.
     virtual QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                int count) const;
+                                int count, const QStringList& order = {}) const;
+    // A fixed-length text key field (quoted) as a lookup compares it with
+    // a key bound without trailing blanks: as it stands where the engine's
+    // own comparison of char drops them, else without them.
+    virtual QString UnpaddedKey(const QString& field) const;
 
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset
@@ -140,6 +146,8 @@ protected:
     // The condition of each key of a block lookup, from j = 1: "k = :b<j>_1
     // AND ...", the fields quoted.
     QStringList LookupConditions(const QStringList& fields, int count) const;
+    // " ORDER BY f1, f2" over the fields quoted, or nothing for none.
+    QString LookupOrder(const QStringList& order) const;
 
     // A script's comment line for what this engine cannot write of the
     // object; it says so rather than leaving the reader to guess.

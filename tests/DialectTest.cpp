@@ -195,6 +195,20 @@ TEST(DialectText, BlockLookups)
                              "varying(20)), :b1_2), (2, CAST(:b2_1 AS character varying(20)), :b2_2)) AS v(p, c1, c2) "
                              "CROSS JOIN LATERAL (SELECT * FROM public.\"t\" WHERE \"a\" = v.c1 AND \"b\" = v.c2 "
                              "LIMIT 1) AS l ORDER BY v.p"));
+    // A key that may find several rows finds the first in the order of
+    // the fields given; a fixed-length SQLite key (cast "CHAR") is
+    // compared without the trailing blanks SQLite keeps.
+    EXPECT_EQ(TSqliteDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {QStringLiteral("CHAR")}, 1,
+                                           {QStringLiteral("v"), QStringLiteral("w x")}),
+              QStringLiteral("SELECT * FROM (SELECT 1 AS quorvane_position, q.* FROM \"t\" q WHERE rtrim(\"k\", ' ') = "
+                             ":b1_1 ORDER BY \"v\", \"w x\" LIMIT 1) b1 ORDER BY 1"));
+    EXPECT_EQ(TMysqlDialect().LookupBlock(QStringLiteral("`t`"), {QStringLiteral("k")}, {}, 1, {QStringLiteral("v")}),
+              QStringLiteral("(SELECT 1 AS quorvane_position, q.* FROM `t` q WHERE `k` = :b1_1 ORDER BY `v` LIMIT 1)"
+                             " ORDER BY 1"));
+    EXPECT_EQ(TPostgresDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {}, 1, {QStringLiteral("v")}),
+              QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES (1, :b1_1)) AS v(p, c1) CROSS JOIN "
+                             "LATERAL (SELECT * FROM \"t\" WHERE \"k\" = v.c1 ORDER BY \"v\" LIMIT 1) AS l ORDER BY v.p"));
+    EXPECT_EQ(TPostgresDialect().UnpaddedKey(QStringLiteral("\"k\"")), QStringLiteral("\"k\""));
 }
 
 // ------------------------------------------------------ date parameters

@@ -174,7 +174,12 @@ TEST(ExactValueRules, SameFieldValueInFull)
         const QByteArray bytes(text);
         return ReadFieldValue(ftCurrency, &bytes, QVariant());
     };
-    struct Case { const char* Name; TVariant First; TVariant Second; bool Same; };
+    // Where the pair's columns keep less than the values' forms: the rule
+    // of a char(n) field, and of a single float field.
+    const TColumnRule unpadded{true, false};
+    const TColumnRule single{false, true};
+    const double singleTenth = double(0.1f);
+    struct Case { const char* Name; TVariant First; TVariant Second; bool Same; TColumnRule Rule = {}; };
     const Case cases[] = {
         {"64-bit integers", TVariant::Integer(4294967297LL), TVariant::Integer(1), false},
         {"64-bit integer with itself", TVariant::Integer(std::numeric_limits<qint64>::max()),
@@ -217,10 +222,23 @@ TEST(ExactValueRules, SameFieldValueInFull)
         {"a date-time with days", Stamp("2024-02-29"), TVariant::Float(DateToDays(QDate(2024, 2, 29))), true},
         {"bytes with bytes", TVariant::Bytes("\x01\x02"), TVariant::Text("\x01\x02"), true},
         {"texts differing in case", TVariant::Text("a"), TVariant::Text("A"), false},
+        {"trailing blanks count between varying texts", TVariant::Text("ab "), TVariant::Text("ab"), false},
+        {"a char field's padding does not count", TVariant::Text("ab  "), TVariant::Text("ab"), true, unpadded},
+        {"a char field's leading blanks count", TVariant::Text(" ab"), TVariant::Text("ab"), false, unpadded},
+        {"a char field's other texts differ", TVariant::Text("ab "), TVariant::Text("abc"), false, unpadded},
+        {"a char field's empty text is its blanks", TVariant::Text("   "), TVariant::Text(""), true, unpadded},
+        {"a char field against NULL", TVariant::Text(""), TVariant(), false, unpadded},
+        {"a single float against its double", TVariant::Float(singleTenth), TVariant::Float(0.1), false},
+        {"a single float field against a double", TVariant::Float(singleTenth), TVariant::Float(0.1), true, single},
+        {"a single float field against a decimal", TVariant::Float(double(12.3f)), TVariant::Decimal("12.3"), true,
+         single},
+        {"single floats one unit apart", TVariant::Float(1.0000001), TVariant::Float(1.0000002), false, single},
+        {"a single NaN", TVariant::Float(nan), TVariant::Float(nan), true, single},
+        {"a single float field holding text", TVariant::Text("0.1"), TVariant::Text("0.10"), false, single},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameFieldValue(c.First, c.Second), c.Same) << c.Name;
-        EXPECT_EQ(SameFieldValue(c.Second, c.First), c.Same) << c.Name << ", reversed";
+        EXPECT_EQ(SameFieldValue(c.First, c.Second, c.Rule), c.Same) << c.Name;
+        EXPECT_EQ(SameFieldValue(c.Second, c.First, c.Rule), c.Same) << c.Name << ", reversed";
     }
 }
 
@@ -357,7 +375,9 @@ TEST(ExactValueRules, KeyTextOfEveryKind)
         {ftInteger, TVariant::Integer(std::numeric_limits<qint64>::min()), "-9223372036854775808"},
         {ftBCD, TVariant::Decimal("1234567890123.4567"), "1234567890123,4567"},
         {ftBCD, TVariant::Decimal("-001.500"), "-1,5"},
-        {ftFixedChar, TVariant::Text("ab  "), "ab  "},
+        // A char(n) key shows without the padding of its column.
+        {ftFixedChar, TVariant::Text("ab  "), "ab"},
+        {ftString, TVariant::Text("ab  "), "ab  "},
         {ftMemo, TVariant::Text("memo"), "memo"},
         {ftUnknown, TVariant::Text("8e2d3c1a-0000-4000-8000-000000000001"), "8e2d3c1a-0000-4000-8000-000000000001"},
         {ftVarBytes, TVariant::Bytes("\x01\xab"), "0x01ab"},
@@ -605,7 +625,8 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
 }
 
 // The same data on two engines gives the lines one engine gives: System 1
-// on the first engine of each pair, System 2 on PostgreSQL.
+// on the first engine of each pair, System 2 on PostgreSQL, and the same
+// facts with the two Systems the other way round.
 TEST(ExactRowsAcrossEngines, SameDataSameLines)
 {
     struct Case { const char* Name; TPerDriver Columns; QStringList Rows1, Rows2, Lines; };
@@ -624,6 +645,37 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"'2024-01-01 10:00:00', 1"}, {"'2024-01-01 10:00:00', 1"}, {NoDifferences}},
         {"differing value", {"k INTEGER, v INTEGER", "k INTEGER, v BIGINT", "k INTEGER, v BIGINT"},
          {"1, 4294967297"}, {"1, 1"}, {differs, differs}},
+        // PostgreSQL reads a char(3) 'ab' back as 'ab ': a key and a value
+        // of fixed length compare and show without their padding.
+        {"char key and value against text",
+         {"k VARCHAR(3), v VARCHAR(3), w INTEGER", "k CHAR(3), v CHAR(3), w INTEGER", "k VARCHAR(3), v VARCHAR(3), w INTEGER"},
+         {"'ab', 'x', 1", "'c', 'y', 2", "'d', 'z', 3"}, {"'ab', 'x', 1", "'c', 'y', 5", "'e', 'z', 3"},
+         {QStringLiteral("Field : w is different in k = c "), QStringLiteral("Row : k = d  is not in System 2"),
+          QStringLiteral("Field : w is different in k = c "), QStringLiteral("Row : k = e  is not in System 1")}},
+        {"char key on both sides",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1", "'b', 2"}, {"'ab', 1", "'b', 3"},
+         {QStringLiteral("Field : v is different in k = b "), QStringLiteral("Field : v is different in k = b ")}},
+        // A double copied into a single float column holds its nearest
+        // single: the same value; one single apart is another.
+        {"single float against a double",
+         {"k INTEGER, v REAL", "k INTEGER, v REAL", "k INTEGER, v FLOAT"},
+         {"1, 0.1", "2, 123456.7", "3, 1.0000001"}, {"1, 0.1", "2, 123456.7", "3, 1.0000002"},
+         {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 3 ")}},
+    };
+    // The same facts walked the other way round: a row missing from one
+    // System, a field differing under a key.
+    const auto reversed = [](const QStringList& lines) {
+        QStringList facts;
+        for (QString line : lines) {
+            if (line.endsWith(QStringLiteral("System 1")))
+                line.replace(line.size() - 1, 1, QLatin1Char('2'));
+            else if (line.endsWith(QStringLiteral("System 2")))
+                line.replace(line.size() - 1, 1, QLatin1Char('1'));
+            facts << line;
+        }
+        facts.sort();
+        return facts;
     };
     TFixedLocale locale{QLocale::c()};
     REQUIRE_DRIVER(TDriver::Postgres);
@@ -641,6 +693,9 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
             run.Add(first, one, TableOf(QString::fromLatin1(c.Columns.For(first)), c.Rows1));
             run.Add(TDriver::Postgres, two, TableOf(QString::fromLatin1(c.Columns.For(TDriver::Postgres)), c.Rows2));
             EXPECT_EQ(run.Run(one, two), c.Lines);
+            QStringList back = run.Run(two, one);
+            back.sort();
+            EXPECT_EQ(back, reversed(c.Lines)) << "PostgreSQL against " << DriverText(first).toStdString();
         }
     }
 }

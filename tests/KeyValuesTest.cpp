@@ -96,7 +96,6 @@ protected:
 // again, and a null key binds null.
 TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
 {
-    const bool postgres = GetParam() == TDriver::Postgres;
     struct Case {
         const char* Column;
         TFieldType KeyType;
@@ -114,8 +113,9 @@ TEST_P(KeyValues, EachKindOfKeyBindsAndShowsItsValue)
         {"day", ftDate, ftDate, {"29.02.24", "", "01.03.24"}},
         {"clock", ftTime, ftTime, {"13:14:15", "", "00:00:00"}},
         {"stamp", ftDateTime, ftDateTime, {"29.02.24 13:14:15", "", "01.03.24"}},
-        // Fixed characters as the engine gives them: PostgreSQL pads them.
-        {"code", ftFixedChar, ftString, {postgres ? "AB  " : "AB", "", postgres ? "CD  " : "CD"}},
+        // Fixed characters bound and shown without the blanks PostgreSQL
+        // pads them with, and still finding their row.
+        {"code", ftFixedChar, ftString, {"AB", "", "CD"}},
         {"amount", ftBCD, ftBCD, {"12,345", "", "1,5"}},
         {"notes", ftMemo, ftString, {"memo", "", "more"}},
     };

@@ -282,6 +282,35 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     EXPECT_EQ(FHost.Shown.value(0), pass1);
 }
 
+// Fixed-length keys pair without the blanks their columns pad them with,
+// as SQL compares char, and show without them, by every way of walking.
+TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)
+{
+    const QString columns = QStringLiteral("k CHAR(4), v INTEGER, c CHAR(3)");
+    Databases(QStringLiteral("t"), columns, {"'ab', 1, 'x'", "'b', 2, 'y'", "'a', 3, 'z'", "'c', 4, 'w'"}, columns,
+              {"'ab  ', 1, 'x  '", "'b', 5, 'y'", "'a', 3, 'v'", "'d', 4, 'w'"});
+    EXPECT_EQ(Sorted(Same({QStringLiteral("k<->k")})), Sorted({
+        QStringLiteral("Field : c is different in k = a "),
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = c  is not in System 2"),
+        QStringLiteral("Field : c is different in k = a "),
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = d  is not in System 1"),
+    }));
+}
+
+// A key several rows share, in a table without a primary key, compares its
+// first row in the order of the key and then of the other fields in field
+// order, whatever order the rows were written in, by every walk.
+TEST_P(RowStrategies, DuplicatedKeysCompareTheirFirstRowsInFieldOrder)
+{
+    const QString columns = QStringLiteral("id INTEGER, name {text}, v INTEGER");
+    Databases(QStringLiteral("t"), columns, {"1, 'b', 1", "1, 'a', 2", "2, 'x', 5", "2, 'x', 4", "3, 'z', 1"}, columns,
+              {"1, 'a', 2", "1, 'c', 3", "2, 'x', 4", "3, 'z', 9", "3, 'y', 1"});
+    const QString line = QStringLiteral("Field : name is different in id = 3 ");
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), (QStringList{line, line, line}));
+}
+
 // Values longer than a reader first makes room for, between short ones:
 // each is read in full, and a difference in its last character shows.
 TEST_P(RowStrategies, LongValuesAmongShortOnes)
@@ -339,17 +368,12 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
     }));
 
     // A single float against a double of the same written value: each
-    // engine decides as its lookups read them (a server reads the single
-    // float as the float it is), whichever way the rows are walked.
+    // holds the value its type can, so they compare at single precision
+    // (SQLite keeps doubles only), whichever way the rows are walked.
     const QString single = GetParam().One == TDriver::MariaDb ? QStringLiteral("FLOAT") : QStringLiteral("FLOAT4");
     Databases(QStringLiteral("t"), QStringLiteral("id INTEGER, r ") + single, {"1, 0.1", "2, 0.5", "3, 1.0000001"},
               QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5", "3, 1"});
-    // Only a server keeps a single float: 0.1 read as the float it is
-    // differs from the double 0.1.
-    const bool server = GetParam().One != TDriver::Sqlite;
-    const QStringList pass = server ? QStringList{QStringLiteral("Field : r is different in id = 1 "),
-                                                  QStringLiteral("Field : r is different in id = 3 ")}
-                                    : QStringList{QStringLiteral("Field : r is different in id = 3 ")};
+    const QStringList pass{QStringLiteral("Field : r is different in id = 3 ")};
     EXPECT_EQ(Same({QStringLiteral("id<->id")}), pass + pass);
 
     // Only SQLite keeps text that is no date in a date field: every way
@@ -515,7 +539,7 @@ TEST_P(RowStrategies, EmptyTablesAndAFailure)
     }
 }
 
-// Each engine with itself, and a file against a server. ODBC offers no
+// Each engine with itself, and a file against a server both ways round. ODBC offers no
 // lookup blocks and no ordered stream: a run through it looks each key up
 // on its own whatever it is told, so there are no ways to set against each
 // other.
@@ -523,6 +547,7 @@ std::vector<TDriverPair> StrategyPairs()
 {
     std::vector<TDriverPair> pairs = SameDriverPairs(DriversExcept({TDriver::Odbc}));
     pairs.push_back({TDriver::Sqlite, TDriver::Postgres});
+    pairs.push_back({TDriver::Postgres, TDriver::Sqlite});
     return pairs;
 }
 

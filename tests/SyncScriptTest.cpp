@@ -297,6 +297,15 @@ TEST_P(SyncScript, HardValuesConverge)
         {"two NULLs of other types", {"k INTEGER, v TEXT", "k INTEGER, v TEXT", "k INTEGER, v TEXT"},
          {"1, NULL", "2, 'x'"}, {"1, NULL"}, "'x'",
          {"k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)", "k INTEGER, v VARCHAR(5)"}},
+        // A char key is found without its padding, as the comparison
+        // found it, on a char column as on a varchar one.
+        {"a char key against a varchar one",
+         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
+         {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'ab';",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
+        {"a char key on both sides",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'x';"},
         {"money beyond a double's digits", {"", "k INTEGER, v MONEY", ""},
          {"1, 92233720368547758.07", "2, 1000000000000000.01", "3, 1.05"}, {"1, 92233720368547758.06", "3, 1.5"},
          "CAST(1000000000000000.01 AS money)"},
@@ -364,7 +373,7 @@ TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
     }
 }
 
-// Each engine with itself, and a file's rows into a server. Through ODBC
+// Each engine with itself, and a file's rows into a server and back. Through ODBC
 // the script is written in the dialect of the server behind the data
 // source, which the server's own pair already applies with its client;
 // the tables here are written for the engines' own column types.
@@ -372,6 +381,7 @@ std::vector<TDriverPair> ScriptPairs()
 {
     std::vector<TDriverPair> pairs = SameDriverPairs(DriversExcept({TDriver::Odbc}));
     pairs.push_back({TDriver::Sqlite, TDriver::Postgres});
+    pairs.push_back({TDriver::Postgres, TDriver::Sqlite});
     return pairs;
 }
 

@@ -25,4 +25,7 @@ struct TFieldDef
     QString Name;
     TFieldType DataType = ftUnknown;
     quint16 Size = 0;
+    // A float column that keeps single precision (PostgreSQL real, MariaDB
+    // FLOAT): its values compare with a double's rounded to a single.
+    bool Single = false;
 };

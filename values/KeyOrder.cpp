@@ -8,6 +8,8 @@ bool ClientCanOrder(TKeyCompare compare, TFieldType type)
     case TKeyCompare::Integer:
         return type == ftSmallint || type == ftInteger || type == ftWord || type == ftAutoInc || type == ftLargeint;
     case TKeyCompare::Bytes:
+        // Fixed-length text pairs without its padding (KeyBinding).
+        return type == ftString || type == ftWideString || type == ftFixedChar;
     case TKeyCompare::PadBytes:
         return type == ftString || type == ftWideString;
     case TKeyCompare::Weights:

@@ -365,7 +365,12 @@ QString ValueText(TFieldType dataType, const TVariant& value)
     if (value.IsEngineText())
         return QString::fromUtf8(value.TextValue());
     switch (dataType) {
-    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+    case ftFixedChar:
+        // The padding is the column's, not the value's: 'ab' in char(4).
+        if (IsTextual(value))
+            return QString::fromUtf8(Unpadded(value.TextValue()));
+        return ToText(value);
+    case ftString: case ftWideString: case ftMemo: case ftFmtMemo:
         return ToText(value);
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
         return QString::number(ToInteger(value));
@@ -446,4 +451,42 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2)
     if (isTextual(value1.Kind()) && isTextual(value2.Kind()))
         return value1.TextValue() == value2.TextValue();
     return ToBoolean(value1) == ToBoolean(value2);
+}
+
+QByteArray Unpadded(const QByteArray& text)
+{
+    qsizetype size = text.size();
+    while (size > 0 && text[size - 1] == ' ')
+        --size;
+    return size == text.size() ? text : text.left(size);
+}
+
+TColumnRule ColumnRuleOf(TFieldType type1, bool single1, TFieldType type2, bool single2)
+{
+    TColumnRule rule;
+    rule.Unpadded = type1 == ftFixedChar || type2 == ftFixedChar;
+    rule.Single = (type1 == ftFloat && single1) || (type2 == ftFloat && single2);
+    return rule;
+}
+
+bool SameFieldValue(const TVariant& value1, const TVariant& value2, const TColumnRule& rule)
+{
+    if (value1.IsNull() || value2.IsNull() || value1.IsEngineText() || value2.IsEngineText())
+        return SameFieldValue(value1, value2);
+    using K = TVariant::TKind;
+    if (rule.Unpadded && IsTextual(value1) && IsTextual(value2))
+        return Unpadded(value1.TextValue()) == Unpadded(value2.TextValue());
+    if (rule.Single && (value1.Kind() == K::vkFloat || value2.Kind() == K::vkFloat)) {
+        const auto number = [](K kind) {
+            return kind == K::vkFloat || kind == K::vkInteger || kind == K::vkDecimal || kind == K::vkCurrency;
+        };
+        if (number(value1.Kind()) && number(value2.Kind())) {
+            // A single float read widens exactly, so rounding it back
+            // leaves it as it is; the double goes to its nearest single.
+            const float single1 = float(ToFloat(value1));
+            const float single2 = float(ToFloat(value2));
+            return single1 == single2 || (std::isnan(single1) && std::isnan(single2));
+        }
+    }
+    return SameFieldValue(value1, value2);
 }

@@ -60,6 +60,25 @@ QString ValueText(TFieldType dataType, const TVariant& value);
 // cannot be read raises "Invalid variant type conversion".
 bool SameFieldValue(const TVariant& value1, const TVariant& value2);
 
+// What the two columns of a pair of fields keep, where it makes values the
+// same that the rules above tell apart: each column holds the value its
+// type can hold, so a value is compared as the coarser column keeps it.
+struct TColumnRule
+{
+    // Either field is fixed-length text (char(n)): texts compare without
+    // their trailing blanks, as SQL compares char.
+    bool Unpadded = false;
+    // Either field is a single-precision float: floats compare rounded to
+    // the nearest single.
+    bool Single = false;
+};
+TColumnRule ColumnRuleOf(TFieldType type1, bool single1, TFieldType type2, bool single2);
+// SameFieldValue under the pair's column rule.
+bool SameFieldValue(const TVariant& value1, const TVariant& value2, const TColumnRule& rule);
+// The text without its trailing blanks, as a fixed-length column's value
+// is compared and a key of one is bound and shown.
+QByteArray Unpadded(const QByteArray& text);
+
 // The common forms of a value, as the rules above read it and a key binds
 // it; a value without such a form raises "Invalid variant type conversion".
 // Whether the value is text or bytes.

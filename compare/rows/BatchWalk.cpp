@@ -123,7 +123,8 @@ QStringList DifferingFields(TQuery& found, int foundFirst, TQuery* walked, const
         } else {
             foundField.ReadRaw(foundRaw);
         }
-        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundRaw)))
+        const TColumnRule rule = walked ? ColumnRuleOf(*walked->Fields(pairs[k]), foundField) : TColumnRule();
+        if (!SameFieldValue(walkedValue, ReadFieldValue(foundField.DataType(), foundRaw), rule))
             names << foundField.FieldName();
     }
     return names;
@@ -160,6 +161,9 @@ struct TBatchPass
     bool Reports;
     // Where each key stands among the key query's fields.
     const std::vector<int>& KeyFields;
+    // Which row of a duplicated key each side finds first (RowDif.h).
+    const QStringList& WalkedTies;
+    const QStringList& SearchedTies;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -226,8 +230,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size));
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies));
             textsSet = true;
         }
         lookup.Close();
@@ -351,9 +355,9 @@ void BatchRows(TRowWalk& walk)
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
                      context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2,
-                     context.FKeyFields1});
+                     context.FKeyFields1, context.FTieFields1, context.FTieFields2});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
                      context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1,
-                     context.FKeyFields2});
+                     context.FKeyFields2, context.FTieFields2, context.FTieFields1});
 }

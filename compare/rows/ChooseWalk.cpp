@@ -2,6 +2,8 @@
 
 #include "access/OpenDatabase.h"
 #include "access/Session.h"
+#include "base/Exception.h"
+#include "compare/rows/RowWalk.h"
 #include "values/KeyOrder.h"
 
 #include <vector>
@@ -21,6 +23,37 @@ TFieldType FieldType(const TTable& table, const QString& name)
         if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
             return def.DataType;
     return ftUnknown;
+}
+
+// Every field of the table but the key's that its database can sort, in
+// field order: with the key they decide which row of a duplicated key comes
+// first. None where the key holds the table's whole primary key: no two
+// rows share it, and a sort on more fields would keep the database from
+// reading the key's own index in order.
+QStringList TieFields(const QString& database, const QString& tableName, const TTable& table, const QStringList& names)
+{
+    QStringList primary;
+    try {
+        primary = Session.PrimaryKeyFields(database, tableName);
+    } catch (const Exception&) {
+        // Without a primary key to tell, every field decides.
+    }
+    const auto inKey = [&](const QString& field) {
+        for (const QString& name : names)
+            if (name.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    bool unique = !primary.isEmpty();
+    for (const QString& field : primary)
+        unique = unique && inKey(field);
+    if (unique)
+        return {};
+    QStringList fields;
+    for (const TFieldDef& def : table.FieldDefs())
+        if (def.DataType != ftUnknown && !inKey(def.Name))
+            fields << def.Name;
+    return fields;
 }
 
 // Whether a block lookup's result, a position and then every field of the
@@ -84,14 +117,9 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     // Two tables of one connection that reads one table at a time cannot be
     // merged, even when told to.
     const bool sideBySide = !database1.SharesConnectionWith(database2) || database1.Capabilities().StreamsTwoAtOnce;
-    // A fixed-length text key is looked up one at a time: a block's typed
-    // values do not yet find such a key as a lookup of its own does.
-    bool fixedText = false;
-    for (int i = 0; i < names1.size(); ++i)
-        fixedText = fixedText || FieldType(table1, names1[i]) == ftFixedChar || FieldType(table2, names2[i]) == ftFixedChar;
     // A table at its engine's column limit is looked up a row at a time,
     // which reads the row alone.
-    const bool batches = !fixedText && database1.Capabilities().LookupBlockSize > 0
+    const bool batches = database1.Capabilities().LookupBlockSize > 0
                          && database2.Capabilities().LookupBlockSize > 0 && LookupBlockFits(database1, table1)
                          && LookupBlockFits(database2, table2);
     if (strategy == TRowStrategy::Automatic)
@@ -101,13 +129,20 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
         strategy = batches ? TRowStrategy::Batch : TRowStrategy::PerRow;
     if (strategy == TRowStrategy::Batch && !batches)
         strategy = TRowStrategy::PerRow;
-    // The merge reads in the order it compares in; the others in the
-    // order of each side's key names as its database sorts them.
+    context.FTieFields1 = TieFields(context.FDatabase1, context.FTableName1, table1, names1);
+    context.FTieFields2 = TieFields(context.FDatabase2, context.FTableName2, table2, names2);
+    // The merge reads in the order it compares in, its duplicated keys'
+    // rows in the order a lookup finds them; the others in the order of
+    // each side's key names as its database sorts them.
     for (int i = 0; i < names1.size(); ++i) {
         order1 << (strategy == TRowStrategy::Merge ? orderings1[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase1, names1[i]));
         order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase2, names2[i]));
+    }
+    if (strategy == TRowStrategy::Merge) {
+        order1 << QuotedNames(context.FDatabase1, context.FTieFields1);
+        order2 << QuotedNames(context.FDatabase2, context.FTieFields2);
     }
     context.FKeyCompares.clear();
     for (const TKeyOrdering& ordering : orderings1)

@@ -39,7 +39,11 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
         param.SetAsVariant(integerType, TVariant::Integer(ToInteger(value)));
         break;
     case TKeyBinding::Text:
-        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? value.TextValue() : field.AsString().toUtf8()));
+        // A fixed-length key is looked for without the blanks its column
+        // pads it with, which the other side's column may not have.
+        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? (dataType == ftFixedChar ? Unpadded(value.TextValue())
+                                                                                                : value.TextValue())
+                                                                     : field.AsString().toUtf8()));
         break;
     case TKeyBinding::Decimal:
         param.SetAsVariant(ftBCD, value.Kind() == TVariant::vkDecimal ? value : TVariant::Decimal(ToDecimal(value)));
@@ -115,13 +119,20 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValu
     if (((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType
          || compare == TKeyCompare::Weights) && raw.Kind == TRawValue::Utf8) {
         value.Null = false;
-        value.Bytes.resize(raw.Text.size());
-        if (!raw.Text.isEmpty())
-            std::memcpy(value.Bytes.data(), raw.Text.data(), size_t(raw.Text.size()));
+        qsizetype size = raw.Text.size();
+        // A fixed-length key orders and pairs as its lookup binds it.
+        while (type == ftFixedChar && size > 0 && raw.Text.data()[size - 1] == ' ')
+            --size;
+        value.Bytes.resize(size);
+        if (size > 0)
+            std::memcpy(value.Bytes.data(), raw.Text.data(), size_t(size));
         return;
     }
-    if (KeyValueOf(ReadFieldValue(type, raw), compare, value))
+    if (KeyValueOf(ReadFieldValue(type, raw), compare, value)) {
+        if (type == ftFixedChar && !value.Null)
+            value.Bytes = Unpadded(value.Bytes);
         return;
+    }
     if (compare == TKeyCompare::Integer)
         throw Exception(QStringLiteral("Invalid variant type conversion"));
     value.Bytes = field.AsString().toUtf8();

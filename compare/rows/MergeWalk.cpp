@@ -73,7 +73,8 @@ bool SameRaw(TRowValues& a, size_t i, TRowValues& b, size_t j)
 bool SameValue(TRowValues& walked, size_t walkedField, TRowValues& found, size_t foundField)
 {
     return SameRaw(walked, walkedField, found, foundField)
-           || SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField));
+           || SameFieldValue(walked.FullValue(walkedField), found.FullValue(foundField),
+                             ColumnRuleOf(walked.Field(walkedField), found.Field(foundField)));
 }
 
 // The names of the found row's fields that differ from the walked row's;

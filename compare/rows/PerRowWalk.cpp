@@ -25,6 +25,8 @@ struct TPass
     QString LookupStart;
     // The searched side's key names as SQL text.
     QStringList SearchedNames;
+    // " order by ..." after the condition: the first row a key finds.
+    QString LookupEnd;
     bool Reports;
     // Also the System the pass walks.
     int Tag;
@@ -58,7 +60,7 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
                        RowKeyText(pass.KeyQuery, pass.KeyFields, pass.WalkedNames),
                        UnboundKeyFields(pass.KeyQuery, pass.KeyFields, pass.WalkedNames));
         }
-        pass.Lookup.SetSQLText(pass.LookupStart + condition);
+        pass.Lookup.SetSQLText(pass.LookupStart + condition + pass.LookupEnd);
         try {
             pass.Lookup.Open();
         } catch (const Exception& error) {
@@ -92,7 +94,8 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery2->DatabaseName(), walk.Names2), context.FCheckInSystem2, 1,
+                     KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2),
+                     TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2), context.FCheckInSystem2, 1,
                      context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
 }
 
@@ -102,7 +105,8 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                     QuotedNames(context.FKeyQuery1->DatabaseName(), walk.Names1), context.FCheckInSystem1, 2,
+                     KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1),
+                     TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1), context.FCheckInSystem1, 2,
                      context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
 }
 
@@ -163,7 +167,8 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         bool same;
         try {
             // Two NULLs are the same whatever the types of their fields.
-            same = (walked->IsNull() && found->IsNull()) || SameFieldValue(walked->AsVariant(), found->AsVariant());
+            same = (walked->IsNull() && found->IsNull()) || SameFieldValue(walked->AsVariant(), found->AsVariant(),
+                                                                              ColumnRuleOf(*walked, *found));
         } catch (const Exception& error) {
             const bool foundsFault = ValueAtFault(*found, *walked);
             RaiseOnRow(error, foundsFault ? Places.SearchedDatabase : Places.WalkedDatabase,

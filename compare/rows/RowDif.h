@@ -89,6 +89,11 @@ struct TRowCompareContext
     QStringList FSortKeys2;
     std::vector<int> FCompareFields1;
     std::vector<int> FCompareFields2;
+    // The fields after the key that decide which row of a duplicated key
+    // comes first, alike in every walk (ChooseWalk); none where the key
+    // holds its table's primary key, so no two rows share it.
+    QStringList FTieFields1;
+    QStringList FTieFields2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

@@ -13,6 +13,33 @@ QStringList QuotedNames(const QString& databaseName, const QStringList& names)
     return quoted;
 }
 
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names)
+{
+    QStringList terms = QuotedNames(databaseName, names);
+    const TDialect& dialect = Session.Dialect(databaseName);
+    for (int i = 0; i < names.size(); ++i) {
+        // The field of exactly that name, else the first of another letter
+        // case, as the key pairing reads it.
+        const TFieldDef* found = nullptr;
+        for (const TFieldDef& def : table.FieldDefs())
+            if (!found && def.Name == names[i])
+                found = &def;
+        for (const TFieldDef& def : table.FieldDefs())
+            if (!found && def.Name.compare(names[i], Qt::CaseInsensitive) == 0)
+                found = &def;
+        if (found && found->DataType == ftFixedChar)
+            terms[i] = dialect.UnpaddedKey(terms[i]);
+    }
+    return terms;
+}
+
+QString TieOrder(const QString& databaseName, const QStringList& fields)
+{
+    if (fields.isEmpty())
+        return QString();
+    return QStringLiteral(" order by ") + QuotedNames(databaseName, fields).join(QStringLiteral(", "));
+}
+
 // Numbered rather than named after the field, so any field name gives a
 // valid parameter and a key listed twice gets two parameters.
 QString KeyParamName(int index)

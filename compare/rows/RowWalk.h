@@ -6,6 +6,8 @@
 
 #include "compare/rows/RowDif.h"
 #include "values/FieldValues.h"
+#include "values/ValueRules.h"
+#include "access/DataAccess.h"
 
 class Exception;
 
@@ -76,6 +78,13 @@ TField* FieldOfName(TQuery& Query, const QString& Name);
 
 // The names as SQL text for a database.
 QStringList QuotedNames(const QString& databaseName, const QStringList& names);
+// The key names as SQL text for a lookup or a re-read on a table of a
+// database: a fixed-length one as the dialect compares it with a key bound
+// without its padding (TDialect::UnpaddedKey).
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names);
+// " order by f1, f2" over a table's tie fields (RowDif.h) as SQL text, or
+// nothing for none: the first row a lookup or a re-read finds.
+QString TieOrder(const QString& databaseName, const QStringList& fields);
 // The parameter standing for the key at position index (from 0).
 QString KeyParamName(int index);
 // "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
@@ -125,6 +134,12 @@ bool ValueAtFault(TField& value, TField& other);
 // Whether a database's message quotes the value held in holder's parameter
 // at position.
 bool QuotesParam(const QString& message, TQuery& holder, int position);
+
+// The column rule of two fields compared with each other.
+inline TColumnRule ColumnRuleOf(const TField& field1, const TField& field2)
+{
+    return ColumnRuleOf(field1.DataType(), field1.Single(), field2.DataType(), field2.Single());
+}
 
 // Two NULLs are the same whatever the types of their fields: a NULL large
 // object reads as empty text, but against a NULL of another type it is no

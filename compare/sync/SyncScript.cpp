@@ -1,5 +1,7 @@
 #include "compare/sync/SyncScript.h"
 
+#include "values/ValueRules.h"
+
 namespace {
 
 // A name in the heading's comment, which must not end the comment's line.
@@ -98,7 +100,7 @@ void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
     }
     if (walked.Wanted)
         walked.Deletes << QStringLiteral("DELETE FROM %1 WHERE %2;")
-                              .arg(walked.Table.TableSQL, KeyCondition(walked, walkedRow, walked.Table.KeyNames));
+                              .arg(walked.Table.TableSQL, KeyCondition(walked, walkedRow, walked));
 }
 
 void TSyncScript::FieldsDiffer(int walkedSystem, const TSyncRow& walkedRow, const QStringList& fields)
@@ -118,7 +120,7 @@ void TSyncScript::FieldsDiffer(int walkedSystem, const TSyncRow& walkedRow, cons
         return;
     other.Updates << QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
                          .arg(other.Table.TableSQL, settings.join(QStringLiteral(", ")),
-                              KeyCondition(other, walkedRow, walked.Table.KeyNames));
+                              KeyCondition(other, walkedRow, walked));
 }
 
 QStringList TSyncScript::Lines() const
@@ -148,17 +150,30 @@ const TFieldDef* TSyncScript::TargetField(const TTarget& target, const QString& 
     return i < 0 ? nullptr : &target.Table.Fields[i];
 }
 
-QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, const QStringList& sourceKeys)
+QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, const TTarget& source)
 {
     QStringList terms;
     const QStringList& keys = target.Table.KeyNames;
+    const QStringList& sourceKeys = source.Table.KeyNames;
     for (qsizetype i = 0; i < keys.size() && i < sourceKeys.size(); ++i) {
         const TVariant* value = row.Find(sourceKeys[i]);
-        const QString name = target.Dialect->Quote(keys[i]);
-        if (!value || value->IsNull())
+        QString name = target.Dialect->Quote(keys[i]);
+        if (!value || value->IsNull()) {
             terms << name + QStringLiteral(" IS NULL");
-        else
-            terms << name + QStringLiteral(" = ") + Literal(target, *value, keys[i]);
+            continue;
+        }
+        // A fixed-length key is found without its padding, as the
+        // comparison found it (KeyBinding).
+        const TFieldDef* targetDef = TargetField(target, keys[i]);
+        const TFieldDef* sourceDef = TargetField(source, sourceKeys[i]);
+        const bool targetFixed = targetDef && targetDef->DataType == ftFixedChar;
+        if ((targetFixed || (sourceDef && sourceDef->DataType == ftFixedChar)) && IsTextual(*value)) {
+            if (targetFixed)
+                name = target.Dialect->UnpaddedKey(name);
+            terms << name + QStringLiteral(" = ") + Literal(target, TVariant::Text(Unpadded(value->TextValue())), keys[i]);
+            continue;
+        }
+        terms << name + QStringLiteral(" = ") + Literal(target, *value, keys[i]);
     }
     return terms.join(QStringLiteral(" AND "));
 }

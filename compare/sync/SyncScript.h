@@ -86,8 +86,8 @@ private:
     // fields; null when its table lacks it.
     static const TFieldDef* TargetField(const TTarget& target, const QString& field);
     // "<key1> = <value1> AND ..." over the target's key names, with the
-    // values the row holds under sourceKeys.
-    static QString KeyCondition(const TTarget& target, const TSyncRow& row, const QStringList& sourceKeys);
+    // values the row holds under the source's key names.
+    static QString KeyCondition(const TTarget& target, const TSyncRow& row, const TTarget& source);
     static QString Literal(const TTarget& target, const TVariant& value, const QString& field);
 
     TTarget FTargets[2];

@@ -476,7 +476,7 @@ TFieldDef TMysqlEngine::MapColumn(const QString& dataType, const QString& column
         return {QString(), ftBCD, SizeOf(scale)};
     if (type == QStringLiteral("float") || type == QStringLiteral("double") || type == QStringLiteral("real")
         || type == QStringLiteral("double precision"))
-        return {QString(), ftFloat, 0};
+        return {QString(), ftFloat, 0, type == QStringLiteral("float")};
     if (type == QStringLiteral("date"))
         return {QString(), ftDate, 0};
     if (type == QStringLiteral("time"))
@@ -550,7 +550,10 @@ TFieldDef TMysqlEngine::ColumnField(const QSqlDriver* driver, const TMysqlColumn
     case mtDecimal: case mtNewDecimal:
         def = {column.Name, ftBCD, SizeOf(qMax(column.Decimals, 0))};
         break;
-    case mtFloat: case mtDouble: def.DataType = ftFloat; break;
+    case mtFloat: case mtDouble:
+        def.DataType = ftFloat;
+        def.Single = column.Type == mtFloat;
+        break;
     case mtDate: case mtNewDate: def.DataType = ftDate; break;
     case mtTime: case mtTime2: def.DataType = ftTime; break;
     case mtDateTime: case mtDateTime2: case mtTimestamp: case mtTimestamp2: def.DataType = ftDateTime; break;

@@ -447,7 +447,10 @@ TFieldDef TOdbcEngine::MapSqlType(int sqlType, qint64 columnSize, int decimalDig
     case SQL_BIGINT: return {QString(), autoIncrement ? ftAutoInc : ftLargeint, 0};
     case SQL_DECIMAL: case SQL_NUMERIC:
         return {QString(), ftBCD, quint16(qBound(0, decimalDigits, 65535))};
-    case SQL_REAL: case SQL_FLOAT: case SQL_DOUBLE: return {QString(), ftFloat, 0};
+    // SQL_FLOAT is a double unless the source says otherwise; SQL_REAL a
+    // single.
+    case SQL_REAL: return {QString(), ftFloat, 0, true};
+    case SQL_FLOAT: case SQL_DOUBLE: return {QString(), ftFloat, 0};
     case SQL_BIT: return {QString(), ftBoolean, 0};
     // ODBC 2 numbers dates and times apart from ODBC 3; sources report either.
     case SQL_TYPE_DATE: case SQL_DATE: return {QString(), ftDate, 0};

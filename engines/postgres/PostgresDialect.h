@@ -21,7 +21,7 @@ public:
     QString CloseCursor(const QString& cursor) const override;
     // Each key cast to the type its field gives a lookup's parameter.
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count) const override;
+                        int count, const QStringList& order = {}) const override;
 
 protected:
     QString TextLiteral(const QByteArray& text) const override;

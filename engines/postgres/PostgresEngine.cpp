@@ -290,7 +290,7 @@ TFieldDef TPostgresEngine::MapType(const QString& typeName, int typeModifier, bo
     else if (typeName == QStringLiteral("bool"))
         def = {QString(), ftBoolean, 0};
     else if (typeName == QStringLiteral("float4") || typeName == QStringLiteral("float8"))
-        def = {QString(), ftFloat, 0};
+        def = {QString(), ftFloat, 0, typeName == QStringLiteral("float4")};
     else if (typeName == QStringLiteral("money"))
         def = {QString(), ftCurrency, 0};
     else if (typeName == QStringLiteral("numeric"))
@@ -504,9 +504,11 @@ TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table
         return ordering;
     const QHash<QString, TColumnFacts> facts = ColumnFacts(db, RelationOid(db, table, databaseName));
     const auto found = facts.constFind(field);
-    // Fixed-length text drops its trailing blanks before comparing.
+    // Fixed-length text drops its trailing blanks before comparing, and so
+    // sorts as its values read without them (KeyBinding reads them so).
     if (found != facts.constEnd() && found->Deterministic
-        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text"))) {
+        && (found->BaseType == QStringLiteral("varchar") || found->BaseType == QStringLiteral("text")
+            || found->BaseType == QStringLiteral("bpchar"))) {
         ordering.Compare = TKeyCompare::Bytes;
         ordering.OrderTerm += QStringLiteral(" COLLATE \"C\"");
     }
@@ -535,7 +537,12 @@ QStringList TPostgresEngine::PrepareLookupBlock(QSqlDatabase& db, const QString&
         // A field the table lacks is left for the server to reject, as a
         // lookup of its own would be.
         const auto found = facts.constFind(field);
-        types << (found == facts.constEnd() ? QString() : found->TypeName);
+        // "character" alone is char(1), which would cut a longer key short:
+        // bpchar without a length keeps the key whole and still compares
+        // as char does.
+        types << (found == facts.constEnd() ? QString()
+                  : found->BaseType == QStringLiteral("bpchar") ? QStringLiteral("bpchar")
+                                                                 : found->TypeName);
     }
     return types;
 }

@@ -12,6 +12,31 @@ QString TSqliteDialect::BeginScript() const
     return QStringLiteral("BEGIN");
 }
 
+QString TSqliteDialect::UnpaddedKey(const QString& field) const
+{
+    return QStringLiteral("rtrim(%1, ' ')").arg(field);
+}
+
+QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
+                                    int count, const QStringList& order) const
+{
+    QStringList terms;
+    for (int i = 0; i < fields.size(); ++i)
+        terms << (i < casts.size() && casts[i] == QStringLiteral("CHAR") ? UnpaddedKey(Quote(fields[i]))
+                                                                           : Quote(fields[i]));
+    QStringList blocks;
+    blocks.reserve(count);
+    for (int j = 1; j <= count; ++j) {
+        QString condition;
+        for (int i = 0; i < terms.size(); ++i)
+            condition += (i > 0 ? QStringLiteral(" AND ") : QString()) + terms[i]
+                         + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, condition, LookupOrder(order));
+    }
+    return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+}
+
 QString TSqliteDialect::DateTimeText(const TTimeStamp& value, TFieldType type) const
 {
     if (!value.Source.isEmpty())

@@ -14,6 +14,12 @@ public:
     // "yyyy-MM-dd hh:mm:ss" with ".zzz" for milliseconds or ".zzzzzz" for
     // microseconds where there are any, and the offset it carries.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
+    // SQLite keeps a CHAR(n) text as given, trailing blanks and all.
+    QString UnpaddedKey(const QString& field) const override;
+    // A field whose cast is "CHAR" (SqliteEngine's block lookup) is a
+    // fixed-length key, compared without its trailing blanks.
+    QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
+                        int count, const QStringList& order = {}) const override;
 
     QString Family() const override;
     bool TransactionalDdl() const override;

@@ -575,7 +575,27 @@ TKeyOrdering TSqliteEngine::KeyOrdering(QSqlDatabase& db, const QString& table, 
     const TFieldDef def = MapDeclaredType(QString::fromUtf8(declared ? declared : ""));
     const bool text = def.DataType == ftString || def.DataType == ftWideString || def.DataType == ftMemo
                       || def.DataType == ftFixedChar;
-    if (text && collation && qstricmp(collation, "BINARY") == 0)
+    if (text && collation && qstricmp(collation, "BINARY") == 0) {
         ordering.Compare = TKeyCompare::Bytes;
+        // A fixed-length key pairs without trailing blanks, which SQLite
+        // keeps as given: it sorts as read without them.
+        if (def.DataType == ftFixedChar)
+            ordering.OrderTerm = QStringLiteral("rtrim(%1, ' ')").arg(ordering.OrderTerm);
+    }
     return ordering;
+}
+
+QStringList TSqliteEngine::PrepareLookupBlock(QSqlDatabase& db, const QString& /*tableSQL*/, const QString& table,
+                                              const QStringList& fields, const QString& databaseName) const
+{
+    const QList<TFieldDef> defs = FieldDefs(db, table, databaseName);
+    QStringList casts;
+    for (const QString& field : fields) {
+        QString cast;
+        for (const TFieldDef& def : defs)
+            if (def.Name == field && def.DataType == ftFixedChar)
+                cast = QStringLiteral("CHAR");
+        casts << cast;
+    }
+    return casts;
 }

@@ -31,6 +31,10 @@ public:
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     // Text under the BINARY collation compares byte by byte.
+    // "CHAR" for each fixed-length field, which the dialect's block lookup
+    // compares without trailing blanks.
+    QStringList PrepareLookupBlock(QSqlDatabase& db, const QString& tableSQL, const QString& table,
+                                   const QStringList& fields, const QString& databaseName) const override;
     TKeyOrdering KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                              const QString& databaseName) const override;
     // Statements run on SQLite itself, on the driver's own connection: Qt's
