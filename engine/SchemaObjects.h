@@ -106,8 +106,9 @@ struct TSchemaObject
     // The engine's own statement that creates the object as it stands
     // (CREATE INDEX ..., ALTER TABLE ... ADD CONSTRAINT ..., CREATE TRIGGER
     // ..., CREATE VIEW ...), for a script to the same engine; empty where
-    // the object is made only with its table (a SQLite constraint) or is a
-    // column.
+    // the object is made only with its table (a SQLite constraint). For a
+    // column, its type as the engine writes it where an ALTER must restate
+    // the type to change the column (PostgreSQL's collation), else empty.
     QString Statement;
 
     // The attribute of that label; null when the object has none.
