@@ -15,15 +15,23 @@ QString Counted(int count, const char* one, const char* many)
 
 } // namespace
 
+bool IsNoteLine(const QString& line)
+{
+    return line.startsWith(QLatin1String("Note : ")) || line == QLatin1String("No Differences Found");
+}
+
 TResultCounts CountResultLines(const QStringList& results, int scriptLines)
 {
     TResultCounts counts;
-    counts.Lines = int(qMax<qsizetype>(0, results.size() - qMax(0, scriptLines)));
+    const int lines = int(qMax<qsizetype>(0, results.size() - qMax(0, scriptLines)));
     // Both passes report a differing row, each under its own side's key
     // names; a key read the same both times is one row.
     QSet<QString> differing;
-    for (int i = 0; i < counts.Lines; ++i) {
+    for (int i = 0; i < lines; ++i) {
         const QString& line = results[i];
+        if (IsNoteLine(line))
+            continue;
+        ++counts.Lines;
         if (line.startsWith(RowLine)) {
             if (line.endsWith(QLatin1String(" is not in System 1"))) {
                 ++counts.NotInSystem1;

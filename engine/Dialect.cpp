@@ -318,25 +318,237 @@ bool TDialect::TransactionalDdl() const
     return false;
 }
 
+namespace {
+
+// The object as a comment line names it.
+QString KindText(TSchemaKind kind)
+{
+    switch (kind) {
+    case TSchemaKind::Column: return QStringLiteral("Column");
+    case TSchemaKind::PrimaryKey: return QStringLiteral("Primary key");
+    case TSchemaKind::Unique: return QStringLiteral("Unique");
+    case TSchemaKind::ForeignKey: return QStringLiteral("Foreign key");
+    case TSchemaKind::Check: return QStringLiteral("Check");
+    case TSchemaKind::Index: return QStringLiteral("Index");
+    case TSchemaKind::Trigger: return QStringLiteral("Trigger");
+    case TSchemaKind::View: return QStringLiteral("View");
+    case TSchemaKind::Sequence: return QStringLiteral("Sequence");
+    }
+    return QString();
+}
+
+// Splits a list joined by ", " where the comma stands outside parentheses
+// and quotes, as an expression term of an index may hold commas itself.
+QStringList SplitTopLevel(const QString& text)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString part;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    if (!part.trimmed().isEmpty())
+        parts << part.trimmed();
+    return parts;
+}
+
+// "table (a, b)" as the table and its fields.
+void SplitReference(const QString& references, QString& table, QString& fields)
+{
+    const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !references.endsWith(QLatin1Char(')'))) {
+        table = references;
+        fields.clear();
+        return;
+    }
+    table = references.left(open);
+    fields = references.mid(open + 2, references.size() - open - 3);
+}
+
+} // namespace
+
+QString TDialect::CannotWrite(const TSchemaObject& object, const QString& why)
+{
+    QString name = object.Name;
+    if (!object.Table.isEmpty())
+        name += (name.isEmpty() ? QStringLiteral("on ") : QStringLiteral(" on ")) + object.Table;
+    QString line = QStringLiteral("-- %1 %2 is not written here: %3").arg(KindText(object.Kind), name, why);
+    // A line break would end the comment and leave the rest as a statement.
+    line.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+    return line;
+}
+
+QString TDialect::QuotedFields(const QString& fields) const
+{
+    QStringList quoted;
+    for (QString term : SplitTopLevel(fields)) {
+        QString suffix;
+        if (term.endsWith(QLatin1String(" DESC"))) {
+            suffix = QStringLiteral(" DESC");
+            term.chop(5);
+        }
+        quoted << (term.startsWith(QLatin1Char('(')) ? term : Quote(term)) + suffix;
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
 QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const
 {
     if (sameEngine && !object.Statement.isEmpty())
         return {object.Statement};
+    const QString table = Quote(object.Table);
+    const QString named = object.NamedByEngine || object.Name.isEmpty()
+                              ? QString()
+                              : QStringLiteral("CONSTRAINT ") + Quote(object.Name) + QLatin1Char(' ');
+    const QString fields = object.Value(SchemaLabel::Fields);
+    switch (object.Kind) {
+    case TSchemaKind::Column:
+        return {};
+    case TSchemaKind::PrimaryKey:
+        return {QStringLiteral("ALTER TABLE %1 ADD %2PRIMARY KEY (%3)").arg(table, named, QuotedFields(fields))};
+    case TSchemaKind::Unique:
+        return {QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)").arg(table, named, QuotedFields(fields))};
+    case TSchemaKind::ForeignKey: {
+        QString referenced, referencedFields;
+        SplitReference(object.Value(SchemaLabel::References), referenced, referencedFields);
+        QString statement = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4")
+                                .arg(table, named, QuotedFields(fields), Quote(referenced));
+        if (!referencedFields.isEmpty())
+            statement += QStringLiteral(" (%1)").arg(QuotedFields(referencedFields));
+        for (const char* label : {SchemaLabel::OnDelete, SchemaLabel::OnUpdate}) {
+            const QString action = object.Value(QLatin1String(label));
+            if (!action.isEmpty())
+                statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
+        }
+        return {statement};
+    }
+    case TSchemaKind::Check:
+        if (!sameEngine)
+            return {CannotWrite(object, QStringLiteral("its expression is written in another engine's SQL"))};
+        return {QStringLiteral("ALTER TABLE %1 ADD %2CHECK (%3)").arg(table, named, object.Value(SchemaLabel::Expression))};
+    case TSchemaKind::Index: {
+        QStringList lines;
+        const QStringList terms = SplitTopLevel(fields);
+        const bool expressions = std::any_of(terms.cbegin(), terms.cend(),
+                                             [](const QString& term) { return term.startsWith(QLatin1Char('(')); });
+        if (expressions && !sameEngine)
+            return {CannotWrite(object, QStringLiteral("its terms are expressions in another engine's SQL"))};
+        const bool unique = object.Value(SchemaLabel::IsUnique) == QLatin1String("unique");
+        QString statement = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+                                .arg(unique ? QStringLiteral("UNIQUE ") : QString(), Quote(object.Name), table,
+                                     QuotedFields(fields));
+        const QString predicate = object.Value(SchemaLabel::Predicate);
+        if (!predicate.isEmpty()) {
+            if (sameEngine)
+                statement += QStringLiteral(" WHERE ") + predicate;
+            else
+                lines << CannotWrite(object, QStringLiteral("its condition is in another engine's SQL, so it is made "
+                                                            "over every row"));
+        }
+        lines << statement;
+        return lines;
+    }
+    case TSchemaKind::View:
+        if (!sameEngine)
+            return {CannotWrite(object, QStringLiteral("its definition is written in another engine's SQL"))};
+        return {QStringLiteral("CREATE VIEW %1 AS %2").arg(Quote(object.Name), object.Value(SchemaLabel::Definition))};
+    case TSchemaKind::Trigger:
+        return {CannotWrite(object, sameEngine ? QStringLiteral("its statement was not read")
+                                               : QStringLiteral("its body is written in another engine's SQL"))};
+    case TSchemaKind::Sequence: {
+        QString statement = QStringLiteral("CREATE SEQUENCE ") + Quote(object.Name);
+        const auto add = [&](const char* label, const QString& words) {
+            const QString value = object.Value(QLatin1String(label));
+            if (!value.isEmpty())
+                statement += words.arg(value);
+        };
+        add(SchemaLabel::Type, QStringLiteral(" AS %1"));
+        add(SchemaLabel::Start, QStringLiteral(" START WITH %1"));
+        add(SchemaLabel::Increment, QStringLiteral(" INCREMENT BY %1"));
+        add(SchemaLabel::Minimum, QStringLiteral(" MINVALUE %1"));
+        add(SchemaLabel::Maximum, QStringLiteral(" MAXVALUE %1"));
+        if (object.Value(SchemaLabel::Cycle) == QLatin1String("cycle"))
+            statement += QStringLiteral(" CYCLE");
+        return {statement};
+    }
+    }
     return {};
 }
 
-QStringList TDialect::DropSchemaObject(const TSchemaObject& /*object*/) const
+QStringList TDialect::DropSchemaObject(const TSchemaObject& object) const
 {
+    switch (object.Kind) {
+    case TSchemaKind::Column:
+        return {};
+    case TSchemaKind::PrimaryKey:
+    case TSchemaKind::Unique:
+    case TSchemaKind::ForeignKey:
+    case TSchemaKind::Check:
+        if (object.Name.isEmpty())
+            return {CannotWrite(object, QStringLiteral("the database gave it no name to drop it by"))};
+        return {QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(Quote(object.Table), Quote(object.Name))};
+    case TSchemaKind::Index:
+        return {QStringLiteral("DROP INDEX ") + Quote(object.Name)};
+    case TSchemaKind::Trigger:
+        return {QStringLiteral("DROP TRIGGER ") + Quote(object.Name)};
+    case TSchemaKind::View:
+        return {QStringLiteral("DROP VIEW ") + Quote(object.Name)};
+    case TSchemaKind::Sequence:
+        return {QStringLiteral("DROP SEQUENCE ") + Quote(object.Name)};
+    }
     return {};
 }
 
-QStringList TDialect::AlterColumn(const TSchemaObject& /*from*/, const TSchemaObject& /*to*/) const
+QStringList TDialect::AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const
 {
-    return {};
+    const QString alter = QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 ").arg(Quote(to.Table), Quote(to.Name));
+    QStringList statements;
+    if (from.Value(SchemaLabel::Nullable) != to.Value(SchemaLabel::Nullable))
+        statements << alter + (to.Value(SchemaLabel::Nullable) == QLatin1String("not null") ? QStringLiteral("SET NOT NULL")
+                                                                                              : QStringLiteral("DROP NOT NULL"));
+    const TSchemaAttribute* fromDefault = from.Attribute(SchemaLabel::Default);
+    const TSchemaAttribute* toDefault = to.Attribute(SchemaLabel::Default);
+    const std::optional<QString> wanted = toDefault ? toDefault->Value : std::nullopt;
+    if ((fromDefault ? fromDefault->Value : std::nullopt) != wanted)
+        statements << alter + (wanted ? QStringLiteral("SET DEFAULT ") + *wanted : QStringLiteral("DROP DEFAULT"));
+    for (const char* label : {SchemaLabel::Collation, SchemaLabel::Identity})
+        if (from.Value(QLatin1String(label)) != to.Value(QLatin1String(label)))
+            statements << CannotWrite(to, QStringLiteral("its %1 cannot be changed in place (%2 wanted)")
+                                              .arg(QLatin1String(label),
+                                                   to.Value(QLatin1String(label)).isEmpty()
+                                                       ? QStringLiteral("none")
+                                                       : to.Value(QLatin1String(label))));
+    return statements;
 }
 
 QStringList TDialect::RebuildTable(const QString& /*table*/, const QString& /*wantedCreate*/,
                                    const QStringList& /*keptFields*/, const QStringList& /*recreate*/) const
 {
     return {};
+}
+
+QStringList TDialect::BeginSchemaScript(bool /*rebuildsTables*/) const
+{
+    return TransactionalDdl() ? QStringList{BeginScript()} : QStringList{};
+}
+
+QStringList TDialect::CommitSchemaScript(bool /*rebuildsTables*/) const
+{
+    return TransactionalDdl() ? QStringList{CommitScript()} : QStringList{};
 }

@@ -110,6 +110,13 @@ public:
     // tables in place.
     virtual QStringList RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
                                      const QStringList& recreate) const;
+    // The statements around a schema script's own: its transaction where
+    // the DDL is transactional (none where it is not), and around a script
+    // that rebuilds tables what the engine asks for it (SQLite turns its
+    // foreign key checks off outside the transaction and checks the keys
+    // before it commits).
+    virtual QStringList BeginSchemaScript(bool rebuildsTables) const;
+    virtual QStringList CommitSchemaScript(bool rebuildsTables) const;
 
 protected:
     // The parts of a literal whose form differs between engines; Literal
@@ -133,6 +140,13 @@ protected:
     // The condition of each key of a block lookup, from j = 1: "k = :b<j>_1
     // AND ...", the fields quoted.
     QStringList LookupConditions(const QStringList& fields, int count) const;
+
+    // A script's comment line for what this engine cannot write of the
+    // object; it says so rather than leaving the reader to guess.
+    static QString CannotWrite(const TSchemaObject& object, const QString& why);
+    // The "fields" of a key, an index or a foreign key, each a name quoted
+    // or, for an index term, an expression kept as written, " DESC" kept.
+    QString QuotedFields(const QString& fields) const;
 
     // Text in single quotes, each quote in it doubled.
     static QString Quoted(const QString& text);

@@ -127,6 +127,28 @@ struct TSchemaObject
     }
 };
 
+// How a reading names a kind it cannot tell in TSchemaReading::Unknown, so
+// that a comparison leaves that kind alone on both sides rather than
+// calling every object of it missing: "columns' nullability and defaults",
+// "primary keys", "unique constraints", "foreign keys", "check
+// constraints", "indexes", "triggers", "views", "sequences". A reading may
+// list other things it cannot tell too; those are only named.
+inline QString SchemaKindUnknownText(TSchemaKind kind)
+{
+    switch (kind) {
+    case TSchemaKind::Column: return QStringLiteral("columns' nullability and defaults");
+    case TSchemaKind::PrimaryKey: return QStringLiteral("primary keys");
+    case TSchemaKind::Unique: return QStringLiteral("unique constraints");
+    case TSchemaKind::ForeignKey: return QStringLiteral("foreign keys");
+    case TSchemaKind::Check: return QStringLiteral("check constraints");
+    case TSchemaKind::Index: return QStringLiteral("indexes");
+    case TSchemaKind::Trigger: return QStringLiteral("triggers");
+    case TSchemaKind::View: return QStringLiteral("views");
+    case TSchemaKind::Sequence: return QStringLiteral("sequences");
+    }
+    return QString();
+}
+
 // What one reading of a schema found.
 struct TSchemaReading
 {

@@ -1,5 +1,7 @@
 #include "engines/sqlite/SqliteDialect.h"
 
+#include "engines/sqlite/SqliteSql.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -93,4 +95,88 @@ QString TSqliteDialect::TimeStampLiteral(const TTimeStamp& value, TFieldType typ
     if (!value.Source.isEmpty())
         return TextLiteral(value.Source);
     return Quoted(TimeStampText(value, type, true));
+}
+
+QString TSqliteDialect::Family() const
+{
+    return QStringLiteral("SQLite");
+}
+
+bool TSqliteDialect::TransactionalDdl() const
+{
+    return true;
+}
+
+QStringList TSqliteDialect::CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const
+{
+    switch (object.Kind) {
+    case TSchemaKind::Column:
+    case TSchemaKind::PrimaryKey:
+    case TSchemaKind::Unique:
+    case TSchemaKind::ForeignKey:
+    case TSchemaKind::Check:
+        return {};
+    case TSchemaKind::Sequence:
+        return {CannotWrite(object, QStringLiteral("SQLite has no sequences"))};
+    default:
+        return TDialect::CreateSchemaObject(object, sameEngine);
+    }
+}
+
+QStringList TSqliteDialect::DropSchemaObject(const TSchemaObject& object) const
+{
+    switch (object.Kind) {
+    case TSchemaKind::Index:
+    case TSchemaKind::Trigger:
+    case TSchemaKind::View:
+        return TDialect::DropSchemaObject(object);
+    default:
+        return {};
+    }
+}
+
+QStringList TSqliteDialect::AlterColumn(const TSchemaObject& /*from*/, const TSchemaObject& /*to*/) const
+{
+    return {};
+}
+
+QStringList TSqliteDialect::RebuildTable(const QString& table, const QString& wantedCreate,
+                                         const QStringList& keptFields, const QStringList& recreate) const
+{
+    const TSqliteTokens tokens = TokenizeSqlite(wantedCreate);
+    qsizetype nameAt = -1;
+    if (AfterCreatedName(tokens, &nameAt) < 0)
+        return {};
+    // A name no table of the user's is likely to have; the transaction
+    // keeps it from ever being seen.
+    const QString building = QStringLiteral("quorvane_rebuilt_") + table;
+    QString create = wantedCreate;
+    // Any schema prefix goes with the name it stood before.
+    qsizetype nameStart = tokens[nameAt].Start;
+    if (nameAt >= 2 && tokens[nameAt - 1].IsPunctuation("."))
+        nameStart = tokens[nameAt - 2].Start;
+    create.replace(nameStart, tokens[nameAt].End - nameStart, Quote(building));
+    const QString fields = keptFields.join(QStringLiteral(", "));
+    QStringList statements{create};
+    if (!keptFields.isEmpty())
+        statements << QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(Quote(building), fields, Quote(table));
+    statements << QStringLiteral("DROP TABLE ") + Quote(table)
+               << QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Quote(building), Quote(table));
+    statements << recreate;
+    return statements;
+}
+
+QStringList TSqliteDialect::BeginSchemaScript(bool rebuildsTables) const
+{
+    // SQLite leaves the setting alone inside a transaction.
+    if (rebuildsTables)
+        return {QStringLiteral("PRAGMA foreign_keys = OFF"), BeginScript()};
+    return {BeginScript()};
+}
+
+QStringList TSqliteDialect::CommitSchemaScript(bool rebuildsTables) const
+{
+    if (rebuildsTables)
+        return {QStringLiteral("PRAGMA foreign_key_check"), CommitScript(), QStringLiteral("PRAGMA foreign_keys = ON")};
+    return {CommitScript()};
 }

@@ -15,6 +15,25 @@ public:
     // microseconds where there are any, and the offset it carries.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
 
+    QString Family() const override;
+    bool TransactionalDdl() const override;
+    // Indexes, triggers and views on their own; a key or a constraint only
+    // with its table, so none here: the script rebuilds the table.
+    QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const override;
+    QStringList DropSchemaObject(const TSchemaObject& object) const override;
+    // SQLite changes no column in place.
+    QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
+    // The way SQLite's documentation gives for any change ALTER TABLE
+    // cannot make: a new table made by wantedCreate, the rows copied into
+    // it, the old table dropped and the new one renamed, then the indexes
+    // and triggers made again. Foreign key checks are off around it
+    // (BeginSchemaScript), since dropping the old table would otherwise
+    // act on the rows that refer to it.
+    QStringList RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
+                             const QStringList& recreate) const override;
+    QStringList BeginSchemaScript(bool rebuildsTables) const override;
+    QStringList CommitSchemaScript(bool rebuildsTables) const override;
+
 protected:
     QString TextLiteral(const QByteArray& text) const override;
     QString BooleanLiteral(bool value) const override;

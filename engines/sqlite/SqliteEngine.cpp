@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/RegularFile.h"
 #include "engines/sqlite/SqliteDialect.h"
+#include "engines/sqlite/SqliteSchema.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -455,6 +456,12 @@ QStringList TSqliteEngine::PrimaryKeyFields(QSqlDatabase& db, const QString& tab
         if (query.value(5).toInt() > 0)
             keyFields.insert(query.value(5).toInt(), query.value(1).toString());
     return keyFields.values();
+}
+
+TSchemaReading TSqliteEngine::ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                                         const QString& databaseName) const
+{
+    return ReadSqliteSchema(db, tables, wholeDatabase, databaseName);
 }
 
 QList<TFieldDef> TSqliteEngine::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const

@@ -25,6 +25,9 @@ public:
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    // From the pragmas and the stored SQL (SqliteSchema).
+    TSchemaReading ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                              const QString& databaseName) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     // Text under the BINARY collation compares byte by byte.

@@ -1,0 +1,453 @@
+// The schema comparison: each kind of object found missing or different on
+// every driver whose reading tells that kind, objects named by the engine
+// matched by what they define, notes rather than differences across
+// engines, and SQLite's scripts applied with sqlite3 after which the same
+// comparison finds nothing, every row kept.
+#include "compare/schema/SchemaDif.h"
+#include "access/DataAccess.h"
+#include "compare/ResultCounts.h"
+#include "tests/CliRun.h"
+#include "tests/DriverMatrix.h"
+#include "tests/HeadlessHost.h"
+#include "tests/TestSupport.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString NoDifferences = QStringLiteral("No Differences Found");
+
+QStringList WithoutNotes(const QStringList& lines)
+{
+    QStringList kept;
+    for (const QString& line : lines)
+        if (!line.startsWith(QLatin1String("Note : ")))
+            kept << line;
+    return kept;
+}
+
+// The scripts at the end of the lines, each from its heading on.
+QList<QStringList> Scripts(const QStringList& lines)
+{
+    QList<QStringList> scripts;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("-- Makes the schema")))
+            scripts << QStringList();
+        if (!scripts.isEmpty())
+            scripts.back() << line;
+    }
+    return scripts;
+}
+
+const QString Orders = QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, day DATE, total NUMERIC(10,2))");
+const QString Products = QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY, price NUMERIC(10,2))");
+
+QString Lines(const char* columns)
+{
+    return QStringLiteral("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER%1)")
+        .arg(QString::fromLatin1(columns));
+}
+
+// One kind of difference: what System 1 and System 2 are made of beyond
+// the tables both share, and the one line the comparison gives. Where a
+// driver's normal form differs from SQLite's, its line is given; nullptr:
+// only the line's words before its " (" are checked there.
+struct TSchemaCase
+{
+    const char* Name;
+    TSchemaKind Kind;
+    TPerDriver One;
+    TPerDriver Two;
+    const char* Line;
+    TPerDriver DriverLine;
+};
+
+TPerDriver All(const char* sql)
+{
+    return TPerDriver{sql, sql, sql, sql};
+}
+
+const char* const PostgresTrigger =
+    "CREATE FUNCTION fill_total() RETURNS trigger AS $$ BEGIN NEW.total := coalesce(NEW.total, 0); RETURN NEW; END $$ "
+    "LANGUAGE plpgsql;CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
+
+const TSchemaCase Cases[] = {
+    {"IndexMissing", TSchemaKind::Index, All("CREATE INDEX ix_orders_day ON orders (day)"), All(""),
+     "Index : ix_orders_day on orders is not in System 2", {}},
+    {"IndexTermsDiffer", TSchemaKind::Index, All("CREATE INDEX ix_orders_day ON orders (day, total)"),
+     All("CREATE INDEX ix_orders_day ON orders (day)"),
+     "Index : ix_orders_day on orders is different (fields day, total / day)", {}},
+    {"ForeignKeyAction", TSchemaKind::ForeignKey,
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order "
+         "FOREIGN KEY (order_id) REFERENCES orders (id) ON DELETE CASCADE)"),
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order "
+         "FOREIGN KEY (order_id) REFERENCES orders (id))"),
+     "Foreign key : fk_lines_order on order_lines is different (ON DELETE CASCADE / NO ACTION)", {}},
+    {"ColumnDefault", TSchemaKind::Column, All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER DEFAULT 0)"),
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER)"),
+     "Column : qty of order_lines is different (default 0 / none)", {}},
+    {"ColumnNullable", TSchemaKind::Column, All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER NOT NULL)"),
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER)"),
+     "Column : qty of order_lines is different (not null / null)", {}},
+    {"CheckExpression", TSchemaKind::Check,
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER, CONSTRAINT ck_qty CHECK (qty > 0))"),
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER, CONSTRAINT ck_qty CHECK (qty >= 0))"),
+     "Check : ck_qty on order_lines is different (expression qty > 0 / qty >= 0)", {}},
+    {"UniqueMissing", TSchemaKind::Unique,
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, UNIQUE (order_id, qty))"),
+     All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER)"),
+     "Unique : (order_id, qty) on order_lines is not in System 2", {}},
+    {"ViewDefinition", TSchemaKind::View, All("CREATE VIEW v_open_orders AS SELECT id FROM orders WHERE total > 0"),
+     All("CREATE VIEW v_open_orders AS SELECT id FROM orders WHERE total > 1"), "View : v_open_orders is different", {}},
+    {"TriggerMissing", TSchemaKind::Trigger,
+     {"CREATE TRIGGER trg_orders AFTER INSERT ON orders BEGIN UPDATE orders SET total = 0 WHERE id = NEW.id "
+      "AND total IS NULL; END",
+      PostgresTrigger,
+      "CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.total = coalesce(NEW.total, 0)",
+      PostgresTrigger},
+     All(""), "Trigger : trg_orders on orders is not in System 2", {}},
+};
+
+class SchemaKinds : public testing::TestWithParam<std::tuple<TDriver, TSchemaCase>>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DRIVER(Driver());
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    TDriver Driver() const { return std::get<0>(GetParam()); }
+
+    void Add(const QString& alias, const char* extra)
+    {
+        QStringList statements{Orders, Products};
+        const QString more = QString::fromUtf8(extra ? extra : "");
+        const bool ownLines = more.contains(QLatin1String("TABLE order_lines"));
+        if (!ownLines)
+            statements << Lines("");
+        // A PostgreSQL function body holds semicolons of its own.
+        if (more.contains(QLatin1String("$$")))
+            statements << more.split(QStringLiteral("plpgsql;"))[0] + QStringLiteral("plpgsql")
+                       << more.split(QStringLiteral("plpgsql;"))[1];
+        else if (!more.isEmpty())
+            statements << more;
+        AddDatabase(FConfig, Driver(), alias, statements);
+    }
+
+    QStringList Run(const QString& one, const QString& two)
+    {
+        FHost.Shown.clear();
+        CompareSchema(one, QString(), two, QString(), true, true, false);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
+    }
+
+    // Why the driver's reading cannot show the kind, or "" where it can.
+    QString Unknown(const QString& database, TSchemaKind kind)
+    {
+        const QStringList tables{QStringLiteral("orders")};
+        const TSchemaReading reading = Session.ReadSchema(database, tables, true);
+        return reading.Unknown.contains(SchemaKindUnknownText(kind)) ? SchemaKindUnknownText(kind) : QString();
+    }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+};
+
+TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
+{
+    const TSchemaCase& c = std::get<1>(GetParam());
+    Add(QStringLiteral("One"), c.One.For(Driver()));
+    const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
+    if (!unknown.isEmpty())
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << "'s schema reading cannot tell " << unknown.toStdString();
+    Add(QStringLiteral("Two"), c.Two.For(Driver()));
+    Add(QStringLiteral("Copy"), c.One.For(Driver()));
+
+    // The case's own direction: what One has and Two lacks, or the other way.
+    const QStringList lines = WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Two")));
+    const char* exact = c.DriverLine.For(Driver());
+    if (Driver() == TDriver::Sqlite || exact) {
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8(exact ? exact : c.Line)});
+    } else {
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString words = QString::fromUtf8(c.Line).section(QStringLiteral(" ("), 0, 0);
+        EXPECT_TRUE(lines[0].startsWith(words)) << lines[0].toStdString();
+    }
+    // The same DDL twice is the same schema, engine-made names and all.
+    EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Copy"))), QStringList{NoDifferences});
+}
+
+std::string CaseName(const testing::TestParamInfo<std::tuple<TDriver, TSchemaCase>>& info)
+{
+    return std::string(std::get<1>(info.param).Name) + "_"
+           + DriverName(testing::TestParamInfo<TDriver>(std::get<0>(info.param), info.index));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SchemaKinds, testing::Combine(testing::ValuesIn(AllDrivers()), testing::ValuesIn(Cases)),
+                         CaseName);
+
+// ------------------------------------------------------------------ SQLite
+
+class SqliteSchema : public testing::Test
+{
+protected:
+    void SetUp() override { SetComparisonHost(&FHost); }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    QString Add(const QString& alias, const QStringList& statements)
+    {
+        return AddDatabase(FConfig, TDriver::Sqlite, alias, statements);
+    }
+
+    QStringList Run(bool check2 = true, bool check1 = true, bool generate = false,
+                    const QString& table1 = QString(), const QString& table2 = QString())
+    {
+        FHost.Shown.clear();
+        CompareSchema(QStringLiteral("One"), table1, QStringLiteral("Two"), table2, check2, check1, generate);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
+    }
+
+    void Apply(const QString& file, const QStringList& script)
+    {
+        const QString sql = FFolder.filePath(QStringLiteral("script.sql"));
+        {
+            QFile out(sql);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+        const TCliRun client = RunClient(TDriver::Sqlite, file, sql);
+        EXPECT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n')).toStdString();
+    }
+
+    static qint64 Count(const QString& file, const QString& table)
+    {
+        qint64 rows = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("schema-count"));
+            db.setDatabaseName(file);
+            if (db.open()) {
+                QSqlQuery query(db);
+                if (query.exec(QStringLiteral("SELECT count(*) FROM ") + table) && query.next())
+                    rows = query.value(0).toLongLong();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("schema-count"));
+        return rows;
+    }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+    QTemporaryDir FFolder;
+};
+
+// Spacing, line breaks, comments and the letter case of keywords are
+// formatting, not schema.
+TEST_F(SqliteSchema, FormattingNeverCounts)
+{
+    Add(QStringLiteral("One"),
+        {QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a INTEGER DEFAULT (abs(-1)), b TEXT, CHECK (a > 0 AND b <> 'x'))"),
+         QStringLiteral("CREATE INDEX ix_t ON t (lower(b), a DESC) WHERE a IS NOT NULL"),
+         QStringLiteral("CREATE VIEW v AS SELECT a, count(*) AS n FROM t GROUP BY a"),
+         QStringLiteral("CREATE TRIGGER tr AFTER UPDATE OF a ON t BEGIN UPDATE t SET b = 'y' WHERE id = NEW.id; END")});
+    Add(QStringLiteral("Two"),
+        {QStringLiteral("create table t (id integer primary key,\n a integer default ( ABS( -1 ) ), b text, -- note\n check(a>0 and b<>'x'))"),
+         QStringLiteral("create index ix_t on t(LOWER(b),a desc)  where a is not null"),
+         QStringLiteral("create view v as\n  select a , COUNT( * ) as n from t /* all */ group by a"),
+         QStringLiteral("create trigger tr after update of a on t\nbegin\n  update t set b='y' where id=new.id;\nend")});
+    EXPECT_EQ(Run(), QStringList{NoDifferences});
+}
+
+// A table pair reads that pair alone; a table given on one side only is a
+// mistake, told before anything is read.
+TEST_F(SqliteSchema, TablePairReadsThatPairOnly)
+{
+    Add(QStringLiteral("One"), {Orders, Lines(" NOT NULL"), QStringLiteral("CREATE VIEW v AS SELECT 1")});
+    Add(QStringLiteral("Two"), {Orders, Lines("")});
+    EXPECT_EQ(Run(true, true, false, QStringLiteral("orders"), QStringLiteral("ORDERS")), QStringList{NoDifferences});
+    EXPECT_EQ(Run(true, true, false, QStringLiteral("order_lines"), QStringLiteral("order_lines")),
+              QStringList{QStringLiteral("Column : qty of order_lines is different (not null / null)")});
+    EXPECT_EQ(ErrorOf([] {
+                  CompareSchema(QStringLiteral("One"), QStringLiteral("orders"), QStringLiteral("Two"), QString(), true,
+                                true, false);
+              }),
+              QStringLiteral("Please give a table on both sides, or none to compare the whole databases"));
+}
+
+// Check 2 reports what System 2 lacks, Check 1 what System 1 lacks; a
+// difference once.
+TEST_F(SqliteSchema, EachCheckLimitsTheLinesToItsDirection)
+{
+    Add(QStringLiteral("One"), {Orders, QStringLiteral("CREATE INDEX a ON orders (day)"), Lines(" NOT NULL")});
+    Add(QStringLiteral("Two"), {Orders, QStringLiteral("CREATE INDEX b ON orders (day)"), Lines("")});
+    const QString different = QStringLiteral("Column : qty of order_lines is different (not null / null)");
+    EXPECT_EQ(Run(true, false), (QStringList{different, QStringLiteral("Index : a on orders is not in System 2")}));
+    EXPECT_EQ(Run(false, true), (QStringList{different, QStringLiteral("Index : b on orders is not in System 1")}));
+    EXPECT_EQ(Run().size(), 3);
+}
+
+// Every kind changed at once; the script of each direction, applied by
+// sqlite3, leaves no difference, and rebuilt tables keep every row.
+class SqliteSchemaScripts : public SqliteSchema, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SqliteSchemaScripts, BringTheSideInLineAndKeepEveryRow)
+{
+    const QStringList one{
+        Orders,
+        QStringLiteral("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER NOT NULL, qty INTEGER DEFAULT 1, "
+                       "note TEXT COLLATE NOCASE, CONSTRAINT fk_lines_order FOREIGN KEY (order_id) REFERENCES orders (id) "
+                       "ON DELETE CASCADE, CONSTRAINT ck_qty CHECK (qty > 0), UNIQUE (order_id, note))"),
+        QStringLiteral("CREATE INDEX ix_orders_day ON orders (day)"),
+        QStringLiteral("CREATE INDEX ix_lines_qty ON order_lines (qty DESC) WHERE qty > 1"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, total FROM orders"),
+        QStringLiteral("CREATE VIEW v_open_orders AS SELECT id FROM v_base WHERE total > 0"),
+        QStringLiteral("CREATE TRIGGER trg_lines AFTER INSERT ON order_lines BEGIN UPDATE orders SET total = coalesce(total, 0) + 1 "
+                       "WHERE id = NEW.order_id; END"),
+        QStringLiteral("INSERT INTO orders VALUES (1, '2024-01-01', 5), (2, '2024-01-02', 0)"),
+        QStringLiteral("INSERT INTO order_lines VALUES (1, 1, 2, 'a'), (2, 2, 3, 'b')")};
+    const QStringList two{
+        Orders,
+        QStringLiteral("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, note TEXT, "
+                       "FOREIGN KEY (order_id) REFERENCES orders (id), CHECK (qty >= 0))"),
+        QStringLiteral("CREATE INDEX ix_orders_total ON orders (total)"),
+        QStringLiteral("CREATE INDEX ix_lines_qty ON order_lines (qty)"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, total FROM orders"),
+        QStringLiteral("CREATE VIEW v_open_orders AS SELECT id FROM v_base WHERE total > 1"),
+        QStringLiteral("CREATE TRIGGER trg_other AFTER DELETE ON orders BEGIN DELETE FROM order_lines WHERE order_id = OLD.id; END"),
+        QStringLiteral("INSERT INTO orders VALUES (1, '2024-01-01', 5), (2, '2024-01-02', 0), (3, NULL, NULL)"),
+        QStringLiteral("INSERT INTO order_lines VALUES (1, 1, 2, 'a'), (2, 2, 3, 'b'), (3, 3, 4, 'c')")};
+
+    const int target = GetParam();
+    {
+        const QString file1 = Add(QStringLiteral("One"), one);
+        const QString file2 = Add(QStringLiteral("Two"), two);
+        const QStringList lines = Run(target == 2, target == 1, true);
+        const QStringList differences = lines.mid(0, lines.indexOf(QRegularExpression(QStringLiteral("-- Makes.*"))));
+        if (target == 2)
+            EXPECT_EQ(differences,
+                      (QStringList{QStringLiteral("Check : ck_qty on order_lines is not in System 2"),
+                                   QStringLiteral("Column : note of order_lines is different (collation NOCASE / none)"),
+                                   QStringLiteral("Column : order_id of order_lines is different (not null / null)"),
+                                   QStringLiteral("Column : qty of order_lines is different (default 1 / none)"),
+                                   QStringLiteral("Foreign key : fk_lines_order on order_lines is different (ON DELETE "
+                                                  "CASCADE / NO ACTION)"),
+                                   QStringLiteral("Index : ix_lines_qty on order_lines is different (fields qty DESC / "
+                                                  "qty, where qty > 1 / none)"),
+                                   QStringLiteral("Index : ix_orders_day on orders is not in System 2"),
+                                   QStringLiteral("Trigger : trg_lines on order_lines is not in System 2"),
+                                   QStringLiteral("Unique : (order_id, note) on order_lines is not in System 2"),
+                                   QStringLiteral("View : v_open_orders is different")}));
+        else
+            EXPECT_EQ(differences.size(), 9) << lines.join(QLatin1Char('\n')).toStdString();
+        const QList<QStringList> scripts = Scripts(lines);
+        ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString file = target == 2 ? file2 : file1;
+        const qint64 rows = Count(file, QStringLiteral("order_lines"));
+        Apply(file, scripts[0]);
+        EXPECT_EQ(Run(), QStringList{NoDifferences});
+        EXPECT_EQ(Count(file, QStringLiteral("order_lines")), rows);
+        EXPECT_EQ(Count(file, QStringLiteral("orders")), target == 2 ? 3 : 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, SqliteSchemaScripts, testing::Values(2, 1),
+                         [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
+
+// Without differences there is no script at all.
+TEST_F(SqliteSchema, NoScriptWithoutDifferences)
+{
+    Add(QStringLiteral("One"), {Orders, QStringLiteral("CREATE INDEX ix ON orders (day)")});
+    Add(QStringLiteral("Two"), {Orders, QStringLiteral("CREATE INDEX ix ON orders (day)")});
+    EXPECT_EQ(Run(true, true, true), QStringList{NoDifferences});
+}
+
+// Across engines, what is written in each engine's own SQL is named in a
+// note, never a difference; what the other side cannot read is noted too.
+TEST(SchemaAcrossEngines, BodiesGiveNotesNotDifferences)
+{
+    REQUIRE_DRIVER(TDriver::Postgres);
+    THeadlessHost host;
+    SetComparisonHost(&host);
+    TTempConfig config;
+    const QStringList statements{
+        QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, day DATE DEFAULT CURRENT_DATE, total NUMERIC(10,2))"),
+        QStringLiteral("CREATE VIEW v_open_orders AS SELECT id FROM orders WHERE total > 0")};
+    AddDatabase(config, TDriver::Sqlite, QStringLiteral("One"), statements);
+    AddDatabase(config, TDriver::Postgres, QStringLiteral("Two"), statements);
+    CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), true, true, false);
+    SetComparisonHost(nullptr);
+    ASSERT_EQ(host.Shown.size(), 1);
+    const QStringList lines = host.Shown[0];
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], NoDifferences) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(CountResultLines(lines).Lines, 0);
+    const TSchemaReading reading = Session.ReadSchema(QStringLiteral("Two"), {QStringLiteral("orders")}, true);
+    for (const QString& line : lines.mid(1))
+        EXPECT_TRUE(line.startsWith(QLatin1String("Note : "))) << line.toStdString();
+    if (!reading.Unknown.contains(SchemaKindUnknownText(TSchemaKind::Column)))
+        EXPECT_TRUE(lines.join(QLatin1Char('\n')).contains(QLatin1String("default of column")));
+    else
+        EXPECT_TRUE(lines.contains(QStringLiteral("Note : System 2 cannot tell ") + reading.Unknown.join(QStringLiteral(", "))));
+}
+
+// ------------------------------------------------------------------ text
+
+TSchemaObject Object(TSchemaKind kind, const char* table, const char* name,
+                     const QList<QPair<const char*, const char*>>& attributes)
+{
+    TSchemaObject object;
+    object.Kind = kind;
+    object.Table = QString::fromUtf8(table);
+    object.Name = QString::fromUtf8(name);
+    for (const auto& [label, value] : attributes)
+        object.Attributes << TSchemaAttribute{QString::fromUtf8(label),
+                                              value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt,
+                                              TAttributeRole::Portable};
+    return object;
+}
+
+// The statements every SQL engine writes alike, from the attributes of an
+// object another engine read; what cannot be written is a comment.
+TEST(SchemaStatements, IsoStatementsFromAttributes)
+{
+    const TDialect iso;
+    const TSchemaObject index = Object(TSchemaKind::Index, "orders", "ix_day",
+                                       {{"fields", "day DESC, total"}, {"unique", "unique"}, {"where", "total > 0"}});
+    EXPECT_EQ(iso.CreateSchemaObject(index, false),
+              (QStringList{QStringLiteral("-- Index ix_day on orders is not written here: its condition is in another "
+                                          "engine's SQL, so it is made over every row"),
+                           QStringLiteral("CREATE UNIQUE INDEX \"ix_day\" ON \"orders\" (\"day\" DESC, \"total\")")}));
+    EXPECT_EQ(iso.DropSchemaObject(index), QStringList{QStringLiteral("DROP INDEX \"ix_day\"")});
+    const TSchemaObject key = Object(TSchemaKind::ForeignKey, "lines", "fk_order",
+                                     {{"fields", "order_id"}, {"references", "orders (id)"}, {"ON DELETE", "CASCADE"},
+                                      {"ON UPDATE", "NO ACTION"}});
+    EXPECT_EQ(iso.CreateSchemaObject(key, false),
+              QStringList{QStringLiteral("ALTER TABLE \"lines\" ADD CONSTRAINT \"fk_order\" FOREIGN KEY (\"order_id\") "
+                                         "REFERENCES \"orders\" (\"id\") ON DELETE CASCADE ON UPDATE NO ACTION")});
+    EXPECT_EQ(iso.DropSchemaObject(key),
+              QStringList{QStringLiteral("ALTER TABLE \"lines\" DROP CONSTRAINT \"fk_order\"")});
+    const TSchemaObject from = Object(TSchemaKind::Column, "lines", "qty", {{"null", "null"}, {"default", nullptr}});
+    const TSchemaObject to = Object(TSchemaKind::Column, "lines", "qty", {{"null", "not null"}, {"default", "0"}});
+    EXPECT_EQ(iso.AlterColumn(from, to),
+              (QStringList{QStringLiteral("ALTER TABLE \"lines\" ALTER COLUMN \"qty\" SET NOT NULL"),
+                           QStringLiteral("ALTER TABLE \"lines\" ALTER COLUMN \"qty\" SET DEFAULT 0")}));
+    EXPECT_EQ(iso.AlterColumn(to, from),
+              (QStringList{QStringLiteral("ALTER TABLE \"lines\" ALTER COLUMN \"qty\" DROP NOT NULL"),
+                           QStringLiteral("ALTER TABLE \"lines\" ALTER COLUMN \"qty\" DROP DEFAULT")}));
+    const TSchemaObject view = Object(TSchemaKind::View, "", "v", {{"definition", "SELECT 1"}});
+    EXPECT_EQ(iso.CreateSchemaObject(view, false),
+              QStringList{QStringLiteral("-- View v is not written here: its definition is written in another "
+                                         "engine's SQL")});
+    EXPECT_TRUE(iso.RebuildTable(QStringLiteral("t"), QStringLiteral("CREATE TABLE t (a)"), {}, {}).isEmpty());
+}
+
+} // namespace
