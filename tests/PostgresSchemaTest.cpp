@@ -3,8 +3,11 @@
 // user's, and its dialect's schema statements run with psql until a second
 // database reads, and dumps, as the first.
 #include "access/DataAccess.h"
+#include "compare/ComparisonHost.h"
+#include "compare/schema/SchemaDif.h"
 #include "engines/postgres/PostgresDialect.h"
 #include "tests/CliRun.h"
+#include "tests/HeadlessHost.h"
 #include "tests/TestSupport.h"
 
 #include <QFile>
@@ -100,6 +103,22 @@ QStringList ShopSchema(bool otherHand)
              "create view open_orders as select orders.id, orders.day from orders where (orders.total > 0)"),
         QStringLiteral("CREATE VIEW sales.region_names AS SELECT name FROM sales.regions"),
     };
+}
+
+// What pg_dump --schema-only gives for the database, its name replaced.
+QString SchemaDump(const QString& database)
+{
+    const TPgServer& pg = TPgServer::Instance();
+    const TCliRun run = RunCli({QStringLiteral("--schema-only"), QStringLiteral("-h"), pg.Socket, QStringLiteral("-p"),
+                                QString::number(pg.Port), QStringLiteral("-U"), pg.User, database},
+                               TCliOptions().Program(QStringLiteral("pg_dump")));
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    // pg_dump fences its output with a key of its own each run.
+    QStringList lines = QString::fromUtf8(run.Out).replace(database, QStringLiteral("DATABASE")).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) {
+        return line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
+    });
+    return lines.join(QLatin1Char('\n'));
 }
 
 const QStringList ShopTables{QStringLiteral("customers"), QStringLiteral("orders"), QStringLiteral("sales.items")};
@@ -315,19 +334,45 @@ TEST_F(PostgresSchema, DialectStatementsBringOneDatabaseInLine)
 
     // Everything the dump of a schema holds, down to the sequences behind
     // the serial and the identities, apart from the database's name.
-    const auto dump = [](const QString& database) {
-        const TPgServer& pg = TPgServer::Instance();
-        const TCliRun run = RunCli({QStringLiteral("--schema-only"), QStringLiteral("-h"), pg.Socket,
-                                    QStringLiteral("-p"), QString::number(pg.Port), QStringLiteral("-U"), pg.User,
-                                    database},
-                                   TCliOptions().Program(QStringLiteral("pg_dump")));
-        EXPECT_EQ(run.Status, 0) << run.Err;
-        // pg_dump fences its output with a key of its own each run.
-        QStringList lines = QString::fromUtf8(run.Out).replace(database, QStringLiteral("DATABASE")).split(QLatin1Char('\n'));
-        lines.removeIf([](const QString& line) {
-            return line.startsWith(QLatin1String("\\restrict ")) || line.startsWith(QLatin1String("\\unrestrict "));
-        });
-        return lines.join(QLatin1Char('\n'));
-    };
-    EXPECT_EQ(dump(two), dump(one));
+    EXPECT_EQ(SchemaDump(two), SchemaDump(one));
+}
+
+// The comparison's own script for a PostgreSQL database, applied by psql:
+// the comparison finds nothing after it, and both databases dump alike.
+TEST_F(PostgresSchema, ComparisonScriptRoundTrip)
+{
+    THeadlessHost host;
+    SetComparisonHost(&host);
+    const QString one = FConfig.AddPostgres(QStringLiteral("One"), ShopSchema(false));
+    const QString two = FConfig.AddPostgres(QStringLiteral("Two"), ShopSchema(true) + QStringList{
+        QStringLiteral("DROP INDEX ix_orders_day"),
+        QStringLiteral("ALTER TABLE orders DROP CONSTRAINT fk_orders_region"),
+        QStringLiteral("ALTER TABLE orders ALTER COLUMN day DROP NOT NULL"),
+        QStringLiteral("ALTER TABLE customers ALTER COLUMN note SET DEFAULT 'n/a'"),
+        QStringLiteral("ALTER TABLE customers DROP CONSTRAINT ck_email, ADD CONSTRAINT ck_email CHECK (email LIKE '%@%.%')"),
+        QStringLiteral("CREATE OR REPLACE VIEW open_orders AS SELECT id, day FROM orders WHERE total > 1"),
+        QStringLiteral("ALTER TABLE orders ENABLE TRIGGER trg_orders"),
+    });
+    CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), true, false, true);
+    ASSERT_EQ(host.Shown.size(), 1);
+    const QStringList lines = host.Shown[0];
+    const qsizetype heading = lines.indexOf(QRegularExpression(QStringLiteral("-- Makes the schema.*")));
+    ASSERT_GE(heading, 0) << lines.join(QLatin1Char('\n'));
+    EXPECT_EQ(heading, 7) << lines.join(QLatin1Char('\n'));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("schema.sql"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write((lines.mid(heading).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    out.close();
+    const TCliRun run = RunClient(TDriver::Postgres, two, file);
+    ASSERT_EQ(run.Status, 0) << run.Err << "\n" << lines.join(QLatin1Char('\n'));
+
+    Session.CloseSessionConnections();
+    host.Shown.clear();
+    CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), true, true, false);
+    EXPECT_EQ(host.Shown.value(0), QStringList{QStringLiteral("No Differences Found")});
+    EXPECT_EQ(SchemaDump(two), SchemaDump(one));
+    SetComparisonHost(nullptr);
 }

@@ -292,6 +292,8 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
     }
     case TSchemaKind::Check: {
         const QString expression = object.Value(QLatin1String(SchemaLabel::Expression));
+        if (!sameEngine)
+            return {CannotWrite(object, QStringLiteral("its expression is written in another engine's SQL"))};
         if (expression.isEmpty())
             return {};
         return {constraint
@@ -305,6 +307,8 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
         QStringList terms;
         for (QString term : SplitList(object.Value(QLatin1String(SchemaLabel::Fields)))) {
             if (term.startsWith(QLatin1Char('('))) {
+                if (!sameEngine)
+                    return {CannotWrite(object, QStringLiteral("its terms are expressions in another engine's SQL"))};
                 terms << term;
                 continue;
             }
@@ -320,11 +324,20 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
         if (terms.isEmpty())
             return {};
         const bool unique = object.Value(QLatin1String(SchemaLabel::IsUnique)) == QLatin1String("unique");
-        return {QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString()) + QStringLiteral("INDEX ")
-                + (object.NamedByEngine ? QString() : Quote(object.Name) + QLatin1Char(' ')) + QStringLiteral("ON ")
-                + RelationSql(object.Table) + QStringLiteral(" (") + terms.join(QStringLiteral(", ")) + QLatin1Char(')')};
+        QStringList statements;
+        if (!object.Value(QLatin1String(SchemaLabel::Predicate)).isEmpty())
+            statements << CannotWrite(object, QStringLiteral("its condition is in another engine's SQL, so it is made "
+                                                             "over every row"));
+        statements << QStringLiteral("CREATE ") + (unique ? QStringLiteral("UNIQUE ") : QString())
+                          + QStringLiteral("INDEX ")
+                          + (object.NamedByEngine ? QString() : Quote(object.Name) + QLatin1Char(' '))
+                          + QStringLiteral("ON ") + RelationSql(object.Table) + QStringLiteral(" (")
+                          + terms.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return statements;
     }
     case TSchemaKind::View: {
+        if (!sameEngine)
+            return {CannotWrite(object, QStringLiteral("its definition is written in another engine's SQL"))};
         QString definition = object.Value(QLatin1String(SchemaLabel::Definition)).trimmed();
         while (definition.endsWith(QLatin1Char(';')))
             definition.chop(1);
@@ -358,6 +371,8 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
         return {statement};
     }
     case TSchemaKind::Trigger:
+        return {CannotWrite(object, sameEngine ? QStringLiteral("its statement was not read")
+                                               : QStringLiteral("its body is written in another engine's SQL"))};
     case TSchemaKind::Column:
         break;
     }
@@ -372,6 +387,8 @@ QStringList TPostgresDialect::DropSchemaObject(const TSchemaObject& object) cons
     case TSchemaKind::Unique:
     case TSchemaKind::ForeignKey:
     case TSchemaKind::Check:
+        if (object.Name.isEmpty())
+            return {CannotWrite(object, QStringLiteral("the database gave it no name to drop it by"))};
         return {QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP CONSTRAINT ") + Quote(object.Name)};
     case TSchemaKind::Index: {
         // An index lives in its table's schema.
@@ -436,7 +453,9 @@ QStringList TPostgresDialect::AlterColumn(const TSchemaObject& from, const TSche
     const std::optional<QString> wanted = toDefault ? toDefault->Value : std::nullopt;
     // A generation expression is no default: such a column is made, not
     // altered.
-    if (had != wanted && !IsGenerated(from) && !IsGenerated(to)) {
+    if (had != wanted && (IsGenerated(from) || IsGenerated(to)))
+        statements << CannotWrite(to, QStringLiteral("a generated column's expression is not changed in place"));
+    else if (had != wanted) {
         if (wanted)
             statements << column + QStringLiteral(" SET DEFAULT ") + *wanted;
         else
@@ -444,7 +463,9 @@ QStringList TPostgresDialect::AlterColumn(const TSchemaObject& from, const TSche
     }
 
     const QString collation = to.Value(QLatin1String(SchemaLabel::Collation));
-    if (from.Value(QLatin1String(SchemaLabel::Collation)) != collation && !from.Statement.isEmpty())
+    if (from.Value(QLatin1String(SchemaLabel::Collation)) != collation && from.Statement.isEmpty())
+        statements << CannotWrite(to, QStringLiteral("its collation is changed with its type, which was not read"));
+    else if (from.Value(QLatin1String(SchemaLabel::Collation)) != collation)
         statements << column + QStringLiteral(" TYPE ") + from.Statement
                           + (collation.isEmpty() ? QString() : QStringLiteral(" COLLATE ") + RelationSql(collation));
 

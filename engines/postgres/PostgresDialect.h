@@ -28,15 +28,15 @@ public:
     QString Family() const override;
     bool TransactionalDdl() const override;
     // A trigger read disabled is made disabled. From another engine: keys,
-    // unique constraints, foreign keys, checks, indexes by their fields,
-    // views and sequences; never a trigger, whose body would be another
-    // engine's language.
+    // unique constraints, foreign keys, indexes by their fields and
+    // sequences; a comment line for what is written in that engine's SQL
+    // (a check, a view, a trigger, an index's expressions or condition).
     QStringList CreateSchemaObject(const TSchemaObject& object, bool sameEngine) const override;
     QStringList DropSchemaObject(const TSchemaObject& object) const override;
     // Every attribute where the two differ. A collation is changed by
-    // restating the column's type (from's Statement), so nothing is written
-    // for it without one; auto-increment is a serial column's owned sequence
-    // and its nextval default.
+    // restating the column's type (from's Statement), a comment line said
+    // in its place without one; auto-increment is a serial column's owned
+    // sequence and its nextval default.
     QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
 
     // A table, view or sequence as a table list shows it ("orders",
