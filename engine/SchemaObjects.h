@@ -107,9 +107,9 @@ struct TSchemaObject
     // (CREATE INDEX ..., ALTER TABLE ... ADD CONSTRAINT ..., CREATE TRIGGER
     // ..., CREATE VIEW ...), for a script to the same engine; empty where
     // the object is made only with its table (a SQLite constraint). For a
-    // column, the column's name and full type ("`c` varchar(20)") where the
-    // engine must restate them to change the column (MariaDB's MODIFY
-    // COLUMN), else empty.
+    // column, what the engine must restate to change it, else empty: the
+    // name and full type for MariaDB's MODIFY COLUMN ("`c` varchar(20)"),
+    // the type alone for PostgreSQL's change of collation.
     QString Statement;
 
     // The attribute of that label; null when the object has none.

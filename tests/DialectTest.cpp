@@ -248,6 +248,186 @@ TEST(DialectText, DateParameters)
 
 // ------------------------------------------------------------ sync script
 
+// A schema record for the script cases: attributes as label and value,
+// "" for none.
+TSchemaObject SchemaRecord(TSchemaKind kind, const QString& table, const QString& name,
+                           const QList<QPair<const char*, QString>>& attributes, const QString& statement = QString(),
+                           bool namedByEngine = false)
+{
+    TSchemaObject object;
+    object.Kind = kind;
+    object.Table = table;
+    object.Name = name;
+    object.NamedByEngine = namedByEngine;
+    object.Statement = statement;
+    for (const auto& [label, value] : attributes)
+        object.Attributes << TSchemaAttribute{QLatin1String(label),
+                                              value.isEmpty() ? std::nullopt : std::optional<QString>(value),
+                                              TAttributeRole::Portable};
+    return object;
+}
+
+TSchemaObject ColumnRecord(const QString& table, const QString& name, const QString& nullable, const QString& value,
+                           const QString& collation, const QString& identity, const QString& type = QString())
+{
+    return SchemaRecord(TSchemaKind::Column, table, name,
+                        {{SchemaLabel::Nullable, nullable}, {SchemaLabel::Default, value},
+                         {SchemaLabel::Collation, collation}, {SchemaLabel::Identity, identity}},
+                        type);
+}
+
+// PostgreSQL's statements that make, drop and change schema objects: its
+// own statements for one of its own databases, written from the attributes
+// for another engine's, every name quoted and nothing but known words taken
+// from another engine's catalog.
+TEST(DialectSchema, PostgresStatements)
+{
+    const TPostgresDialect postgres;
+    EXPECT_EQ(postgres.Family(), QStringLiteral("PostgreSQL"));
+    EXPECT_TRUE(postgres.TransactionalDdl());
+
+    using K = TSchemaKind;
+    namespace L = SchemaLabel;
+    const QString trigger = QStringLiteral("CREATE TRIGGER trg BEFORE UPDATE ON public.orders FOR EACH ROW EXECUTE FUNCTION touch()");
+    const struct
+    {
+        const char* Name;
+        QStringList Statements, Expected;
+    } cases[] = {
+        {"its own constraint as read",
+         postgres.CreateSchemaObject(SchemaRecord(K::Check, "orders", "ck", {{L::Expression, "CHECK ((total >= 0))"}},
+                                                  "ALTER TABLE \"orders\" ADD CONSTRAINT \"ck\" CHECK ((total >= 0))"), true),
+         {"ALTER TABLE \"orders\" ADD CONSTRAINT \"ck\" CHECK ((total >= 0))"}},
+        {"its own trigger, disabled as read",
+         postgres.CreateSchemaObject(SchemaRecord(K::Trigger, "sales.orders", "Trg", {{L::Enabled, "disabled"}}, trigger), true),
+         {trigger, "ALTER TABLE \"sales\".\"orders\" DISABLE TRIGGER \"Trg\""}},
+        {"its own trigger, enabled",
+         postgres.CreateSchemaObject(SchemaRecord(K::Trigger, "orders", "trg", {{L::Enabled, "enabled"}}, trigger), true),
+         {trigger}},
+        {"a primary key the other engine named",
+         postgres.CreateSchemaObject(SchemaRecord(K::PrimaryKey, "sales.orders", "PRIMARY", {{L::Fields, "id, Line"}},
+                                                  QString(), true), false),
+         {"ALTER TABLE \"sales\".\"orders\" ADD PRIMARY KEY (\"id\", \"Line\")"}},
+        {"a unique constraint",
+         postgres.CreateSchemaObject(SchemaRecord(K::Unique, "t", "uq \"x\"", {{L::Fields, "a"}}), false),
+         {"ALTER TABLE \"t\" ADD CONSTRAINT \"uq \"\"x\"\"\" UNIQUE (\"a\")"}},
+        {"a foreign key, an action that is no action's word left out",
+         postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "lines", "fk",
+                                                  {{L::Fields, "order, n"}, {L::References, "sales.orders (id, n)"},
+                                                   {L::OnDelete, "CASCADE"}, {L::OnUpdate, "CASCADE; DROP TABLE t"}}),
+                                     false),
+         {"ALTER TABLE \"lines\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"order\", \"n\") REFERENCES \"sales\".\"orders\" (\"id\", \"n\")"
+          " ON DELETE CASCADE"}},
+        {"another engine's check",
+         postgres.CreateSchemaObject(SchemaRecord(K::Check, "t", "ck", {{L::Expression, "price >= 0"}}), false),
+         {"-- Check ck on t is not written here: its expression is written in another engine's SQL"}},
+        {"an index by its fields, over every row",
+         postgres.CreateSchemaObject(SchemaRecord(K::Index, "t", "ix",
+                                                  {{L::Fields, "day DESC, Name"}, {L::IsUnique, "unique"},
+                                                   {L::Predicate, "x > 0"}}),
+                                     false),
+         {"-- Index ix on t is not written here: its condition is in another engine's SQL, so it is made over every row",
+          "CREATE UNIQUE INDEX \"ix\" ON \"t\" (\"day\" DESC, \"Name\")"}},
+        {"an index on expressions",
+         postgres.CreateSchemaObject(SchemaRecord(K::Index, "t", "ix", {{L::Fields, "a, (coalesce(a, b))"}}), false),
+         {"-- Index ix on t is not written here: its terms are expressions in another engine's SQL"}},
+        {"an index the other engine named",
+         postgres.CreateSchemaObject(SchemaRecord(K::Index, "t", "sqlite_autoindex_t_1",
+                                                  {{L::Fields, "a"}, {L::IsUnique, "not unique"}}, QString(), true),
+                                     false),
+         {"CREATE INDEX ON \"t\" (\"a\")"}},
+        {"another engine's view",
+         postgres.CreateSchemaObject(SchemaRecord(K::View, QString(), "v", {{L::Definition, "SELECT 1;"}}), false),
+         {"-- View v is not written here: its definition is written in another engine's SQL"}},
+        {"a sequence, a value that is no number left out",
+         postgres.CreateSchemaObject(SchemaRecord(K::Sequence, QString(), "s",
+                                                  {{L::Type, "BIGINT"}, {L::Start, "5"}, {L::Increment, "2"},
+                                                   {L::Minimum, "1"}, {L::Maximum, "9; DROP TABLE t"}, {L::Cycle, "no cycle"}}),
+                                     false),
+         {"CREATE SEQUENCE \"s\" AS bigint INCREMENT BY 2 MINVALUE 1 START WITH 5 NO CYCLE"}},
+        {"another engine's trigger", postgres.CreateSchemaObject(SchemaRecord(K::Trigger, "t", "trg", {}), false),
+         {"-- Trigger trg on t is not written here: its body is written in another engine's SQL"}},
+        {"a column is never made",
+         postgres.CreateSchemaObject(ColumnRecord("t", "c", "null", "", "", ""), true), {}},
+
+        {"drop a key", postgres.DropSchemaObject(SchemaRecord(K::PrimaryKey, "sales.t", "t_pkey", {})),
+         {"ALTER TABLE \"sales\".\"t\" DROP CONSTRAINT \"t_pkey\""}},
+        {"drop a foreign key", postgres.DropSchemaObject(SchemaRecord(K::ForeignKey, "t", "fk", {})),
+         {"ALTER TABLE \"t\" DROP CONSTRAINT \"fk\""}},
+        {"drop an index in its table's schema", postgres.DropSchemaObject(SchemaRecord(K::Index, "sales.t", "ix", {})),
+         {"DROP INDEX \"sales\".\"ix\""}},
+        {"drop a trigger", postgres.DropSchemaObject(SchemaRecord(K::Trigger, "t", "trg", {})),
+         {"DROP TRIGGER \"trg\" ON \"t\""}},
+        {"drop a view", postgres.DropSchemaObject(SchemaRecord(K::View, QString(), "sales.v", {}, "CREATE VIEW x AS SELECT 1")),
+         {"DROP VIEW \"sales\".\"v\""}},
+        {"drop a materialized view",
+         postgres.DropSchemaObject(SchemaRecord(K::View, QString(), "mv", {}, "CREATE MATERIALIZED VIEW \"mv\" AS SELECT 1")),
+         {"DROP MATERIALIZED VIEW \"mv\""}},
+        {"drop a sequence", postgres.DropSchemaObject(SchemaRecord(K::Sequence, QString(), "s", {})),
+         {"DROP SEQUENCE \"s\""}},
+
+        {"nullability and default",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "0", "", ""), ColumnRecord("t", "c", "not null", "", "", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" SET NOT NULL", "ALTER TABLE \"t\" ALTER COLUMN \"c\" DROP DEFAULT"}},
+        {"null again, a new default",
+         postgres.AlterColumn(ColumnRecord("t", "c", "not null", "", "", ""), ColumnRecord("t", "c", "null", "'x'::text", "", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" DROP NOT NULL", "ALTER TABLE \"t\" ALTER COLUMN \"c\" SET DEFAULT 'x'::text"}},
+        {"a collation, by the column's type",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "", "", "", "character varying(20)"),
+                              ColumnRecord("t", "c", "null", "", "C", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" TYPE character varying(20) COLLATE \"C\""}},
+        {"back to the type's collation",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "", "my.coll", "", "text"), ColumnRecord("t", "c", "null", "", "", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" TYPE text"}},
+        {"a collation without the type",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "", "", ""), ColumnRecord("t", "c", "null", "", "C", "")),
+         {"-- Column c on t is not written here: its collation is changed with its type, which was not read"}},
+        {"an identity added once the column is not null",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "", "", ""), ColumnRecord("t", "c", "not null", "", "", "always")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" SET NOT NULL",
+          "ALTER TABLE \"t\" ALTER COLUMN \"c\" ADD GENERATED ALWAYS AS IDENTITY"}},
+        {"an identity's kind",
+         postgres.AlterColumn(ColumnRecord("t", "c", "not null", "", "", "always"),
+                              ColumnRecord("t", "c", "not null", "", "", "by default")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" SET GENERATED BY DEFAULT"}},
+        {"an identity dropped before the column may hold nulls",
+         postgres.AlterColumn(ColumnRecord("t", "c", "not null", "", "", "by default"), ColumnRecord("t", "c", "null", "", "", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"c\" DROP IDENTITY", "ALTER TABLE \"t\" ALTER COLUMN \"c\" DROP NOT NULL"}},
+        {"a serial no longer",
+         postgres.AlterColumn(ColumnRecord("t", "it's", "not null", "", "", "auto-increment", "integer"),
+                              ColumnRecord("t", "it's", "not null", "", "", "")),
+         {"ALTER TABLE \"t\" ALTER COLUMN \"it's\" DROP DEFAULT",
+          "DO $quorvane$DECLARE s text := pg_catalog.pg_get_serial_sequence('\"t\"', 'it''s'); "
+          "BEGIN IF s IS NOT NULL THEN EXECUTE 'DROP SEQUENCE ' || s; END IF; END$quorvane$"}},
+        {"a serial from an identity",
+         postgres.AlterColumn(ColumnRecord("sales.t", "id", "not null", "", "", "always", "bigint"),
+                              ColumnRecord("sales.t", "id", "not null", "", "", "auto-increment")),
+         {"ALTER TABLE \"sales\".\"t\" ALTER COLUMN \"id\" DROP IDENTITY",
+          "CREATE SEQUENCE \"sales\".\"t_id_seq\" AS bigint OWNED BY \"sales\".\"t\".\"id\"",
+          "SELECT pg_catalog.setval('\"sales\".\"t_id_seq\"', COALESCE(MAX(\"id\"), 0) + 1, false) FROM \"sales\".\"t\"",
+          "ALTER TABLE \"sales\".\"t\" ALTER COLUMN \"id\" SET DEFAULT nextval('\"sales\".\"t_id_seq\"'::regclass)"}},
+        {"a generated column's expression is left alone",
+         postgres.AlterColumn(ColumnRecord("t", "c", "null", "GENERATED ALWAYS AS (a + 1) STORED", "", ""),
+                              ColumnRecord("t", "c", "null", "GENERATED ALWAYS AS (a + 2) STORED", "", "")),
+         {"-- Column c on t is not written here: a generated column's expression is not changed in place"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(c.Statements, c.Expected);
+    }
+
+    // The names the server makes up: the longer part cut first to 63 bytes,
+    // never inside a character.
+    EXPECT_EQ(TPostgresDialect::ChosenName(QStringLiteral("orders"), QString(), QStringLiteral("pkey")),
+              QStringLiteral("orders_pkey"));
+    EXPECT_EQ(TPostgresDialect::ChosenName(QStringLiteral("orders"), QStringLiteral("a_b"), QStringLiteral("fkey")),
+              QStringLiteral("orders_a_b_fkey"));
+    EXPECT_EQ(TPostgresDialect::ChosenName(QString(60, QLatin1Char('t')), QStringLiteral("col"), QStringLiteral("key")),
+              QString(55, QLatin1Char('t')) + QStringLiteral("_col_key"));
+    EXPECT_EQ(TPostgresDialect::ChosenName(QString(40, QChar(0xE9)), QString(), QStringLiteral("pkey")),
+              QString(29, QChar(0xE9)) + QStringLiteral("_pkey"));
+}
+
 // ------------------------------------------------------------- schema scripts
 
 // An object of a schema reading, for the script statements' cases.

@@ -30,6 +30,11 @@ public:
     std::optional<QStringList> ProcParamNames(QSqlDatabase& db, const QString& name) const override;
     TRowKey BrowseKey(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
     QStringList PrimaryKeyFields(QSqlDatabase& db, const QString& table, const QString& databaseName) const override;
+    // Every kind, each read for all the tables with one catalog query
+    // (PostgresSchema.cpp); a column's Statement is its type, as an ALTER
+    // that changes its collation restates it.
+    TSchemaReading ReadSchema(QSqlDatabase& db, const QStringList& tables, bool wholeDatabase,
+                              const QString& databaseName) const override;
     qint64 BlockCount(QSqlDatabase& db, const QString& reference) const override;
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
