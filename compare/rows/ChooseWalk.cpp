@@ -131,19 +131,18 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
         strategy = TRowStrategy::PerRow;
     context.FTieFields1 = TieFields(context.FDatabase1, context.FTableName1, table1, names1);
     context.FTieFields2 = TieFields(context.FDatabase2, context.FTableName2, table2, names2);
-    // The merge reads in the order it compares in, its duplicated keys'
-    // rows in the order a lookup finds them; the others in the order of
-    // each side's key names as its database sorts them.
+    // The merge reads in the order it compares in, the others in the order
+    // of each side's key names as its database sorts them; every walk reads
+    // a duplicated key's rows in the order a lookup finds them, so the
+    // scripts list them alike too.
     for (int i = 0; i < names1.size(); ++i) {
         order1 << (strategy == TRowStrategy::Merge ? orderings1[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase1, names1[i]));
         order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase2, names2[i]));
     }
-    if (strategy == TRowStrategy::Merge) {
-        order1 << QuotedNames(context.FDatabase1, context.FTieFields1);
-        order2 << QuotedNames(context.FDatabase2, context.FTieFields2);
-    }
+    order1 << QuotedNames(context.FDatabase1, context.FTieFields1);
+    order2 << QuotedNames(context.FDatabase2, context.FTieFields2);
     context.FKeyCompares.clear();
     for (const TKeyOrdering& ordering : orderings1)
         context.FKeyCompares.push_back(ordering.Compare);
