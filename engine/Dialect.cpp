@@ -333,54 +333,6 @@ bool TDialect::TransactionalDdl() const
 
 namespace {
 
-// The object as a comment line names it.
-QString KindText(TSchemaKind kind)
-{
-    switch (kind) {
-    case TSchemaKind::Column: return QStringLiteral("Column");
-    case TSchemaKind::PrimaryKey: return QStringLiteral("Primary key");
-    case TSchemaKind::Unique: return QStringLiteral("Unique");
-    case TSchemaKind::ForeignKey: return QStringLiteral("Foreign key");
-    case TSchemaKind::Check: return QStringLiteral("Check");
-    case TSchemaKind::Index: return QStringLiteral("Index");
-    case TSchemaKind::Trigger: return QStringLiteral("Trigger");
-    case TSchemaKind::View: return QStringLiteral("View");
-    case TSchemaKind::Sequence: return QStringLiteral("Sequence");
-    }
-    return QString();
-}
-
-// Splits a list joined by ", " where the comma stands outside parentheses
-// and quotes, as an expression term of an index may hold commas itself.
-QStringList SplitTopLevel(const QString& text)
-{
-    QStringList parts;
-    int depth = 0;
-    QChar quote;
-    QString part;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            quote = c;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            parts << part.trimmed();
-            part.clear();
-            continue;
-        }
-        part += c;
-    }
-    if (!part.trimmed().isEmpty())
-        parts << part.trimmed();
-    return parts;
-}
-
 // "table (a, b)" as the table and its fields.
 void SplitReference(const QString& references, QString& table, QString& fields)
 {
@@ -401,7 +353,7 @@ QString TDialect::CannotWrite(const TSchemaObject& object, const QString& why)
     QString name = object.Name;
     if (!object.Table.isEmpty())
         name += (name.isEmpty() ? QStringLiteral("on ") : QStringLiteral(" on ")) + object.Table;
-    QString line = QStringLiteral("-- %1 %2 is not written here: %3").arg(KindText(object.Kind), name, why);
+    QString line = QStringLiteral("-- %1 %2 is not written here: %3").arg(SchemaKindText(object.Kind), name, why);
     // A line break would end the comment and leave the rest as a statement.
     line.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
     return line;
@@ -410,7 +362,7 @@ QString TDialect::CannotWrite(const TSchemaObject& object, const QString& why)
 QString TDialect::QuotedFields(const QString& fields) const
 {
     QStringList quoted;
-    for (QString term : SplitTopLevel(fields)) {
+    for (QString term : SplitList(fields)) {
         QString suffix;
         if (term.endsWith(QLatin1String(" DESC"))) {
             suffix = QStringLiteral(" DESC");
@@ -457,7 +409,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
         return {QStringLiteral("ALTER TABLE %1 ADD %2CHECK (%3)").arg(table, named, object.Value(SchemaLabel::Expression))};
     case TSchemaKind::Index: {
         QStringList lines;
-        const QStringList terms = SplitTopLevel(fields);
+        const QStringList terms = SplitList(fields);
         const bool expressions = std::any_of(terms.cbegin(), terms.cend(),
                                              [](const QString& term) { return term.startsWith(QLatin1Char('(')); });
         if (expressions && !sameEngine)
@@ -564,4 +516,33 @@ QStringList TDialect::BeginSchemaScript(bool /*rebuildsTables*/) const
 QStringList TDialect::CommitSchemaScript(bool /*rebuildsTables*/) const
 {
     return TransactionalDdl() ? QStringList{CommitScript()} : QStringList{};
+}
+
+QStringList TDialect::SplitList(const QString& text)
+{
+    QStringList parts;
+    int depth = 0;
+    QChar quote;
+    QString part;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            parts << part.trimmed();
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    if (!part.trimmed().isEmpty())
+        parts << part.trimmed();
+    return parts;
 }

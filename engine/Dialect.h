@@ -152,6 +152,10 @@ protected:
     // A script's comment line for what this engine cannot write of the
     // object; it says so rather than leaving the reader to guess.
     static QString CannotWrite(const TSchemaObject& object, const QString& why);
+    // A list value as the schema records join it (", "), split where a
+    // comma stands outside parentheses and quotes, so that an index's
+    // expression stays one term.
+    static QStringList SplitList(const QString& list);
     // The "fields" of a key, an index or a foreign key, each a name quoted
     // or, for an index term, an expression kept as written, " DESC" kept.
     QString QuotedFields(const QString& fields) const;

@@ -128,6 +128,23 @@ struct TSchemaObject
     }
 };
 
+// The kind as a result line or a script's comment names it.
+inline QString SchemaKindText(TSchemaKind kind)
+{
+    switch (kind) {
+    case TSchemaKind::Column: return QStringLiteral("Column");
+    case TSchemaKind::PrimaryKey: return QStringLiteral("Primary key");
+    case TSchemaKind::Unique: return QStringLiteral("Unique");
+    case TSchemaKind::ForeignKey: return QStringLiteral("Foreign key");
+    case TSchemaKind::Check: return QStringLiteral("Check");
+    case TSchemaKind::Index: return QStringLiteral("Index");
+    case TSchemaKind::Trigger: return QStringLiteral("Trigger");
+    case TSchemaKind::View: return QStringLiteral("View");
+    case TSchemaKind::Sequence: return QStringLiteral("Sequence");
+    }
+    return QString();
+}
+
 // How a reading names a kind it cannot tell in TSchemaReading::Unknown, so
 // that a comparison leaves that kind alone on both sides rather than
 // calling every object of it missing: "columns' nullability and defaults",

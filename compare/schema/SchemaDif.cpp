@@ -17,22 +17,6 @@ const TSchemaKind AllKinds[] = {TSchemaKind::Column, TSchemaKind::PrimaryKey, TS
                                 TSchemaKind::ForeignKey, TSchemaKind::Check, TSchemaKind::Index,
                                 TSchemaKind::Trigger, TSchemaKind::View, TSchemaKind::Sequence};
 
-QString KindText(TSchemaKind kind)
-{
-    switch (kind) {
-    case TSchemaKind::Column: return QStringLiteral("Column");
-    case TSchemaKind::PrimaryKey: return QStringLiteral("Primary key");
-    case TSchemaKind::Unique: return QStringLiteral("Unique");
-    case TSchemaKind::ForeignKey: return QStringLiteral("Foreign key");
-    case TSchemaKind::Check: return QStringLiteral("Check");
-    case TSchemaKind::Index: return QStringLiteral("Index");
-    case TSchemaKind::Trigger: return QStringLiteral("Trigger");
-    case TSchemaKind::View: return QStringLiteral("View");
-    case TSchemaKind::Sequence: return QStringLiteral("Sequence");
-    }
-    return QString();
-}
-
 void SortLines(QStringList& lines)
 {
     QCollator collator;
@@ -139,7 +123,7 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
                     if (value1 != value2)
                         match.Differing << label;
                 } else if (value1 || value2) {
-                    const QString note = QStringLiteral("%1 of %2").arg(label, KindText(kind).toLower());
+                    const QString note = QStringLiteral("%1 of %2").arg(label, SchemaKindText(kind).toLower());
                     if (!context.Notes.contains(note))
                         context.Notes << note;
                 }
@@ -266,7 +250,7 @@ void CheckSchemaInSystem(TSchemaCompareContext& context, int checkedSystem, bool
         const TSchemaObject* checked = checkedSystem == 1 ? match.Object1 : match.Object2;
         if (!model)
             continue;
-        const QString kind = KindText(model->Kind) + QStringLiteral(" : ");
+        const QString kind = SchemaKindText(model->Kind) + QStringLiteral(" : ");
         if (!checked) {
             // A column one side lacks is the field comparison's to report.
             if (model->Kind != TSchemaKind::Column)

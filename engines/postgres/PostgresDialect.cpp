@@ -126,38 +126,6 @@ QString TPostgresDialect::TimeStampLiteral(const TTimeStamp& value, TFieldType t
 
 namespace {
 
-// A list value as the schema records join it (", "), split where a comma
-// stands outside parentheses and quotes, so that an index's expression
-// stays one term.
-QStringList SplitList(const QString& list)
-{
-    QStringList items;
-    QString item;
-    int depth = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')')) {
-            --depth;
-        } else if (c == QLatin1Char(',') && depth == 0) {
-            items << item.trimmed();
-            item.clear();
-            continue;
-        }
-        item += c;
-    }
-    if (!item.trimmed().isEmpty())
-        items << item.trimmed();
-    return items;
-}
-
 bool IsGeneratedIdentity(const QString& identity)
 {
     return identity == QLatin1String("always") || identity == QLatin1String("by default");
