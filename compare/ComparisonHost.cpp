@@ -1,5 +1,7 @@
 #include "compare/ComparisonHost.h"
 
+#include "compare/ResultRecord.h"
+
 #include "base/Exception.h"
 
 namespace {
@@ -35,6 +37,12 @@ void SetComparisonHost(TComparisonHost* host)
 
 void ShowResults(const QStringList& lines)
 {
+    ComparisonHost().ShowResults(lines);
+}
+
+void ShowResults(const QStringList& lines, const QList<TResultRecord>& records)
+{
+    ComparisonHost().KeepRecords(records);
     ComparisonHost().ShowResults(lines);
 }
 

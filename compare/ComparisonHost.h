@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <memory>
+
+struct TResultRecord;
 
 // What a comparison asks of a progress window; tag 1 is System 1's label
 // and bar, tag 2 System 2's.
@@ -36,6 +39,11 @@ public:
     // lines are shown, which end with them; a host that keeps them apart
     // (the command line's --sql) takes them from here.
     virtual void KeepSyncScript(const QStringList& /*script*/) {}
+    // The result lines as data, one record a difference or note line (not
+    // the scripts', nor "No Differences Found"), in the lines' order, told
+    // just before the lines are shown; a host that writes them for another
+    // program (the command line's --format json) takes them from here.
+    virtual void KeepRecords(const QList<TResultRecord>& /*records*/) {}
 };
 
 // The host the comparisons use; the headless one until the program installs
@@ -45,6 +53,9 @@ void SetComparisonHost(TComparisonHost* host);
 
 // The comparisons' way to their host.
 void ShowResults(const QStringList& lines);
+// The records first, then the lines, as a comparison that keeps records
+// tells them.
+void ShowResults(const QStringList& lines, const QList<TResultRecord>& records);
 
 // Checks a progress window makes of its arguments, shared by every host so
 // a comparison fails the same way with or without windows.

@@ -116,14 +116,14 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         const char* Message;
     } cases[] = {
         {"", "No command given: quorvane-cli --help lists the commands"},
-        {"diff A B", "Unknown command 'diff': the commands are databases, tables-of, tables, fields, rows, procs and schema"},
+        {"diff A B", "Unknown command 'diff': the commands are databases, tables-of, tables, fields, rows, procs, schema and database"},
         {"tables A", "tables takes 2 names, not 1: quorvane-cli tables DB1 DB2 [options]"},
         {"tables-of A B", "tables-of takes 1 name, not 2: quorvane-cli tables-of DB"},
         {"databases extra", "databases takes 0 names, not 1: quorvane-cli databases"},
         {"schema A", "schema takes 2 or 4 names, not 1: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
         {"schema A B t", "schema takes 2 or 4 names, not 3: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
         {"schema A B t u v", "schema takes 2 or 4 names, not 5: quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]"},
-        {"schema A B --key a<->b", "--key does not go with schema: it applies to rows only"},
+        {"schema A B --key a<->b", "--key does not go with schema: it applies to rows and database"},
         {"schema A B --sql s.sql --output s.sql", "--sql and --output name the same file s.sql"},
         {"tables A B --verbose", "Unknown option --verbose (quorvane-cli --help lists the options)"},
         {"tables A B --output", "--output needs a value"},
@@ -131,12 +131,12 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         {"tables A B --no-check1=yes", "--no-check1 takes no value"},
         {"rows A t B u --key id", "The key pair 'id' has no \"<->\": write --key 'NAME1<->NAME2' (quoted, since the shell reads < and > itself)"},
         {"rows A t B u --key <->id", "The key pair '<->id' needs a field name on each side of \"<->\""},
-        {"fields A t B u --key a<->b", "--key does not go with fields: it applies to rows only"},
+        {"fields A t B u --key a<->b", "--key does not go with fields: it applies to rows and database"},
         {"procs A B --no-check2", "--no-check2 does not go with procs: the stored procedure comparison always checks both directions"},
-        {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs, schema)"},
+        {"tables-of A --output x", "--output does not go with tables-of: it applies to the comparisons (tables, fields, rows, procs, schema, database)"},
         {"tables A B --generate-sql", "--generate-sql does not go with tables: it applies to rows and schema"},
-        {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows and schema"},
-        {"databases --no-check1", "--no-check1 does not go with databases: it applies to tables, fields, rows and schema"},
+        {"fields A t B u --sql s.sql", "--sql does not go with fields: it applies to rows, schema and database"},
+        {"databases --no-check1", "--no-check1 does not go with databases: it applies to tables, fields, rows, schema and database"},
         {"rows A t B u --sql s.sql --sql t.sql", "--sql is given twice"},
         {"rows A t B u --sql out --output out", "--sql and --output name the same file out"},
         {"tables A B --timeout", "--timeout needs a value"},
@@ -147,6 +147,21 @@ TEST(CliCommandLine, RefusesWithAMessageThatSaysWhy)
         {"tables A B --timeout 86401", "--timeout takes a whole number of seconds from 0 to 86400, not '86401'"},
         {"tables A B --timeout 1 --timeout 2", "--timeout is given twice"},
         {"databases --timeout 5", "--timeout does not go with databases: it bounds the commands that connect to databases"},
+        {"database A", "database takes 2 names, not 1: quorvane-cli database DB1 DB2 [options]"},
+        {"database A B --key a<->b", "The key pair 'a<->b' names no table: with database write --key 'TABLE:NAME1<->NAME2'"},
+        {"database A B --key t:a", "The key pair 'a' has no \"<->\": write --key 'NAME1<->NAME2' (quoted, since the shell reads < and > itself)"},
+        {"database A B --generate-sql", "--generate-sql does not go with database: it applies to rows and schema"},
+        {"tables A B --format xml", "--format takes text or json, not 'xml'"},
+        {"tables A B --format json --format text", "--format is given twice"},
+        {"databases --format json", "--format does not go with databases: it applies to the comparisons (tables, fields, rows, procs, schema, database)"},
+        {"rows A t B u --tables x*", "--tables does not go with rows: it applies to database only"},
+        {"rows A t B u --jobs 2", "--jobs does not go with rows: it applies to database only"},
+        {"schema A B --where x=1", "--where does not go with schema: it applies to rows and database"},
+        {"fields A t B u --checksum", "--checksum does not go with fields: it applies to rows and database"},
+        {"database A B --jobs 0", "--jobs takes a whole number from 1 to 64, not '0'"},
+        {"database A B --jobs two", "--jobs takes a whole number from 1 to 64, not 'two'"},
+        {"rows A t B u --columns a --ignore-columns b", "--columns and --ignore-columns are given together, or one of them twice: give one of them once, its fields separated by commas"},
+        {"rows A t B u --columns ,", "--columns needs field names separated by commas"},
         // The value is never repeated: it would be a password.
         {"tables A B --password s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
         {"tables A B --password=s3cret", "There is no --password option: put the password in a file and give --password-file FILE, so that it never shows in the process list"},
@@ -186,3 +201,31 @@ TEST(CliCommandLine, HelpShowsEveryCommandsWords)
 }
 
 } // namespace
+
+// The options of the whole-database run and of the filters land in the
+// command as given; database's --key is split at the table's colon.
+TEST(CliCommandLine, ReadsTheFilterFormatAndDatabaseOptions)
+{
+    const TCliCommand database = ParseCommandLine(Words(
+        "database A B --tables Ord* --tables x --exclude tmp_* --jobs 3 --where id>5 --columns a,b "
+        "--key Orders:OrderID<->ID --key s:c:k<->k --format json --checksum --sql s.sql"));
+    EXPECT_EQ(database.Verb, TCliVerb::Database);
+    EXPECT_EQ(database.TableGlobs, (QStringList{QStringLiteral("Ord*"), QStringLiteral("x")}));
+    EXPECT_EQ(database.ExcludeGlobs, QStringList{QStringLiteral("tmp_*")});
+    EXPECT_EQ(database.Jobs, 3);
+    EXPECT_EQ(database.Where, QStringLiteral("id>5"));
+    EXPECT_EQ(database.Columns, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(database.IgnoreColumns.isEmpty());
+    EXPECT_EQ(database.Format, TCliFormat::Json);
+    EXPECT_TRUE(database.Checksum);
+    EXPECT_TRUE(database.KeyPairs.isEmpty());
+    const QList<QPair<QString, QString>> pairs{{QStringLiteral("Orders"), QStringLiteral("OrderID<->ID")},
+                                               {QStringLiteral("s:c"), QStringLiteral("k<->k")}};
+    EXPECT_EQ(database.TableKeyPairs, pairs);
+
+    const TCliCommand rows = ParseCommandLine(Words("rows A t B u --ignore-columns x,,y --key a<->b"));
+    EXPECT_EQ(rows.IgnoreColumns, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_EQ(rows.KeyPairs, QStringList{QStringLiteral("a<->b")});
+    EXPECT_EQ(rows.Format, TCliFormat::Text);
+    EXPECT_EQ(rows.Jobs, 2);
+}

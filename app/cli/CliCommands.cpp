@@ -192,6 +192,8 @@ int RunCliCommand(const TCliCommand& command)
         CheckCancelled();
         break;
     }
+    case TCliVerb::Database:
+        throw Exception(QStringLiteral("The database command is not built yet"));
     }
 
     if (!host.Results())

@@ -24,6 +24,7 @@ const TVerbInfo Verbs[] = {
     {"rows", TCliVerb::Rows, 4, -1, "rows DB1 TABLE1 DB2 TABLE2 [--key NAME1<->NAME2 ...] [options]"},
     {"procs", TCliVerb::Procs, 2, -1, "procs DB1 DB2 [options]"},
     {"schema", TCliVerb::Schema, 2, 4, "schema DB1 DB2 [TABLE1 TABLE2] [options]"},
+    {"database", TCliVerb::Database, 2, -1, "database DB1 DB2 [options]"},
 };
 
 const QString KeySeparator = QStringLiteral("<->");
@@ -36,13 +37,14 @@ const QString KeySeparator = QStringLiteral("<->");
 bool IsComparison(TCliVerb verb)
 {
     return verb == TCliVerb::Tables || verb == TCliVerb::Fields || verb == TCliVerb::Rows || verb == TCliVerb::Procs
-           || verb == TCliVerb::Schema;
+           || verb == TCliVerb::Schema || verb == TCliVerb::Database;
 }
 
 // A key pair as the key pairing dialog makes it: a System 1 name, "<->" and
 // a System 2 name, split at the first "<->".
 void CheckKeyPair(const QString& pair)
 {
+    // database's --key names its table first: TABLE:NAME1<->NAME2.
     const qsizetype separator = pair.indexOf(KeySeparator);
     if (separator < 0)
         Fail(QStringLiteral("The key pair '%1' has no \"<->\": write --key 'NAME1<->NAME2' "
@@ -60,22 +62,37 @@ void CheckOptionsFit(const TCliCommand& command, const QString& verbName, const 
         QString why;
         if (option == QStringLiteral("--no-check1") || option == QStringLiteral("--no-check2")) {
             fits = command.Verb == TCliVerb::Tables || command.Verb == TCliVerb::Fields || command.Verb == TCliVerb::Rows
-                   || command.Verb == TCliVerb::Schema;
+                   || command.Verb == TCliVerb::Schema || command.Verb == TCliVerb::Database;
             why = command.Verb == TCliVerb::Procs
                       ? QStringLiteral(": the stored procedure comparison always checks both directions")
-                      : QStringLiteral(": it applies to tables, fields, rows and schema");
-        } else if (option == QStringLiteral("--generate-sql") || option == QStringLiteral("--sql")) {
+                      : QStringLiteral(": it applies to tables, fields, rows, schema and database");
+        } else if (option == QStringLiteral("--generate-sql")) {
             fits = command.Verb == TCliVerb::Rows || command.Verb == TCliVerb::Schema;
             why = QStringLiteral(": it applies to rows and schema");
+        } else if (option == QStringLiteral("--sql")) {
+            fits = command.Verb == TCliVerb::Rows || command.Verb == TCliVerb::Schema
+                   || command.Verb == TCliVerb::Database;
+            why = QStringLiteral(": it applies to rows, schema and database");
         } else if (option == QStringLiteral("--key")) {
-            fits = command.Verb == TCliVerb::Rows;
-            why = QStringLiteral(": it applies to rows only");
+            fits = command.Verb == TCliVerb::Rows || command.Verb == TCliVerb::Database;
+            why = QStringLiteral(": it applies to rows and database");
+        } else if (option == QStringLiteral("--format")) {
+            fits = IsComparison(command.Verb);
+            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs, schema, database)");
+        } else if (option == QStringLiteral("--tables") || option == QStringLiteral("--exclude")
+                   || option == QStringLiteral("--jobs")) {
+            fits = command.Verb == TCliVerb::Database;
+            why = QStringLiteral(": it applies to database only");
+        } else if (option == QStringLiteral("--where") || option == QStringLiteral("--columns")
+                   || option == QStringLiteral("--ignore-columns") || option == QStringLiteral("--checksum")) {
+            fits = command.Verb == TCliVerb::Rows || command.Verb == TCliVerb::Database;
+            why = QStringLiteral(": it applies to rows and database");
         } else if (option == QStringLiteral("--timeout")) {
             fits = command.Verb != TCliVerb::Databases;
             why = QStringLiteral(": it bounds the commands that connect to databases");
         } else if (option == QStringLiteral("--output")) {
             fits = IsComparison(command.Verb);
-            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs, schema)");
+            why = QStringLiteral(": it applies to the comparisons (tables, fields, rows, procs, schema, database)");
         }
         if (!fits)
             Fail(QStringLiteral("%1 does not go with %2%3").arg(option, verbName, why));
@@ -89,6 +106,7 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
     TCliCommand command;
     QStringList positional;
     QStringList given;  // option names in the order met
+    QStringList keyValues;  // --key's values, checked once the command is known
     bool optionsEnded = false;
 
     const auto setOnce = [&given](QString& target, const QString& option, const QString& value) {
@@ -134,10 +152,14 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                                 "so that it never shows in the process list").arg(option));
 
         static const QStringList flags{QStringLiteral("--no-check1"), QStringLiteral("--no-check2"),
-                                       QStringLiteral("--generate-sql")};
+                                       QStringLiteral("--generate-sql"), QStringLiteral("--checksum")};
         static const QStringList valued{QStringLiteral("--key"), QStringLiteral("--output"), QStringLiteral("--sql"),
                                         QStringLiteral("--config"), QStringLiteral("--timeout"),
-                                        QStringLiteral("--user"), QStringLiteral("--password-file")};
+                                        QStringLiteral("--user"), QStringLiteral("--password-file"),
+                                        QStringLiteral("--format"), QStringLiteral("--tables"),
+                                        QStringLiteral("--exclude"), QStringLiteral("--where"),
+                                        QStringLiteral("--columns"), QStringLiteral("--ignore-columns"),
+                                        QStringLiteral("--jobs")};
         if (flags.contains(option)) {
             if (equals >= 0)
                 Fail(QStringLiteral("%1 takes no value").arg(option));
@@ -145,6 +167,8 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                 command.CheckInSystem1 = false;
             else if (option == QStringLiteral("--no-check2"))
                 command.CheckInSystem2 = false;
+            else if (option == QStringLiteral("--checksum"))
+                command.Checksum = true;
             else
                 command.GenerateSQL = true;
         } else if (valued.contains(option)) {
@@ -156,8 +180,41 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
             else
                 Fail(QStringLiteral("%1 needs a value").arg(option));
             if (option == QStringLiteral("--key")) {
-                CheckKeyPair(value);
-                command.KeyPairs << value;
+                keyValues << value;
+            } else if (option == QStringLiteral("--format")) {
+                QString text;
+                setOnce(text, option, value);
+                if (text == QStringLiteral("text"))
+                    command.Format = TCliFormat::Text;
+                else if (text == QStringLiteral("json"))
+                    command.Format = TCliFormat::Json;
+                else
+                    Fail(QStringLiteral("--format takes text or json, not '%1'").arg(ShownValue(text)));
+            } else if (option == QStringLiteral("--tables") || option == QStringLiteral("--exclude")) {
+                if (value.isEmpty())
+                    Fail(QStringLiteral("%1 needs a non-empty value").arg(option));
+                (option == QStringLiteral("--tables") ? command.TableGlobs : command.ExcludeGlobs) << value;
+            } else if (option == QStringLiteral("--where")) {
+                setOnce(command.Where, option, value);
+            } else if (option == QStringLiteral("--columns") || option == QStringLiteral("--ignore-columns")) {
+                if (given.contains(QStringLiteral("--columns")) || given.contains(QStringLiteral("--ignore-columns")))
+                    Fail(QStringLiteral("--columns and --ignore-columns are given together, or one of them twice: "
+                                        "give one of them once, its fields separated by commas"));
+                QStringList names;
+                for (const QString& name : value.split(QLatin1Char(',')))
+                    if (!name.trimmed().isEmpty())
+                        names << name.trimmed();
+                if (names.isEmpty())
+                    Fail(QStringLiteral("%1 needs field names separated by commas").arg(option));
+                (option == QStringLiteral("--columns") ? command.Columns : command.IgnoreColumns) = names;
+            } else if (option == QStringLiteral("--jobs")) {
+                QString text;
+                setOnce(text, option, value);
+                bool ok = false;
+                const int jobs = text.toInt(&ok);
+                if (!ok || jobs < 1 || jobs > 64)
+                    Fail(QStringLiteral("--jobs takes a whole number from 1 to 64, not '%1'").arg(ShownValue(text)));
+                command.Jobs = jobs;
             } else if (option == QStringLiteral("--output")) {
                 setOnce(command.OutputFile, option, value);
             } else if (option == QStringLiteral("--sql")) {
@@ -191,8 +248,8 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
         if (verbName == QLatin1String(candidate.Name))
             info = &candidate;
     if (!info)
-        Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows, procs "
-                            "and schema")
+        Fail(QStringLiteral("Unknown command '%1': the commands are databases, tables-of, tables, fields, rows, procs, "
+                            "schema and database")
                  .arg(ShownValue(verbName)));
     command.Verb = info->Verb;
     if (positional.size() != info->ArgumentCount && positional.size() != info->OtherArgumentCount)
@@ -206,6 +263,23 @@ TCliCommand ParseCommandLine(const QStringList& arguments)
                  .arg(QLatin1String(info->Synopsis)));
     command.Arguments = positional;
     CheckOptionsFit(command, verbName, given);
+    for (const QString& value : keyValues) {
+        if (command.Verb != TCliVerb::Database) {
+            CheckKeyPair(value);
+            command.KeyPairs << value;
+            continue;
+        }
+        // The table's name ends at the last colon before the pair, so a
+        // field name may hold one but a table name may too.
+        const qsizetype separator = value.indexOf(KeySeparator);
+        const qsizetype colon = value.lastIndexOf(QLatin1Char(':'), separator < 0 ? -1 : separator);
+        if (colon <= 0)
+            Fail(QStringLiteral("The key pair '%1' names no table: with database write --key "
+                                "'TABLE:NAME1<->NAME2'").arg(ShownValue(value)));
+        const QString pair = value.mid(colon + 1);
+        CheckKeyPair(pair);
+        command.TableKeyPairs.append({value.left(colon), pair});
+    }
     if (!command.SqlFile.isEmpty() && command.SqlFile == command.OutputFile)
         Fail(QStringLiteral("--sql and --output name the same file %1").arg(command.SqlFile));
     return command;
@@ -230,6 +304,11 @@ Usage:
       tables' primary keys, field by field in key order
   quorvane-cli procs DB1 DB2 [options]
       stored procedures, and their parameters, missing on one side
+  quorvane-cli database DB1 DB2 [options]
+      the two whole databases in one run: tables on one side only, then for
+      every table pair the fields, the schema and the rows (matched by the
+      primary keys, or the keys --key TABLE:NAME1<->NAME2 pairs), the stored
+      procedures, and a summary with a line per table pair
   quorvane-cli schema DB1 DB2 [TABLE1 TABLE2] [options]
       what the schemas hold beyond the fields' types and sizes (columns'
       nullability, defaults, collations and identity; keys, constraints,
@@ -259,6 +338,22 @@ Options:
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
                        (the shell reads < and > itself)
+  --format FORMAT      text (the default) or json: JSON Lines on standard
+                       output, one object a result line, then one summary
+                       object; every comparison
+  --where CONDITION    compare only the rows where CONDITION, SQL of the
+                       databases' own, holds, on both sides; rows, database
+  --columns A,B        compare only these fields (key fields are always
+                       read); rows, database
+  --ignore-columns A,B compare every field but these; rows, database
+  --tables GLOB        database: compare only the System 1 tables whose
+                       names match GLOB; repeat for more
+  --exclude GLOB       database: leave out the tables whose names match
+                       GLOB; repeatable
+  --jobs N             database: compare N table pairs at a time, each on
+                       connections of its own (default 2)
+  --checksum           rows, database: checksum key ranges on each server
+                       and read only the rows of ranges that differ
   --output FILE        also write the lines to FILE as the results window's
                        Save does: CR LF after each line, replacing the file
                        only once it is written whole

@@ -5,17 +5,24 @@
 #pragma once
 
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <optional>
 
-enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs, Schema };
+enum class TCliVerb { Help, Version, Databases, TablesOf, Tables, Fields, Rows, Procs, Schema, Database };
+
+// How the result lines reach standard output: as text, or as JSON Lines,
+// one object a line and a summary object last.
+enum class TCliFormat { Text, Json };
 
 struct TCliCommand
 {
     TCliVerb Verb = TCliVerb::Help;
     // The words after the command: database names, and table names for
     // fields and rows, System 1's first; for schema the two databases, then
-    // the two tables when a table pair is compared.
+    // the two tables when a table pair is compared; for database the two
+    // databases.
     QStringList Arguments;
     // The main window's check boxes: "Check 2" (ChkLive) and "Check 1"
     // (ChkDev) start ticked, "Generate SQL" does not.
@@ -25,6 +32,25 @@ struct TCliCommand
     // "NAME1<->NAME2" lines in the order given; none pairs the two tables'
     // primary keys.
     QStringList KeyPairs;
+    // database: --key TABLE:NAME1<->NAME2, the System 1 table each pair is
+    // for and the pair, in the order given.
+    QList<QPair<QString, QString>> TableKeyPairs;
+    TCliFormat Format = TCliFormat::Text;
+    // database: --tables and --exclude, shell globs over System 1's table
+    // names; none given means every table.
+    QStringList TableGlobs;
+    QStringList ExcludeGlobs;
+    // rows, database: --where, the user's own condition on both sides; empty
+    // for none.
+    QString Where;
+    // rows, database: --columns (compare only these) or --ignore-columns
+    // (all but these), as given; at most one of them.
+    QStringList Columns;
+    QStringList IgnoreColumns;
+    // database: --jobs, table pairs compared at once.
+    int Jobs = 2;
+    // rows, database: --checksum, the walk that checksums key ranges.
+    bool Checksum = false;
     QString OutputFile;
     // Where --sql writes the "Generate SQL" scripts alone (rows, schema).
     QString SqlFile;

@@ -1,0 +1,44 @@
+#include "compare/ResultRecord.h"
+
+#include <QJsonValue>
+
+namespace {
+
+QJsonValue ValueJson(const TResultValue& value)
+{
+    return value.Null ? QJsonValue(QJsonValue::Null) : QJsonValue(value.Text);
+}
+
+} // namespace
+
+QJsonObject ResultRecordJson(const TResultRecord& record)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("comparison"), record.Comparison);
+    object.insert(QStringLiteral("kind"), record.Kind);
+    if (record.System)
+        object.insert(QStringLiteral("system"), record.System);
+    if (!record.Table1.isEmpty())
+        object.insert(QStringLiteral("table1"), record.Table1);
+    if (!record.Table2.isEmpty())
+        object.insert(QStringLiteral("table2"), record.Table2);
+    if (!record.ObjectKind.isEmpty())
+        object.insert(QStringLiteral("object_kind"), record.ObjectKind);
+    if (!record.Object.isEmpty())
+        object.insert(QStringLiteral("object"), record.Object);
+    if (!record.Key.isEmpty()) {
+        QJsonObject key;
+        for (const auto& [name, value] : record.Key)
+            key.insert(name, ValueJson(value));
+        object.insert(QStringLiteral("key"), key);
+    }
+    if (!record.Field.isEmpty()) {
+        object.insert(QStringLiteral("field"), record.Field);
+        object.insert(QStringLiteral("value1"), ValueJson(record.Value1));
+        object.insert(QStringLiteral("value2"), ValueJson(record.Value2));
+    }
+    if (!record.Detail.isEmpty())
+        object.insert(QStringLiteral("detail"), record.Detail);
+    object.insert(QStringLiteral("line"), record.Line);
+    return object;
+}
