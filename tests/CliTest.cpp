@@ -797,19 +797,19 @@ TEST(CliInterrupt, CtrlCStopsALongComparison)
         SCOPED_TRACE(DriverText(driver).toStdString());
         REQUIRE_DRIVER(driver);
         TTempConfig config;
-        AddDatabase(config, driver, QStringLiteral("Live"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("live")));
-        AddDatabase(config, driver, QStringLiteral("Dev"), NumberedRows(QStringLiteral("items"), 5, QStringLiteral("dev")));
-        // Into the comparison: connected, walking 100,000 rows one lookup at
-        // a time for the script, which takes many seconds; a merge could end
-        // before the interrupt on an idle machine.
-        const qint64 startedAt = SteadyMs();
+        AddDatabase(config, driver, QStringLiteral("Live"), NumberedRows(QStringLiteral("items"), 6, QStringLiteral("live")));
+        AddDatabase(config, driver, QStringLiteral("Dev"), NumberedRows(QStringLiteral("items"), 6, QStringLiteral("dev")));
+        // Into the comparison: connected and walking a million differing
+        // rows with their script, as the progress line on the terminal
+        // shows. A fixed delay instead could land after the walk on a fast
+        // machine, where Ctrl-C then ends the program as it writes.
         qint64 interruptedAt = -1;
         const TCliRun run = RunCli(
             {QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("items"), QStringLiteral("Dev"),
              QStringLiteral("items"), QStringLiteral("--key"), QStringLiteral("k<->k"), QStringLiteral("--sql"),
              config.Folder() + QStringLiteral("/sync.sql"), QStringLiteral("--config"), config.Folder()},
-            TCliOptions().WhileRunning([&](qint64 pid, const QByteArray&, int) {
-                if (interruptedAt < 0 && SteadyMs() - startedAt >= 500) {
+            TCliOptions().Terminal(TTerminal::Error).WhileRunning([&](qint64 pid, const QByteArray& terminal, int) {
+                if (interruptedAt < 0 && terminal.contains("items")) {
                     interruptedAt = SteadyMs();
                     ::kill(pid_t(pid), SIGINT);
                 }
@@ -819,7 +819,9 @@ TEST(CliInterrupt, CtrlCStopsALongComparison)
         EXPECT_LT(run.EndedAtMs - interruptedAt, 500 + 1000);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, QByteArray());
-        EXPECT_EQ(run.Err, QStringLiteral("The comparison was cancelled\n"));
+        // Standard error is the terminal: the progress line wiped, then the
+        // message.
+        EXPECT_TRUE(run.Terminal.endsWith("The comparison was cancelled\r\n")) << run.Terminal.right(200).constData();
     }
 }
 
