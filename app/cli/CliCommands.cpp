@@ -230,26 +230,27 @@ int RunCliCommand(const TCliCommand& command)
     // The script holds no difference, nor does a note of what could not be
     // compared.
     const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
-    const TResultCounts counts = CountResultLines(results, scriptLines);
-    const int status = counts.Lines == 0 ? 0 : 1;
-    // JSON goes to standard output and --output alike, the "Generate SQL"
-    // script inside the summary, so the stream stays one object a line.
-    const QStringList shown = json ? QStringList() : ShownResultLines(results);
-    const QByteArray jsonText =
-        json ? JsonLinesText(host.Records(),
-                             SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status,
-                                         command.GenerateSQL ? std::optional<QStringList>(host.Script())
-                                                             : std::nullopt))
-             : QByteArray();
     // The files first: when one cannot be written, nothing reaches standard
     // output that could be taken for a result.
     if (!command.SqlFile.isEmpty())
         WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
+    if (json) {
+        // Standard output and --output alike, the "Generate SQL" script
+        // inside the summary, so the stream stays one object a line.
+        const TResultCounts counts = CountResultLines(results, scriptLines);
+        const int status = counts.Lines == 0 ? 0 : 1;
+        const std::optional<QStringList> script =
+            command.GenerateSQL ? std::optional<QStringList>(host.Script()) : std::nullopt;
+        const QByteArray text = JsonLinesText(
+            host.Records(), SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script));
+        if (!command.OutputFile.isEmpty())
+            WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);
+        WriteStandardOutput(text);
+        return status;
+    }
+    const QStringList shown = ShownResultLines(results);
     if (!command.OutputFile.isEmpty())
-        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), json ? jsonText : ResultsFileText(shown));
-    if (json)
-        WriteStandardOutput(jsonText);
-    else
-        PrintLines(shown);
-    return status;
+        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(shown));
+    PrintLines(shown);
+    return CountResultLines(results, scriptLines).Lines == 0 ? 0 : 1;
 }
