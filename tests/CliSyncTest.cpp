@@ -164,29 +164,24 @@ TEST_P(CliSync, FilteredScriptsRoundTrip)
         QString Direction;
         int Target;
         QStringList Lines;
-        // In the script, and whether a run without the filter still finds
-        // differences once it is applied.
+        // In the script.
         QStringList Statements;
-        bool OthersLeft;
     } cases[] = {
         {"where", {QStringLiteral("--where"), QStringLiteral("price < 3")}, QStringLiteral("--no-check1"), 2,
          {QStringLiteral("Row : Order No = 1 Line = b  is not in System 2")},
          {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 1 AND \"Line\" = 'b';"),
-          QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 9 AND \"Line\" = 'z';")},
-         true},
+          QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 9 AND \"Line\" = 'z';")}},
         {"columns", {QStringLiteral("--columns"), QStringLiteral("price")}, QStringLiteral("--no-check1"), 2,
          {QStringLiteral("Field : price is different in Order No = 1 Line = b "),
           QStringLiteral("Row : Order No = 2 Line = a  is not in System 2")},
          {QStringLiteral("UPDATE \"Line Items\" SET \"price\" = 2 WHERE \"Order No\" = 1 AND \"Line\" = 'b';"),
           QStringLiteral("INSERT INTO \"Line Items\" (\"Order No\", \"Line\", \"Note's\", \"price\") "
-                         "VALUES (2, 'a', NULL, NULL);")},
-         true},
+                         "VALUES (2, 'a', NULL, NULL);")}},
         {"ignore-columns", {QStringLiteral("--ignore-columns"), QStringLiteral("price")}, QStringLiteral("--no-check2"),
          1,
          {QStringLiteral("Field : Note's is different in Order No = 1 Line = b "),
           QStringLiteral("Row : Order No = 9 Line = z  is not in System 1")},
-         {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 2 AND \"Line\" = 'a';")},
-         true},
+         {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 2 AND \"Line\" = 'a';")}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -207,7 +202,8 @@ TEST_P(CliSync, FilteredScriptsRoundTrip)
         const TCliRun again = Cli(rows + c.Filter);
         EXPECT_EQ(again.Out, NoDifferences.toUtf8() + '\n') << again.Err.toStdString();
         EXPECT_EQ(again.Status, 0);
-        EXPECT_EQ(Cli(rows).Status, c.OthersLeft ? 1 : 0);
+        // What the filters left out still differs.
+        EXPECT_EQ(Cli(rows).Status, 1);
     }
 }
 
