@@ -15,6 +15,16 @@ QJsonValue ValueJson(const TResultValue& value)
 
 } // namespace
 
+TResultRecord ResultRecordOf(const char* comparison, const char* kind, int system, const QString& line)
+{
+    TResultRecord record;
+    record.Comparison = QLatin1String(comparison);
+    record.Kind = QLatin1String(kind);
+    record.System = system;
+    record.Line = line;
+    return record;
+}
+
 QJsonObject ResultRecordJson(const TResultRecord& record)
 {
     QJsonObject object;

@@ -52,6 +52,10 @@ struct TResultRecord
     QString Line;
 };
 
+// A record of the comparison ("rows"), the kind ("missing", "different",
+// "note") and the System, for the line; the rest is the comparison's to fill.
+TResultRecord ResultRecordOf(const char* comparison, const char* kind, int system, const QString& line);
+
 // The record as one JSON object: every member that says something, the
 // key as an object of field name to value (null for NULL).
 QJsonObject ResultRecordJson(const TResultRecord& record);

@@ -26,10 +26,7 @@ void KeepRecord(TFieldDefCompareContext& context, const char* kind, int system, 
 {
     if (!context.FKeepRecords)
         return;
-    TResultRecord record;
-    record.Comparison = QStringLiteral("fields");
-    record.Kind = QLatin1String(kind);
-    record.System = system;
+    TResultRecord record = ResultRecordOf("fields", kind, system, context.FResults.last());
     record.Table1 = context.FTable1->TableName();
     record.Table2 = context.FTable2->TableName();
     record.ObjectKind = QStringLiteral("field");
@@ -37,7 +34,6 @@ void KeepRecord(TFieldDefCompareContext& context, const char* kind, int system, 
     if (record.Kind == QLatin1String("different"))
         record.Detail = QStringLiteral("Type : ") + GetFieldTypeName(def.DataType) + QStringLiteral(" Size : ")
                         + QString::number(def.Size);
-    record.Line = context.FResults.last();
     context.FRecords << record;
 }
 

@@ -40,14 +40,10 @@ void KeepMissing(TSPCompareContext& context, int system, const char* objectKind,
 {
     if (!context.FKeepRecords)
         return;
-    TResultRecord record;
-    record.Comparison = QStringLiteral("procs");
-    record.Kind = QStringLiteral("missing");
-    record.System = system;
+    TResultRecord record = ResultRecordOf("procs", "missing", system, context.FResults.last());
     record.ObjectKind = QLatin1String(objectKind);
     record.Object = name;
     record.Procedure = procedure;
-    record.Line = context.FResults.last();
     context.FRecords << record;
 }
 

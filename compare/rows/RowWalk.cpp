@@ -167,17 +167,14 @@ namespace {
 // key name with the value the line prints for it.
 TResultRecord RowRecord(TRowWalk& walk, int pass, const char* kind, TQuery& key)
 {
-    TResultRecord record;
-    record.Comparison = QStringLiteral("rows");
-    record.Kind = QLatin1String(kind);
-    record.System = pass == 1 ? 2 : 1;
+    TResultRecord record =
+        ResultRecordOf("rows", kind, pass == 1 ? 2 : 1, (pass == 1 ? walk.Lines1 : walk.Lines2).last());
     record.Table1 = walk.Context.FTableName1;
     record.Table2 = walk.Context.FTableName2;
     record.ObjectKind = QStringLiteral("row");
     const QStringList& names = pass == 1 ? walk.Names1 : walk.Names2;
     for (int i = 0; i < names.size(); ++i)
         record.Key.append({names[i], {ParamText(key, i), key.Params()[i].IsNull()}});
-    record.Line = (pass == 1 ? walk.Lines1 : walk.Lines2).last();
     return record;
 }
 

@@ -200,10 +200,7 @@ void KeepRecord(TSchemaCompareContext& context, const TSchemaMatch& match, const
 {
     if (!context.KeepRecords)
         return;
-    TResultRecord record;
-    record.Comparison = QStringLiteral("schema");
-    record.Kind = QLatin1String(kind);
-    record.System = system;
+    TResultRecord record = ResultRecordOf("schema", kind, system, context.Differences.last());
     if (match.TablePair >= 0) {
         record.Table1 = context.TablePairs[match.TablePair].first;
         record.Table2 = context.TablePairs[match.TablePair].second;
@@ -211,7 +208,6 @@ void KeepRecord(TSchemaCompareContext& context, const TSchemaMatch& match, const
     record.ObjectKind = SchemaKindText(object.Kind).toLower();
     record.Object = ObjectName(match, namedSystem);
     record.Detail = record.Kind == QLatin1String("different") ? DifferenceDetail(match) : QString();
-    record.Line = context.Differences.last();
     context.Records << record;
 }
 
@@ -354,16 +350,12 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
         }
     if (context.KeepRecords)
         for (qsizetype i = 0; i < notes.size(); ++i) {
-            TResultRecord record;
-            record.Comparison = QStringLiteral("schema");
-            record.Kind = QStringLiteral("note");
-            record.System = noteSystems[i];
+            TResultRecord record = ResultRecordOf("schema", "note", noteSystems[i], notes[i]);
             if (context.TablePairs.size() == 1 && !wholeDatabases) {
                 record.Table1 = context.TablePairs[0].first;
                 record.Table2 = context.TablePairs[0].second;
             }
             record.Detail = notes[i].mid(qsizetype(sizeof("Note : ")) - 1);
-            record.Line = notes[i];
             context.Records << record;
         }
 

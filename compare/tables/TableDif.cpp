@@ -7,14 +7,10 @@ namespace {
 
 TResultRecord MissingTable(int system, const QString& table, const QString& line)
 {
-    TResultRecord record;
-    record.Comparison = QStringLiteral("tables");
-    record.Kind = QStringLiteral("missing");
-    record.System = system;
+    TResultRecord record = ResultRecordOf("tables", "missing", system, line);
     (system == 2 ? record.Table1 : record.Table2) = table;
     record.ObjectKind = QStringLiteral("table");
     record.Object = table;
-    record.Line = line;
     return record;
 }
 
