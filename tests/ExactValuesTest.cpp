@@ -178,6 +178,10 @@ TEST(ExactValueRules, SameFieldValueInFull)
     // of a char(n) field, and of a single float field.
     const TColumnRule unpadded{true, false};
     const TColumnRule single{false, true};
+    // Date-times whose columns keep different digits of a second: at the
+    // coarser column's three, rounded (PostgreSQL) or cut (MariaDB).
+    const TColumnRule rounded{false, false, 3, true};
+    const TColumnRule cut{false, false, 3, false};
     const double singleTenth = double(0.1f);
     struct Case { const char* Name; TVariant First; TVariant Second; bool Same; TColumnRule Rule = {}; };
     const Case cases[] = {
@@ -234,6 +238,18 @@ TEST(ExactValueRules, SameFieldValueInFull)
          single},
         {"single floats one unit apart", TVariant::Float(1.0000001), TVariant::Float(1.0000002), false, single},
         {"a single NaN", TVariant::Float(nan), TVariant::Float(nan), true, single},
+        {"a date-time rounded to a coarser column", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.124"),
+         true, rounded},
+        {"a date-time rounded into the next second", Stamp("2024-01-01 23:59:59.9996"), Stamp("2024-01-02 00:00:00"),
+         true, rounded},
+        {"a date-time rounded is not cut", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.123"), false,
+         rounded},
+        {"a date-time cut to a coarser column", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.123"), true,
+         cut},
+        {"a date-time before 2000 rounded", Stamp("1999-12-31 23:59:59.1235"), Stamp("1999-12-31 23:59:59.123"), true,
+         rounded},
+        {"date-times a coarser digit apart", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.125"), false,
+         rounded},
         {"a single float field holding text", TVariant::Text("0.1"), TVariant::Text("0.10"), false, single},
     };
     for (const Case& c : cases) {
@@ -496,6 +512,24 @@ const QList<TTableCase>& TableCases()
         {"single float key",
          {"", "k REAL, v INTEGER", "k FLOAT, v INTEGER"},
          {"123456.7, 1"}, {"123456.7, 1"}, {NoDifferences}},
+        // A key pair whose columns keep less on one side compares as that
+        // side keeps it, walked either way: a date-time at the coarser
+        // column's digits, a single float against a double, a varchar
+        // ending in blanks against a char.
+        {"date-time key at fewer digits of a second",
+         {"", "k TIMESTAMP(6), v INTEGER", "k DATETIME(6), v INTEGER"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"}, {NoDifferences},
+         {"", "k TIMESTAMP(3), v INTEGER", "k DATETIME(3), v INTEGER"}},
+        {"single float key against a double key",
+         {"", "k REAL, v INTEGER", "k FLOAT, v INTEGER"},
+         {"0.1, 1", "123456.7, 2"}, {"0.1, 1", "123456.7, 2"}, {NoDifferences},
+         {"", "k DOUBLE PRECISION, v INTEGER", "k DOUBLE, v INTEGER"}},
+        {"varchar key ending in blanks against a char key",
+         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
+         {"'ab ', 1", "'c', 2"}, {"'ab', 1", "'c', 3"},
+         {QStringLiteral("Field : v is different in k = c "), QStringLiteral("Field : v is different in k = c ")},
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
         {"binary collation key",
          {"", "", "k VARCHAR(10) COLLATE utf8mb4_bin, v INTEGER"},
          {"'code', 1", "'Code', 2"}, {"'code', 1"},
@@ -656,6 +690,19 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
          {"'ab', 1", "'b', 2"}, {"'ab', 1", "'b', 3"},
          {QStringLiteral("Field : v is different in k = b "), QStringLiteral("Field : v is different in k = b ")}},
+        // A varchar key ending in blanks finds the char row without them,
+        // and the char key the varchar row, on engines that count blanks.
+        {"varchar key ending in blanks against a char key",
+         {"k VARCHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
+         {"'ab ', 1", "'c', 2"}, {"'ab', 1", "'c', 3"},
+         {QStringLiteral("Field : v is different in k = c "), QStringLiteral("Field : v is different in k = c ")}},
+        // Each column holds the value its type can: PostgreSQL's
+        // timestamp(3) rounds .1236 to .124, and so does the comparison.
+        {"date-times at different digits of a second",
+         {"k INTEGER, v DATETIME", "k INTEGER, v TIMESTAMP(3)", "k INTEGER, v DATETIME(6)"},
+         {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.5'"},
+         {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.6'"},
+         {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")}},
         // A double copied into a single float column holds its nearest
         // single: the same value; one single apart is another.
         {"single float against a double",

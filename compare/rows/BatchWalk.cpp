@@ -164,6 +164,9 @@ struct TBatchPass
     // Which row of a duplicated key each side finds first (RowDif.h).
     const QStringList& WalkedTies;
     const QStringList& SearchedTies;
+    // The forms each side's keys compare in (TRowCompareContext::FRuledKeys1).
+    const QStringList& WalkedRuled;
+    const QStringList& SearchedRuled;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -230,8 +233,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies));
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
+                                                            pass.SearchedRuled));
+            reRead.SetSQLText(
+                walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, pass.WalkedRuled));
             textsSet = true;
         }
         lookup.Close();
@@ -355,9 +360,11 @@ void BatchRows(TRowWalk& walk)
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
                      context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2,
-                     context.FKeyFields1, context.FTieFields1, context.FTieFields2});
+                     context.FKeyFields1, context.FTieFields1, context.FTieFields2, context.FRuledKeys1,
+                     context.FRuledKeys2});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
                      context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1,
-                     context.FKeyFields2, context.FTieFields2, context.FTieFields1});
+                     context.FKeyFields2, context.FTieFields2, context.FTieFields1, context.FRuledKeys2,
+                     context.FRuledKeys1});
 }

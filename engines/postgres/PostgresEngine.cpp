@@ -297,10 +297,15 @@ TFieldDef TPostgresEngine::MapType(const QString& typeName, int typeModifier, bo
         def = {QString(), ftBCD, quint16(typeModifier >= 4 ? ((typeModifier - 4) & 0xFFFF) : 0)};
     else if (typeName == QStringLiteral("date"))
         def = {QString(), ftDate, 0};
-    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz"))
-        def = {QString(), ftTime, 0};
-    else if (typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz"))
-        def = {QString(), ftDateTime, 0};
+    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz")
+             || typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz")) {
+        def = {QString(), typeName.startsWith(QStringLiteral("timestamp")) ? ftDateTime : ftTime, 0};
+        // The modifier of time(n) and timestamp(n) is n itself; without one
+        // the column keeps the microsecond. A value with more digits is
+        // rounded to the column's.
+        def.Fraction = qint8(typeModifier >= 0 && typeModifier <= 6 ? typeModifier : 6);
+        def.RoundsFraction = true;
+    }
     else if (typeName == QStringLiteral("bytea"))
         def = {QString(), ftBlob, 0};
     return def;
@@ -341,6 +346,9 @@ TFieldDef TPostgresEngine::ResultField(const QSqlQuery& query, int column) const
     TFieldDef def = MapType(TypeName(oid), oid == pgNumeric ? -1 : modifier, false);
     if (oid == pgNumeric && field.precision() >= 0)
         def.Size = quint16(field.precision());
+    // Qt's driver does not tell a date-time column's digits of a second.
+    if (def.DataType == ftDateTime || def.DataType == ftTime)
+        def.Fraction = -1;
     def.Name = field.name();
     return def;
 }
