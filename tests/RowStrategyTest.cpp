@@ -299,6 +299,53 @@ TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)
     }));
 }
 
+// Keys whose columns keep less on one side pair as that side keeps them,
+// by every walk that can take them and walked either way: a varchar key
+// ending in blanks with a char key (engines that count a varchar's blanks
+// included: MariaDB's {text} is NO PAD), a single float key with a double
+// one and a date-time key with one of fewer digits of a second (both
+// looked up, as only the database orders them; SQLite keeps neither).
+TEST_P(RowStrategies, KeysWhoseColumnsKeepLessOnOneSide)
+{
+    const QString fixed = GetParam().Two == TDriver::MariaDb
+                              ? QStringLiteral("k CHAR(4) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin, v INTEGER")
+                              : QStringLiteral("k CHAR(4), v INTEGER");
+    Databases(QStringLiteral("t"), QStringLiteral("k {text}, v INTEGER"), {"'ab ', 1", "'b', 2", "'c', 3"}, fixed,
+              {"'ab', 1", "'b', 5", "'d', 3"});
+    EXPECT_EQ(Sorted(Same({QStringLiteral("k<->k")})), Sorted({
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = c  is not in System 2"),
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = d  is not in System 1"),
+    }));
+
+    if (GetParam().One == TDriver::Sqlite || GetParam().Two == TDriver::Sqlite)
+        return;
+    const auto lookedUp = [&](const QStringList& pairs) {
+        const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
+        EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+        return reference;
+    };
+    const bool mariadb = GetParam().One == TDriver::MariaDb;
+    Databases(QStringLiteral("t"), mariadb ? QStringLiteral("k FLOAT, v INTEGER") : QStringLiteral("k REAL, v INTEGER"),
+              {"0.1, 1", "123456.7, 2", "0.5, 3", "2.5, 1"}, QStringLiteral("k DOUBLE PRECISION, v INTEGER"),
+              {"0.1, 1", "123456.7, 2", "0.25, 3", "2.5, 2"});
+    EXPECT_EQ(lookedUp({QStringLiteral("k<->k")}), (QStringList{
+        QStringLiteral("Row : k = 0.5  is not in System 2"),
+        QStringLiteral("Field : v is different in k = 2.5 "),
+        QStringLiteral("Row : k = 0.25  is not in System 1"),
+        QStringLiteral("Field : v is different in k = 2.5 "),
+    }));
+    const QString stamp6 = mariadb ? QStringLiteral("k DATETIME(6), v INTEGER") : QStringLiteral("k TIMESTAMP(6), v INTEGER");
+    const QString stamp3 = mariadb ? QStringLiteral("k DATETIME(3), v INTEGER") : QStringLiteral("k TIMESTAMP(3), v INTEGER");
+    const QStringList rows{"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2", "'2024-01-01 11:00:00', 3"};
+    Databases(QStringLiteral("t"), stamp6, rows, stamp3,
+              {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 4", "'2024-01-01 11:00:00', 3"});
+    const QStringList differs = lookedUp({QStringLiteral("k<->k")});
+    ASSERT_EQ(differs.size(), 2) << differs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(differs[0].startsWith(QStringLiteral("Field : v is different in k = "))) << differs[0].toStdString();
+}
+
 // A key several rows share, in a table without a primary key, compares its
 // first row in the order of the key and then of the other fields in field
 // order, whatever order the rows were written in, by every walk.

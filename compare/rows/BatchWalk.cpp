@@ -327,7 +327,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Pass, i);
         try {
-            HoldKey(holder, pass.Keys, keyFields);
+            HoldKey(holder, pass.Keys, keyFields, walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
                        UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));

@@ -186,7 +186,7 @@ struct TMergeSide
     void Hold(TQuery& holder)
     {
         try {
-            HoldKey(holder, Rows, KeyFields);
+            HoldKey(holder, Rows, KeyFields, Rules);
         } catch (const Exception& error) {
             RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names),
                        UnboundKeyFields(Rows, KeyFields, Names));

@@ -56,7 +56,8 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
         pass.Lookup.ClearSQL();
         QString condition;
         try {
-            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames, pass.SearchedRuled);
+            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames, pass.SearchedRuled,
+                                    walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable,
                        RowKeyText(pass.KeyQuery, pass.KeyFields, pass.WalkedNames),
@@ -125,13 +126,14 @@ void LookUpEachRow(TRowWalk& walk)
 }
 
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames, const QStringList& SearchedRuled)
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules)
 {
     Lookup.Params().Clear();
     for (int i = 0; i < SearchedNames.size(); ++i) {
         TField& key = *KeyQuery.Fields(KeyFields[size_t(i)]);
         Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
-        BindParamValue(Lookup, key.DataType(), key);
+        BindParamValue(Lookup, key.DataType(), key, size_t(i) < Rules.size() && Rules[size_t(i)].Unpadded);
     }
     return KeyCondition(SearchedNames, SearchedRuled);
 }

@@ -86,13 +86,13 @@ void HoldKey(TQuery& holder, TQuery& keys, int count)
     }
 }
 
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions)
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions, const std::vector<TColumnRule>& rules)
 {
     holder.Params().Clear();
     for (int i = 0; i < int(positions.size()); ++i) {
         TField& field = *keys.Fields(positions[size_t(i)]);
         holder.Params().CreateParam(field.DataType(), HolderParamName(i), ptInput);
-        BindParamValue(holder, field.DataType(), field);
+        BindParamValue(holder, field.DataType(), field, size_t(i) < rules.size() && rules[size_t(i)].Unpadded);
     }
 }
 

@@ -52,7 +52,8 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
 // the searched side's key names as SQL text.
 // KeyFields gives where each key stands among the key query's fields.
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames, const QStringList& SearchedRuled);
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules);
 
 // Reads the walked row again through ReRead (on the walked side, its text
 // set) with Found's key values and adds to Results a "Field : " line for each
@@ -98,7 +99,10 @@ QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled);
 // or those at the given positions) to the holder's parameters, as a lookup
 // would bind them.
 void HoldKey(TQuery& holder, TQuery& keys, int count);
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions);
+// Rules, where given, are the key pairs' column rules (TRowCompareContext::
+// FKeyRules), which a lookup binds its keys under.
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions,
+             const std::vector<TColumnRule>& rules = {});
 // The parameter name a key's value takes in the key holder.
 QString HolderParamName(int index);
 
