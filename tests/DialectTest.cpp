@@ -244,8 +244,10 @@ TEST(Dialects, RuledKeys)
     const Case cases[] = {
         {sqlite, def(ftString), unpadded, "rtrim(%1, ' ')"},
         {sqlite, def(ftFixedChar), unpadded, "rtrim(%1, ' ')"},
-        {sqlite, def(ftFloat), single, ""},
-        {sqlite, def(ftDateTime), rounded, ""},
+        {sqlite, def(ftFloat), single, "quorvane_single(%1)"},
+        {sqlite, def(ftDateTime), rounded, "quorvane_fraction(%1, 3, 1)"},
+        {sqlite, def(ftTime), cut, "quorvane_fraction(%1, 3, 0)"},
+        {sqlite, def(ftDateTime), {}, ""},
         {postgres, def(ftString), unpadded, "TRIM(TRAILING ' ' FROM %1)"},
         {postgres, def(ftFixedChar), unpadded, ""},
         {postgres, def(ftString), {}, ""},

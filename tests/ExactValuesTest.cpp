@@ -697,7 +697,16 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"'ab ', 1", "'c', 2"}, {"'ab', 1", "'c', 3"},
          {QStringLiteral("Field : v is different in k = c "), QStringLiteral("Field : v is different in k = c ")}},
         // Each column holds the value its type can: PostgreSQL's
-        // timestamp(3) rounds .1236 to .124, and so does the comparison.
+        // timestamp(3) rounds .1236 to .124, and so does the comparison,
+        // of keys and of values.
+        {"date-time key at fewer digits of a second",
+         {"k DATETIME, v INTEGER", "k TIMESTAMP(3), v INTEGER", "k DATETIME(6), v INTEGER"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"}, {NoDifferences}},
+        {"double key against a single float key",
+         {"k DOUBLE, v INTEGER", "k REAL, v INTEGER", "k DOUBLE, v INTEGER"},
+         {"0.1, 1", "123456.7, 2", "2.5, 3"}, {"0.1, 1", "123456.7, 2", "2.5, 4"},
+         {QStringLiteral("Field : v is different in k = 2.5 "), QStringLiteral("Field : v is different in k = 2.5 ")}},
         {"date-times at different digits of a second",
          {"k INTEGER, v DATETIME", "k INTEGER, v TIMESTAMP(3)", "k INTEGER, v DATETIME(6)"},
          {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.5'"},

@@ -304,7 +304,8 @@ TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)
 // ending in blanks with a char key (engines that count a varchar's blanks
 // included: MariaDB's {text} is NO PAD), a single float key with a double
 // one and a date-time key with one of fewer digits of a second (both
-// looked up, as only the database orders them; SQLite keeps neither).
+// looked up, as only the database orders them; SQLite keeps neither, so
+// its side is the finer one).
 TEST_P(RowStrategies, KeysWhoseColumnsKeepLessOnOneSide)
 {
     const QString fixed = GetParam().Two == TDriver::MariaDb
@@ -319,27 +320,36 @@ TEST_P(RowStrategies, KeysWhoseColumnsKeepLessOnOneSide)
         QStringLiteral("Row : k = d  is not in System 1"),
     }));
 
-    if (GetParam().One == TDriver::Sqlite || GetParam().Two == TDriver::Sqlite)
+    const TDriver one = GetParam().One;
+    const TDriver two = GetParam().Two;
+    if (one == TDriver::Sqlite && two == TDriver::Sqlite)
         return;
     const auto lookedUp = [&](const QStringList& pairs) {
         const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
         EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
         return reference;
     };
-    const bool mariadb = GetParam().One == TDriver::MariaDb;
-    Databases(QStringLiteral("t"), mariadb ? QStringLiteral("k FLOAT, v INTEGER") : QStringLiteral("k REAL, v INTEGER"),
-              {"0.1, 1", "123456.7, 2", "0.5, 3", "2.5, 1"}, QStringLiteral("k DOUBLE PRECISION, v INTEGER"),
-              {"0.1, 1", "123456.7, 2", "0.25, 3", "2.5, 2"});
+    // System 1 keeps less, unless it is SQLite.
+    const bool oneCoarser = one != TDriver::Sqlite;
+    const auto single = [](TDriver engine) {
+        return engine == TDriver::MariaDb ? QStringLiteral("k FLOAT, v INTEGER") : QStringLiteral("k REAL, v INTEGER");
+    };
+    const QString doubleKey = QStringLiteral("k DOUBLE PRECISION, v INTEGER");
+    Databases(QStringLiteral("t"), oneCoarser ? single(one) : doubleKey, {"0.1, 1", "123456.7, 2", "0.5, 3", "2.5, 1"},
+              oneCoarser ? doubleKey : single(two), {"0.1, 1", "123456.7, 2", "0.25, 3", "2.5, 2"});
     EXPECT_EQ(lookedUp({QStringLiteral("k<->k")}), (QStringList{
         QStringLiteral("Row : k = 0.5  is not in System 2"),
         QStringLiteral("Field : v is different in k = 2.5 "),
         QStringLiteral("Row : k = 0.25  is not in System 1"),
         QStringLiteral("Field : v is different in k = 2.5 "),
     }));
-    const QString stamp6 = mariadb ? QStringLiteral("k DATETIME(6), v INTEGER") : QStringLiteral("k TIMESTAMP(6), v INTEGER");
-    const QString stamp3 = mariadb ? QStringLiteral("k DATETIME(3), v INTEGER") : QStringLiteral("k TIMESTAMP(3), v INTEGER");
+    const auto stamp = [](TDriver engine, int digits) {
+        return engine == TDriver::Sqlite    ? QStringLiteral("k DATETIME, v INTEGER")
+               : engine == TDriver::MariaDb ? QStringLiteral("k DATETIME(%1), v INTEGER").arg(digits)
+                                            : QStringLiteral("k TIMESTAMP(%1), v INTEGER").arg(digits);
+    };
     const QStringList rows{"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2", "'2024-01-01 11:00:00', 3"};
-    Databases(QStringLiteral("t"), stamp6, rows, stamp3,
+    Databases(QStringLiteral("t"), stamp(one, oneCoarser ? 3 : 6), rows, stamp(two, oneCoarser ? 6 : 3),
               {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 4", "'2024-01-01 11:00:00', 3"});
     const QStringList differs = lookedUp({QStringLiteral("k<->k")});
     ASSERT_EQ(differs.size(), 2) << differs.join(QLatin1Char('\n')).toStdString();

@@ -18,13 +18,21 @@ QString TSqliteDialect::UnpaddedKey(const QString& field) const
     return QStringLiteral("rtrim(%1, ' ')").arg(field);
 }
 
-// Trailing blanks go from every kind of text alike; SQLite has no single
-// float to round to, and keeps a date-time as the text it was given.
+// Trailing blanks go from every kind of text alike. SQLite has no single
+// float and keeps a date-time as the text it was given: the functions each
+// connection is given (SqliteKeyFunctions) round them.
 QString TSqliteDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
 {
     switch (column.DataType) {
     case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
         return rule.Unpadded ? UnpaddedKey(QStringLiteral("%1")) : QString();
+    case ftFloat:
+        return rule.Single ? QStringLiteral("quorvane_single(%1)") : QString();
+    case ftDate: case ftTime: case ftDateTime:
+        if (rule.Fraction < 0)
+            return QString();
+        return QStringLiteral("quorvane_fraction(%1, ") + QString::number(rule.Fraction)
+               + (rule.RoundsFraction ? QStringLiteral(", 1)") : QStringLiteral(", 0)"));
     default:
         return QString();
     }
