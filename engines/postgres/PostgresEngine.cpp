@@ -203,6 +203,12 @@ bool TPostgresEngine::IsTimeout(const QSqlError& error, const QSqlQuery* /*query
 void TPostgresEngine::BeginReadOnly(QSqlDatabase& db) const
 {
     ExecCatalogStatement(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    // Money is written and read in the server's lc_monetary: under 'C'
+    // its text is "$1,234.56" (digits, a point, commas between thousands)
+    // whatever the database's own setting, which Quorvane reads as the
+    // exact amount and a lookup's key as money again. LOCAL ends with the
+    // snapshot, so the grid still shows money as the database writes it.
+    ExecCatalogStatement(db, QStringLiteral("SET LOCAL lc_monetary TO 'C'"));
 }
 
 // COMMIT ends a failed transaction too (as a rollback).
