@@ -720,6 +720,12 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"k DATETIME, v INTEGER", "k TIMESTAMP(3), v INTEGER", "k DATETIME(6), v INTEGER"},
          {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"},
          {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"}, {NoDifferences}},
+        // MariaDB's DATETIME(3) cuts .1236 to .123, which PostgreSQL's
+        // finer column is cut to as well.
+        {"date-time key cut by the coarser column",
+         {"k DATETIME, v INTEGER", "k TIMESTAMP(6), v INTEGER", "k DATETIME(3), v INTEGER"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.9999', 2"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.9999', 2"}, {NoDifferences}},
         {"double key against a single float key",
          {"k DOUBLE, v INTEGER", "k REAL, v INTEGER", "k DOUBLE, v INTEGER"},
          {"0.1, 1", "123456.7, 2", "2.5, 3"}, {"0.1, 1", "123456.7, 2", "2.5, 4"},
