@@ -213,11 +213,11 @@ TEST(DialectText, BlockLookups)
     // A key pair under a column rule compares its field and its key in
     // one form, in the block lookups as in a lookup of its own.
     EXPECT_EQ(TPostgresDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {QStringLiteral("real")}, 1,
-                                             {}, {QStringLiteral("CAST(%1 AS REAL)")}),
+                                             {}, {}, {QStringLiteral("CAST(%1 AS REAL)")}),
               QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES (1, CAST(:b1_1 AS real))) AS v(p, c1) "
                              "CROSS JOIN LATERAL (SELECT * FROM \"t\" WHERE CAST(\"k\" AS REAL) = CAST(v.c1 AS REAL) "
                              "LIMIT 1) AS l ORDER BY v.p"));
-    EXPECT_EQ(TSqliteDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {}, 1, {},
+    EXPECT_EQ(TSqliteDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {}, 1, {}, {},
                                            {QStringLiteral("rtrim(%1, ' ')")}),
               QStringLiteral("SELECT * FROM (SELECT 1 AS quorvane_position, q.* FROM \"t\" q WHERE rtrim(\"k\", ' ') = "
                              "rtrim(:b1_1, ' ') LIMIT 1) b1 ORDER BY 1"));

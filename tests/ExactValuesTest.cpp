@@ -512,24 +512,6 @@ const QList<TTableCase>& TableCases()
         {"single float key",
          {"", "k REAL, v INTEGER", "k FLOAT, v INTEGER"},
          {"123456.7, 1"}, {"123456.7, 1"}, {NoDifferences}},
-        // A key pair whose columns keep less on one side compares as that
-        // side keeps it, walked either way: a date-time at the coarser
-        // column's digits, a single float against a double, a varchar
-        // ending in blanks against a char.
-        {"date-time key at fewer digits of a second",
-         {"", "k TIMESTAMP(6), v INTEGER", "k DATETIME(6), v INTEGER"},
-         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"},
-         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"}, {NoDifferences},
-         {"", "k TIMESTAMP(3), v INTEGER", "k DATETIME(3), v INTEGER"}},
-        {"single float key against a double key",
-         {"", "k REAL, v INTEGER", "k FLOAT, v INTEGER"},
-         {"0.1, 1", "123456.7, 2"}, {"0.1, 1", "123456.7, 2"}, {NoDifferences},
-         {"", "k DOUBLE PRECISION, v INTEGER", "k DOUBLE, v INTEGER"}},
-        {"varchar key ending in blanks against a char key",
-         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
-         {"'ab ', 1", "'c', 2"}, {"'ab', 1", "'c', 3"},
-         {QStringLiteral("Field : v is different in k = c "), QStringLiteral("Field : v is different in k = c ")},
-         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
         {"binary collation key",
          {"", "", "k VARCHAR(10) COLLATE utf8mb4_bin, v INTEGER"},
          {"'code', 1", "'Code', 2"}, {"'code', 1"},

@@ -87,8 +87,9 @@ protected:
         const QStringList reference = Run(TRowStrategy::PerRow, pairs, table, check2, check1);
         const QStringList referenceProgress = Progress();
         const QStringList referenceSQL = Run(TRowStrategy::PerRow, pairs, table, check2, check1, true);
-        if (reference != QStringList{QStringLiteral("No Differences Found")})
+        if (reference != QStringList{QStringLiteral("No Differences Found")}) {
             EXPECT_EQ(referenceSQL.mid(0, reference.size()), reference);
+        }
         for (const TRowStrategy strategy : {TRowStrategy::Batch, TRowStrategy::Merge}) {
             SCOPED_TRACE(RowStrategyName(strategy).toStdString());
             EXPECT_EQ(Run(strategy, pairs, table, check2, check1), reference);

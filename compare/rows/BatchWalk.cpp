@@ -233,10 +233,11 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
+            const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
             lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
-                                                            pass.SearchedRuled));
-            reRead.SetSQLText(
-                walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, pass.WalkedRuled));
+                                                      condition, pass.SearchedRuled));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies,
+                                                    condition, pass.WalkedRuled));
             textsSet = true;
         }
         lookup.Close();
@@ -278,8 +279,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             if (pass.Reports)
                 openReRead();
         }
-        if (pass.Reports && pairs.empty())
+        if (pass.Reports && pairs.empty()) {
             pairs = PairFields(lookup, 1, reRead, 1);
+            KeepComparedPairs(walk.Context, 3 - pass.Pass, pairs, lookup, 1, reRead);
+        }
         for (int j = 1; j <= rows; ++j) {
             const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
             const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;

@@ -117,7 +117,7 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValu
             return;
         }
     }
-    if (((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType
+    if ((((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType)
          || compare == TKeyCompare::Weights) && raw.Kind == TRawValue::Utf8) {
         value.Null = false;
         qsizetype size = raw.Text.size();

@@ -27,7 +27,8 @@ struct TPass
     // compare in (TRowCompareContext::FRuledKeys1).
     QStringList SearchedNames;
     const QStringList& SearchedRuled;
-    // " order by ..." after the condition: the first row a key finds.
+    // " and (<row condition>)" and " order by ..." after the key's
+    // condition: the rows compared, and the first row a key finds.
     QString LookupEnd;
     bool Reports;
     // Also the System the pass walks.
@@ -51,6 +52,11 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
     const int count = pass.KeyQuery.RecordCount();
     QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
     QStringList differing;
+    // Which pairs of fields are compared, where the run's filters say.
+    const TComparedPair compares = [&walk, &pass](const QString& found, const QString& walked) {
+        return ComparesPair(walk.Context, 3 - pass.Tag, found, walked);
+    };
+    const TComparedPair* filtered = walk.Context.FCompared.Filters ? &compares : nullptr;
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
@@ -78,7 +84,8 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
                 ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
                 CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr,
-                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable});
+                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable},
+                                filtered);
         }
         if (script) {
             // The key query brings the walked row in full.
@@ -99,7 +106,8 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
                      KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2, context.FRuledKeys2),
                      context.FRuledKeys2,
-                     TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2), context.FCheckInSystem2, 1,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2),
+                     context.FCheckInSystem2, 1,
                      context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
 }
 
@@ -111,7 +119,8 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
                      KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1, context.FRuledKeys1),
                      context.FRuledKeys1,
-                     TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1), context.FCheckInSystem1, 2,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1),
+                     context.FCheckInSystem1, 2,
                      context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
 }
 
@@ -153,7 +162,7 @@ TField* FieldOfName(TQuery& Query, const QString& Name)
 }
 
 void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing, const TPassPlaces& Places)
+                     QStringList* Differing, const TPassPlaces& Places, const TComparedPair* Compares)
 {
     ReRead.Close();
     ReRead.Params().AssignValues(Found.Params());
@@ -168,7 +177,7 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         if (!found)
             continue;
         TField* walked = FieldOfName(ReRead, found->FieldName());
-        if (!walked)
+        if (!walked || (Compares && !(*Compares)(found->FieldName(), walked->FieldName())))
             continue;
         bool same;
         try {

@@ -12,7 +12,7 @@ class TMysqlDialect final : public TDialect
 public:
     QString Quote(const QString& name) const override;
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {},
+                        int count, const QStringList& order = {}, const QString& filter = {},
                         const QStringList& ruled = {}) const override;
     QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
     // Without an offset, which the server's date-times do not take, and

@@ -39,7 +39,8 @@ QString TSqliteDialect::RuledKey(const TFieldDef& column, const TColumnRule& rul
 }
 
 QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                    int count, const QStringList& order, const QStringList& ruled) const
+                                    int count, const QStringList& order, const QString& filter,
+                                    const QStringList& ruled) const
 {
     QStringList terms, params;
     for (int i = 0; i < fields.size(); ++i) {
@@ -56,6 +57,8 @@ QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& 
         for (int i = 0; i < terms.size(); ++i)
             condition += (i > 0 ? QStringLiteral(" AND ") : QString()) + terms[i] + QStringLiteral(" = ")
                          + params[i].arg(QStringLiteral(":b%1_%2").arg(j).arg(i + 1));
+        if (!filter.isEmpty())
+            condition += QStringLiteral(" AND ") + filter;
         blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
                       .arg(j).arg(tableSQL, condition, LookupOrder(order));
     }
