@@ -434,6 +434,20 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
     const QStringList pass{QStringLiteral("Field : r is different in id = 3 ")};
     EXPECT_EQ(Same({QStringLiteral("id<->id")}), pass + pass);
 
+    // A date-time against one whose column keeps fewer digits of a second
+    // compares at those digits, as that column rounds (PostgreSQL) or cuts
+    // (MariaDB) them; SQLite keeps its text as given.
+    const auto stamp = [](TDriver engine, int digits) {
+        return engine == TDriver::Sqlite    ? QStringLiteral("id INTEGER, s DATETIME")
+               : engine == TDriver::MariaDb ? QStringLiteral("id INTEGER, s DATETIME(%1)").arg(digits)
+                                            : QStringLiteral("id INTEGER, s TIMESTAMP(%1)").arg(digits);
+    };
+    Databases(QStringLiteral("t"), stamp(GetParam().One, 6),
+              {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.5'"}, stamp(GetParam().Two, 3),
+              {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.6'"});
+    const QStringList moment{QStringLiteral("Field : s is different in id = 2 ")};
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), moment + moment);
+
     // Only SQLite keeps text that is no date in a date field: every way
     // compares it as that text.
     if (GetParam().One != TDriver::Sqlite || GetParam().Two != TDriver::Sqlite)

@@ -352,9 +352,19 @@ TFieldDef TPostgresEngine::ResultField(const QSqlQuery& query, int column) const
     TFieldDef def = MapType(TypeName(oid), oid == pgNumeric ? -1 : modifier, false);
     if (oid == pgNumeric && field.precision() >= 0)
         def.Size = quint16(field.precision());
-    // Qt's driver does not tell a date-time column's digits of a second.
-    if (def.DataType == ftDateTime || def.DataType == ftTime)
-        def.Fraction = -1;
+    // Qt's driver does not tell a date-time column's digits of a second;
+    // its result, where it hands it over, does (the column's modifier).
+    if (def.DataType == ftDateTime || def.DataType == ftTime) {
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        const PGresult* result = handle.isValid() && (qstrcmp(handle.typeName(), "PGresult*") == 0
+                                                      || qstrcmp(handle.typeName(), "pg_result*") == 0)
+                                     ? *static_cast<PGresult* const*>(handle.constData())
+                                     : nullptr;
+        if (result && column < PQnfields(result))
+            def.Fraction = MapType(TypeName(oid), PQfmod(result, column), false).Fraction;
+        else
+            def.Fraction = -1;
+    }
     def.Name = field.name();
     return def;
 }
