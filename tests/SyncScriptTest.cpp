@@ -303,6 +303,12 @@ TEST_P(SyncScript, HardValuesConverge)
          {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'ab';",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
+        // A varchar key ending in blanks is the char key without them: the
+        // varchar target finds it without its blanks too.
+        {"a varchar key ending in blanks against a char one",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1", "'cd', 2"}, {"'ab ', 5", "'x', 1"}, " = 'ab';",
+         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"}},
         {"a char key on both sides",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'x';"},
