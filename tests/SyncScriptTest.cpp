@@ -303,6 +303,12 @@ TEST_P(SyncScript, HardValuesConverge)
          {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'ab';",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
+        // A varchar key ending in blanks is the char key without them: the
+        // varchar target finds it without its blanks too.
+        {"a varchar key ending in blanks against a char one",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1", "'cd', 2"}, {"'ab ', 5", "'x', 1"}, " = 'ab';",
+         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"}},
         {"a char key on both sides",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'x';"},
@@ -313,6 +319,10 @@ TEST_P(SyncScript, HardValuesConverge)
          {"1.05, 1", "1000000000000000.01, 2"}, {"1.05, 3", "92233720368547758.07, 4"},
          "WHERE \"k\" = CAST(92233720368547758.07 AS money);"},
         {"numeric NaN", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'NaN'", "2, 'NaN'"}, {"1, 0"}, "'NaN'"},
+        {"numeric infinities", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'Infinity'", "2, '-Infinity'"}, {"1, 0"},
+         "'-Infinity'"},
+        {"numeric infinity key", {"", "k NUMERIC, v INTEGER", ""}, {"'Infinity', 1"}, {"'Infinity', 2", "'-Infinity', 3"},
+         "WHERE \"k\" = '-Infinity';"},
         {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
          {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
         // Values that are no value of their column's type go back as the
@@ -327,6 +337,8 @@ TEST_P(SyncScript, HardValuesConverge)
         {"MariaDB zero dates and long times", {"", "", "k INTEGER, v DATETIME(6), w TIME, d DATE"},
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL"},
          {"1, '2024-01-01 00:00:00', '00:00:00', '2024-01-01'"}, "'-838:59:59'"},
+        {"MariaDB dates of year 0", {"", "", "k INTEGER, d DATE, t DATETIME"},
+         {"1, '0000-01-01', '0000-01-01 10:00:00'", "2, '0000-12-31', NULL"}, {"1, '0001-01-01', NULL"}, "'0000-12-31'"},
     };
     int number = 0;
     for (const auto& c : cases) {

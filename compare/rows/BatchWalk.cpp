@@ -185,6 +185,9 @@ struct TBatchPass
     // Which row of a duplicated key each side finds first (RowDif.h).
     const QStringList& WalkedTies;
     const QStringList& SearchedTies;
+    // The forms each side's keys compare in (TRowCompareContext::FRuledKeys1).
+    const QStringList& WalkedRuled;
+    const QStringList& SearchedRuled;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -252,9 +255,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         if (!textsSet) {
             const int size = qMin(block, count);
             const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
-            lookup.SetSQLText(
-                searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies, condition));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, condition));
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
+                                                      condition, pass.SearchedRuled));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies,
+                                                    condition, pass.WalkedRuled));
             textsSet = true;
         }
         lookup.Close();
@@ -351,7 +355,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Pass, i);
         try {
-            HoldKey(holder, pass.Keys, keyFields);
+            HoldKey(holder, pass.Keys, keyFields, walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
                        UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
@@ -384,9 +388,11 @@ void BatchRows(TRowWalk& walk)
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
                      context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2,
-                     context.FKeyFields1, context.FTieFields1, context.FTieFields2});
+                     context.FKeyFields1, context.FTieFields1, context.FTieFields2, context.FRuledKeys1,
+                     context.FRuledKeys2});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
                      context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1,
-                     context.FKeyFields2, context.FTieFields2, context.FTieFields1});
+                     context.FKeyFields2, context.FTieFields2, context.FTieFields1, context.FRuledKeys2,
+                     context.FRuledKeys1});
 }

@@ -167,6 +167,9 @@ struct TMergeSide
     const std::vector<int>& KeyFields;
     const std::vector<int>& CompareFields;
     const std::vector<TKeyOrdering>& Orderings;
+    // What each key pair's columns keep: a pair with a fixed-length side
+    // pairs its texts without trailing blanks, as its lookups do.
+    const std::vector<TColumnRule>& Rules;
     int Tag;
     // The side's table and key names, as a failure on a row names them.
     const QString& Database;
@@ -188,6 +191,9 @@ struct TMergeSide
         try {
             for (; i < KeyFields.size(); ++i) {
                 ReadKeyValue(*Rows.Fields(CompareFields[i]), Orderings[i].Compare, Key[i], KeyRaw);
+                if (Rules[i].Unpadded && Orderings[i].Compare == TKeyCompare::Bytes && !Key[i].Null)
+                    while (Key[i].Bytes.endsWith(' '))
+                        Key[i].Bytes.chop(1);
                 if (Orderings[i].ClientKeys && !Key[i].Null)
                     Orderings[i].ClientKeys->MakeSortKey(Key[i].Bytes);
             }
@@ -199,7 +205,7 @@ struct TMergeSide
     void Hold(TQuery& holder)
     {
         try {
-            HoldKey(holder, Rows, KeyFields);
+            HoldKey(holder, Rows, KeyFields, Rules);
         } catch (const Exception& error) {
             RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names),
                        UnboundKeyFields(Rows, KeyFields, Names));
@@ -227,9 +233,9 @@ void MergeRows(TRowWalk& walk)
     // As the strategy found them: the key queries may hold their
     // connections while they are read.
     const std::vector<TKeyOrdering>& compares = context.FKeyOrderings;
-    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, context.FCompareFields1, compares, 1,
+    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, context.FCompareFields1, compares, context.FKeyRules, 1,
                      context.FDatabase1, context.FTableName1, walk.Names1, TKey(keyCount), TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, context.FCompareFields2, compares, 2,
+    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, context.FCompareFields2, compares, context.FKeyRules, 2,
                      context.FDatabase2, context.FTableName2, walk.Names2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;

@@ -23,8 +23,10 @@ struct TPass
     const QStringList& WalkedNames;
     // "Select * from <searched table> where ".
     QString LookupStart;
-    // The searched side's key names as SQL text.
+    // The searched side's key names as SQL text, and the forms its keys
+    // compare in (TRowCompareContext::FRuledKeys1).
     QStringList SearchedNames;
+    const QStringList& SearchedRuled;
     // " and (<row condition>)" and " order by ..." after the key's
     // condition: the rows compared, and the first row a key finds.
     QString LookupEnd;
@@ -59,7 +61,8 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
         pass.Lookup.ClearSQL();
         QString condition;
         try {
-            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames);
+            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames, pass.SearchedRuled,
+                                    walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable,
                        RowKeyText(pass.KeyQuery, pass.KeyFields, pass.WalkedNames),
@@ -100,7 +103,8 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                     KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2),
+                     KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2, context.FRuledKeys2),
+                     context.FRuledKeys2,
                      AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2),
                      context.FCheckInSystem2, 1,
                      context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
@@ -112,7 +116,8 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                     KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1),
+                     KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1, context.FRuledKeys1),
+                     context.FRuledKeys1,
                      AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1),
                      context.FCheckInSystem1, 2,
                      context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
@@ -129,15 +134,16 @@ void LookUpEachRow(TRowWalk& walk)
 }
 
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames)
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules)
 {
     Lookup.Params().Clear();
     for (int i = 0; i < SearchedNames.size(); ++i) {
         TField& key = *KeyQuery.Fields(KeyFields[size_t(i)]);
         Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
-        BindParamValue(Lookup, key.DataType(), key);
+        BindParamValue(Lookup, key.DataType(), key, size_t(i) < Rules.size() && Rules[size_t(i)].Unpadded);
     }
-    return KeyCondition(SearchedNames);
+    return KeyCondition(SearchedNames, SearchedRuled);
 }
 
 TField* FieldOfName(TQuery& Query, const QString& Name)

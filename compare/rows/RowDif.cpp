@@ -14,12 +14,13 @@ const QString PairSeparator = QStringLiteral("<->");
 
 // Points a re-read query at the walked side's table under its own key names.
 void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& tableSQL, const TTable& table,
-                   const QStringList& names, const QStringList& tieFields, const QString& rowCondition)
+                   const QStringList& names, const QStringList& ruled, const QStringList& tieFields,
+                   const QString& rowCondition)
 {
     reRead.Close();
     reRead.SetDatabaseName(databaseName);
     reRead.SetSQLText(QStringLiteral("Select * from ") + tableSQL + QStringLiteral(" where ")
-                      + KeyCondition(KeyTerms(databaseName, table, names)) + AndRowCondition(rowCondition)
+                      + KeyCondition(KeyTerms(databaseName, table, names, ruled), ruled) + AndRowCondition(rowCondition)
                       + TieOrder(databaseName, tieFields));
 }
 
@@ -299,9 +300,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     // Set once for the run: each found row is read again by the same text
     // with new values.
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, *Context.FTable1, Names1,
-                  Context.FTieFields1, Context.FFilters.Where);
+                  Context.FRuledKeys1, Context.FTieFields1, Context.FFilters.Where);
     PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, *Context.FTable2, Names2,
-                  Context.FTieFields2, Context.FFilters.Where);
+                  Context.FRuledKeys2, Context.FTieFields2, Context.FFilters.Where);
 
     if (Context.FGenerateSQL) {
         if (Context.FTable1->FieldDefs().isEmpty() || Context.FTable2->FieldDefs().isEmpty()) {

@@ -15,6 +15,7 @@
 #include "compare/rows/RowFilters.h"
 #include "grid/Table.h"
 #include "values/KeyOrder.h"
+#include "values/ValueRules.h"
 
 enum class TRowStrategy;
 
@@ -102,6 +103,12 @@ struct TRowCompareContext
     // holds its table's primary key, so no two rows share it.
     QStringList FTieFields1;
     QStringList FTieFields2;
+    // For each key pair, what its two columns keep (values/ValueRules), and
+    // the form each side's lookups compare the key in under it (empty: as
+    // it stands; TDialect::RuledKey).
+    std::vector<TColumnRule> FKeyRules;
+    QStringList FRuledKeys1;
+    QStringList FRuledKeys2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

@@ -13,11 +13,16 @@ QStringList QuotedNames(const QString& databaseName, const QStringList& names)
     return quoted;
 }
 
-QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names)
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names,
+                     const QStringList& ruled)
 {
     QStringList terms = QuotedNames(databaseName, names);
     const TDialect& dialect = Session.Dialect(databaseName);
     for (int i = 0; i < names.size(); ++i) {
+        if (i < ruled.size() && !ruled[i].isEmpty()) {
+            terms[i] = QString(ruled[i]).arg(terms[i]);
+            continue;
+        }
         // The field of exactly that name, else the first of another letter
         // case, as the key pairing reads it.
         const TFieldDef* found = nullptr;
@@ -53,13 +58,15 @@ QString KeyParamName(int index)
     return index < names.size() ? names[index] : QStringLiteral("k%1").arg(index + 1);
 }
 
-QString KeyCondition(const QStringList& quotedNames)
+QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled)
 {
     QString condition;
     for (int i = 0; i < quotedNames.size(); ++i) {
         if (i > 0)
             condition += QStringLiteral(" and ");
-        condition += quotedNames[i] + QStringLiteral(" = :") + KeyParamName(i);
+        const QString param = QLatin1Char(':') + KeyParamName(i);
+        condition += quotedNames[i] + QStringLiteral(" = ")
+                     + (i < ruled.size() && !ruled[i].isEmpty() ? QString(ruled[i]).arg(param) : param);
     }
     return condition;
 }
@@ -79,13 +86,13 @@ void HoldKey(TQuery& holder, TQuery& keys, int count)
     }
 }
 
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions)
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions, const std::vector<TColumnRule>& rules)
 {
     holder.Params().Clear();
     for (int i = 0; i < int(positions.size()); ++i) {
         TField& field = *keys.Fields(positions[size_t(i)]);
         holder.Params().CreateParam(field.DataType(), HolderParamName(i), ptInput);
-        BindParamValue(holder, field.DataType(), field);
+        BindParamValue(holder, field.DataType(), field, size_t(i) < rules.size() && rules[size_t(i)].Unpadded);
     }
 }
 

@@ -73,7 +73,8 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
 // the searched side's key names as SQL text.
 // KeyFields gives where each key stands among the key query's fields.
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames);
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules);
 
 // Reads the walked row again through ReRead (on the walked side, its text
 // set) with Found's key values and reports for the pass each field of Found
@@ -103,22 +104,29 @@ TField* FieldOfName(TQuery& Query, const QString& Name);
 // The names as SQL text for a database.
 QStringList QuotedNames(const QString& databaseName, const QStringList& names);
 // The key names as SQL text for a lookup or a re-read on a table of a
-// database: a fixed-length one as the dialect compares it with a key bound
-// without its padding (TDialect::UnpaddedKey).
-QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names);
+// database: in the form ruled gives where it gives one (the context's
+// FRuledKeys: the key pair's column rule), else a fixed-length one as the
+// dialect compares it with a key bound without its padding
+// (TDialect::UnpaddedKey).
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names,
+                     const QStringList& ruled);
 // " order by f1, f2" over a table's tie fields (RowDif.h) as SQL text, or
 // nothing for none: the first row a lookup or a re-read finds.
 QString TieOrder(const QString& databaseName, const QStringList& fields);
 // The parameter standing for the key at position index (from 0).
 QString KeyParamName(int index);
-// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
-QString KeyCondition(const QStringList& quotedNames);
+// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text, each
+// parameter in the form ruled gives, where it gives one.
+QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled);
 
 // Binds the key fields of the current row (the first count fields of keys,
 // or those at the given positions) to the holder's parameters, as a lookup
 // would bind them.
 void HoldKey(TQuery& holder, TQuery& keys, int count);
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions);
+// Rules, where given, are the key pairs' column rules (TRowCompareContext::
+// FKeyRules), which a lookup binds its keys under.
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions,
+             const std::vector<TColumnRule>& rules = {});
 // The parameter name a key's value takes in the key holder.
 QString HolderParamName(int index);
 
@@ -176,7 +184,7 @@ bool QuotesParam(const QString& message, TQuery& holder, int position);
 // The column rule of two fields compared with each other.
 inline TColumnRule ColumnRuleOf(const TField& field1, const TField& field2)
 {
-    return ColumnRuleOf(field1.DataType(), field1.Single(), field2.DataType(), field2.Single());
+    return ColumnRuleOf(field1.Def(), field2.Def());
 }
 
 // Two NULLs are the same whatever the types of their fields: a NULL large
