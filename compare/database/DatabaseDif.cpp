@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -283,7 +284,7 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
         if (error.Kind() == TErrorKind::Cancelled || CancelPending())
             throw;
         result.Error = error.Message();
-        const QString line = QStringLiteral("Error : ") + error.Message();
+        const QString line = DatabaseErrorLine(error.Message());
         result.Lines << line;
         result.Records << PairRecord(result, QStringLiteral("error"), error.Message(), line);
     }
@@ -386,6 +387,18 @@ void CompareDatabases(TDatabaseCompareContext& context)
             pair.Table2 = tables2[names.Partners1[size_t(i)]];
             context.FPairs << pair;
         }
+
+    // A pair given for a table the run does not compare would be passed
+    // over in silence, and its table compared by keys the user did not mean.
+    for (const auto& [table, pair] : options.TableKeyPairs) {
+        const bool compared = std::any_of(context.FPairs.cbegin(), context.FPairs.cend(), [&](const TTablePairResult& result) {
+            return result.Table1.compare(table, Qt::CaseInsensitive) == 0;
+        });
+        if (!compared)
+            throw Exception(QStringLiteral("The key pair '%1:%2' names table '%1', which is not among the tables of "
+                                           "database '%3' compared with database '%4'")
+                                .arg(table, pair, context.FDatabase1, context.FDatabase2));
+    }
 
     TRunState state;
     state.Pairs.resize(size_t(context.FPairs.size()));

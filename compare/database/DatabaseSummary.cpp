@@ -71,6 +71,14 @@ QString SecondsText(qint64 ms)
 
 } // namespace
 
+QString DatabaseErrorLine(const QString& message)
+{
+    QStringList parts = message.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (QString& part : parts)
+        part = part.simplified();
+    return QStringLiteral("Error : ") + parts.join(QLatin1Char(' '));
+}
+
 QStringList DatabaseSummaryLines(const TDatabaseCompareContext& context)
 {
     QStringList lines{QStringLiteral("Summary :")};
@@ -102,7 +110,7 @@ QStringList DatabaseResultLines(const TDatabaseCompareContext& context)
             lines << QStringLiteral("Table : ") + PairName(pair) << pair.Lines;
     QStringList procs = context.FProcLines;
     if (!context.FProcError.isEmpty())
-        procs << QStringLiteral("Error : ") + context.FProcError;
+        procs << DatabaseErrorLine(context.FProcError);
     if (!procs.isEmpty())
         lines << QStringLiteral("Stored Procedures :") << procs;
     if (lines.isEmpty())
@@ -171,7 +179,7 @@ QList<TResultRecord> DatabaseRecords(const TDatabaseCompareContext& context)
         record.Kind = QStringLiteral("error");
         record.ObjectKind = QStringLiteral("procedure");
         record.Detail = context.FProcError;
-        record.Line = QStringLiteral("Error : ") + context.FProcError;
+        record.Line = DatabaseErrorLine(context.FProcError);
         records << record;
     }
     return records;

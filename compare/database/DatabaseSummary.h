@@ -25,3 +25,7 @@ QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context);
 // Every record of the run in the lines' order: tables, each pair's, the
 // procedures'; each pair's records name its tables.
 QList<TResultRecord> DatabaseRecords(const TDatabaseCompareContext& context);
+
+// A failure as one result line, "Error : " and the message: a server's
+// message may run over several lines.
+QString DatabaseErrorLine(const QString& message);
