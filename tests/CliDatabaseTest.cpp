@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <csignal>
 
 namespace {
 
@@ -285,5 +286,38 @@ TEST_P(CliDatabaseAlike, NothingDifferentExitsWithZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CliDatabaseAlike, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+
+// Ctrl-C while two jobs walk their tables stops every one of them: the
+// run ends as a cancelled comparison, nothing on standard output, the
+// progress line wiped.
+TEST(CliDatabaseInterrupt, CtrlCStopsEveryJob)
+{
+    for (const TDriver driver : {TDriver::Sqlite, TDriver::Postgres}) {
+        SCOPED_TRACE(DriverText(driver).toStdString());
+        REQUIRE_DRIVER(driver);
+        TTempConfig config;
+        for (const char* side : {"Live", "Dev"}) {
+            const QString value = QString::fromLatin1(side).toLower();
+            AddDatabase(config, driver, QString::fromLatin1(side),
+                        NumberedRows(QStringLiteral("a"), 5, value) + NumberedRows(QStringLiteral("b"), 5, value, false));
+        }
+        bool interrupted = false;
+        const TCliRun run = RunCli(
+            {QStringLiteral("database"), QStringLiteral("Live"), QStringLiteral("Dev"), QStringLiteral("--jobs"),
+             QStringLiteral("2"), QStringLiteral("--config"), config.Folder()},
+            TCliOptions().Terminal(TTerminal::Error).WhileRunning([&](qint64 pid, const QByteArray& terminal, int) {
+                // A pair is under way once the line names a table.
+                if (!interrupted && terminal.contains(" rows | ")) {
+                    interrupted = true;
+                    ::kill(pid_t(pid), SIGINT);
+                }
+            }));
+        ASSERT_TRUE(interrupted) << "the comparison ended before Ctrl-C";
+        ASSERT_TRUE(run.Finished);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, QByteArray());
+        EXPECT_TRUE(run.Terminal.endsWith("\r\x1b[KThe comparison was cancelled\r\n")) << run.Terminal.right(200).constData();
+    }
+}
 
 } // namespace
