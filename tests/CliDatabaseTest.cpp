@@ -306,8 +306,8 @@ TEST(CliDatabaseInterrupt, CtrlCStopsEveryJob)
             {QStringLiteral("database"), QStringLiteral("Live"), QStringLiteral("Dev"), QStringLiteral("--jobs"),
              QStringLiteral("2"), QStringLiteral("--config"), config.Folder()},
             TCliOptions().Terminal(TTerminal::Error).WhileRunning([&](qint64 pid, const QByteArray& terminal, int) {
-                // A pair is under way once the line names a table.
-                if (!interrupted && terminal.contains(" rows | ")) {
+                // A pair is under way once the line names its table.
+                if (!interrupted && (terminal.contains(" | a ") || terminal.contains(" | b "))) {
                     interrupted = true;
                     ::kill(pid_t(pid), SIGINT);
                 }

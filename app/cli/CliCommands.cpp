@@ -177,7 +177,7 @@ int RunCliCommand(const TCliCommand& command)
         const QString database1 = databases.Connect(a[0]);
         const QString database2 = databases.Connect(a[1]);
         const TInterruptStops interrupts;
-        return RunDatabaseCommand(command, database1, database2);
+        return RunDatabaseCommand(command, host, database1, database2);
     }
     }
 

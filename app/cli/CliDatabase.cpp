@@ -1,71 +1,24 @@
 #include "app/cli/CliDatabase.h"
 
+#include "app/cli/CliHost.h"
 #include "app/cli/CliOutput.h"
 #include "base/Exception.h"
-#include "compare/ComparisonHost.h"
 #include "compare/ResultsFile.h"
 #include "compare/database/DatabaseDif.h"
 #include "compare/database/DatabaseSummary.h"
 
 #include <QJsonDocument>
-#include <cstdio>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace {
 
-// The run's progress as one line on standard error, redrawn in place and
-// wiped when the run ends.
-class TProgressLine
+QByteArray JsonLines(const TDatabaseCompareContext& context)
 {
-public:
-    ~TProgressLine()
-    {
-        if (FShown)
-            Write(QStringLiteral("\r\x1b[K"));
-    }
-
-    void Draw(const TDatabaseProgress& progress)
-    {
-        QString line = QStringLiteral("%1 of %2 tables done, %3 rows")
-                           .arg(progress.TablesDone)
-                           .arg(progress.Tables)
-                           .arg(progress.Rows);
-        if (!progress.Table.isEmpty()) {
-            line += QStringLiteral(" | ") + progress.Table;
-            if (progress.SecondsLeft >= 0)
-                line += QStringLiteral(": about %1 s left").arg(progress.SecondsLeft);
-        }
-        winsize size{};
-        const int width = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col - 1 : 79;
-        Write(QStringLiteral("\r") + line.left(width) + QStringLiteral("\x1b[K"));
-        FShown = true;
-    }
-
-private:
-    static void Write(const QString& text)
-    {
-        std::fputs(text.toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
-    }
-    bool FShown = false;
-};
-
-// Keeps what the comparison shows: its lines and records.
-class TKeepingHost : public TComparisonHost
-{
-public:
-    void ShowResults(const QStringList& lines) override { Lines = lines; }
-    void KeepRecords(const QList<TResultRecord>& records) override { Records = records; }
-    std::unique_ptr<TProgress> CreateProgress() override
-    {
-        throw Exception(QStringLiteral("The database comparison shows no progress window of its own"), TErrorKind::Misuse);
-    }
-    bool ChooseKeyPairs(const QStringList&, const QStringList&, QStringList&) override { return false; }
-
-    QStringList Lines;
-    QList<TResultRecord> Records;
-};
+    QByteArray bytes;
+    for (const TResultRecord& record : DatabaseRecords(context))
+        bytes += QJsonDocument(ResultRecordJson(record)).toJson(QJsonDocument::Compact) + '\n';
+    bytes += QJsonDocument(DatabaseSummaryJson(context)).toJson(QJsonDocument::Compact) + '\n';
+    return bytes;
+}
 
 } // namespace
 
@@ -88,20 +41,7 @@ void CheckDatabaseOptions(const TCliCommand& command)
                                        "schema and rows"));
 }
 
-namespace {
-
-QByteArray JsonLines(const TDatabaseCompareContext& context, const QList<TResultRecord>& records)
-{
-    QByteArray bytes;
-    for (const TResultRecord& record : records)
-        bytes += QJsonDocument(ResultRecordJson(record)).toJson(QJsonDocument::Compact) + '\n';
-    bytes += QJsonDocument(DatabaseSummaryJson(context)).toJson(QJsonDocument::Compact) + '\n';
-    return bytes;
-}
-
-} // namespace
-
-int RunDatabaseCommand(const TCliCommand& command, const QString& database1, const QString& database2)
+int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString& database1, const QString& database2)
 {
     TDatabaseCompareContext context;
     context.FDatabase1 = database1;
@@ -116,26 +56,18 @@ int RunDatabaseCommand(const TCliCommand& command, const QString& database1, con
     // Each further thread logs in as this one did, the password it was
     // given or asked for included.
     options.Logins = CurrentSessionLogins();
-    std::optional<TProgressLine> progressLine;
-    if (isatty(STDERR_FILENO)) {
-        progressLine.emplace();
-        options.Progress = [&progressLine](const TDatabaseProgress& progress) { progressLine->Draw(progress); };
-    }
-
-    TKeepingHost host;
-    {
-        const TComparisonHostScope installed(host);
-        CompareDatabases(context);
-    }
-    progressLine.reset();
+    CompareDatabases(context);
+    if (!host.Results())
+        throw Exception(QStringLiteral("The comparison ended without results"));
+    const QStringList& lines = *host.Results();
 
     if (!command.OutputFile.isEmpty())
-        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(host.Lines));
+        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(lines));
     if (command.Format == TCliFormat::Json) {
-        WriteStandardOutput(JsonLines(context, host.Records));
+        WriteStandardOutput(JsonLines(context));
     } else {
         QByteArray bytes;
-        for (const QString& line : std::as_const(host.Lines))
+        for (const QString& line : lines)
             bytes += line.toLocal8Bit() + '\n';
         WriteStandardOutput(bytes);
     }

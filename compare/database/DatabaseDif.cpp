@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -146,6 +147,21 @@ private:
     const std::function<void()>& FTick;
     QStringList FLines;
     QList<TResultRecord> FRecords;
+};
+
+// How far a run has come.
+struct TDatabaseProgress
+{
+    int Tables = 0;
+    int TablesDone = 0;
+    // The pair begun last among those under way; -1 for none.
+    int Pair = -1;
+    // Rows walked so far, both sides of every pair.
+    qint64 Rows = 0;
+    // How far that pair has come, and the time it has left, estimated once
+    // it has run a second (-1 before).
+    int Percent = 0;
+    int SecondsLeft = -1;
 };
 
 bool MatchesAny(const QString& name, const QList<QRegularExpression>& globs)
@@ -311,6 +327,8 @@ void ComparePairs(TDatabaseCompareContext& context, TRunState& state, std::atomi
             state.Pairs[size_t(pair)].Done = true;
         }
         state.Changed.notify_all();
+        if (tick && state.Caller == std::this_thread::get_id())
+            tick();
     }
 }
 
@@ -320,7 +338,6 @@ TDatabaseProgress ProgressOf(TRunState& state)
     TDatabaseProgress progress;
     progress.Tables = int(state.Pairs.size());
     const TRunState::TPairState* latest = nullptr;
-    int latestIndex = -1;
     for (size_t i = 0; i < state.Pairs.size(); ++i) {
         const TRunState::TPairState& pair = state.Pairs[i];
         progress.Rows += pair.Rows;
@@ -328,17 +345,100 @@ TDatabaseProgress ProgressOf(TRunState& state)
             ++progress.TablesDone;
         else if (pair.Started && (!latest || pair.Order > latest->Order)) {
             latest = &pair;
-            latestIndex = int(i);
+            progress.Pair = int(i);
         }
     }
-    if (latest) {
-        progress.Table = QString::number(latestIndex);
+    if (latest && latest->RowsTotal > 0) {
+        progress.Percent = int(latest->Rows * 100 / latest->RowsTotal);
         const qint64 elapsed = latest->Clock.elapsed();
-        if (elapsed >= 1000 && latest->Rows > 0 && latest->RowsTotal > 0)
+        if (elapsed >= 1000 && latest->Rows > 0)
             progress.SecondsLeft =
                 int(double(elapsed) * double(latest->RowsTotal - latest->Rows) / double(latest->Rows) / 1000.0 + 0.5);
     }
     return progress;
+}
+
+// The run's progress window: the pairs done and the rows so far above, the
+// pair under way below.
+void ShowProgress(TProgress& window, const TDatabaseCompareContext& context, const TDatabaseProgress& progress)
+{
+    window.SetLabelCaption(1, QStringLiteral("%1 of %2 tables done, %3 rows")
+                                  .arg(progress.TablesDone)
+                                  .arg(progress.Tables)
+                                  .arg(progress.Rows));
+    window.SetBarRange(1, 0, progress.Tables, progress.TablesDone);
+    if (progress.Pair >= 0) {
+        QString caption = context.FPairs[progress.Pair].Table1;
+        if (progress.SecondsLeft >= 0)
+            caption += QStringLiteral(": about %1 s left").arg(progress.SecondsLeft);
+        window.SetLabelCaption(2, caption);
+    }
+    window.SetBarPosition(1, progress.TablesDone);
+    window.SetBarPosition(2, progress.Percent);
+}
+
+// Compares every pair: on this thread with one job, else on that many
+// threads, each on connections of its own. Raises what ended the run (a
+// worker that could not connect, a cancel) once every thread is done.
+void ComparePairsOn(TDatabaseCompareContext& context, TRunState& state, const std::function<void()>& tick)
+{
+    const TDatabaseCompareOptions& options = context.FOptions;
+    std::atomic<int> next = 0;
+    const int jobs = qBound(1, options.Jobs, qMax(1, int(context.FPairs.size())));
+    if (jobs == 1 || !options.Logins) {
+        ComparePairs(context, state, next, tick);
+        if (state.Stop)
+            RaiseCancelled();
+        return;
+    }
+    const QStringList databases{context.FDatabase1, context.FDatabase2};
+    std::vector<std::thread> workers;
+    std::atomic<int> finished = 0;
+    for (int i = 0; i < jobs; ++i)
+        workers.emplace_back([&] {
+            // The stop the starting thread was asked for, seen between
+            // steps and while a server is waited on.
+            const TCancelScope watch([&state] { return state.Stop.load(); });
+            try {
+                const TSessionReplica replica(*options.Logins, databases);
+                ComparePairs(context, state, next, tick);
+            } catch (const Exception& error) {
+                const std::lock_guard lock(state.Lock);
+                if (!state.Failure)
+                    state.Failure = error;
+                state.Stop = true;
+            }
+            ++finished;
+            state.Changed.notify_all();
+        });
+    // A cancel the window raises, or any failure here, waits for the
+    // workers to stop before it goes on.
+    std::exception_ptr raised;
+    while (finished < jobs) {
+        {
+            std::unique_lock lock(state.Lock);
+            state.Changed.wait_for(lock, std::chrono::milliseconds(TickMs));
+        }
+        if (!raised) {
+            try {
+                tick();
+            } catch (...) {
+                raised = std::current_exception();
+                state.Stop = true;
+            }
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (raised)
+        std::rethrow_exception(raised);
+    if (state.Failure) {
+        if (state.Failure->Kind() == TErrorKind::Cancelled)
+            RaiseCancelled();
+        throw *state.Failure;
+    }
+    if (state.Stop)
+        RaiseCancelled();
 }
 
 } // namespace
@@ -402,67 +502,23 @@ void CompareDatabases(TDatabaseCompareContext& context)
 
     TRunState state;
     state.Pairs.resize(size_t(context.FPairs.size()));
-    QElapsedTimer sinceTick;
-    const std::function<void()> tick = [&] {
-        if (sinceTick.isValid() && sinceTick.elapsed() < TickMs)
-            return;
-        sinceTick.start();
-        if (CancelRequested())
-            state.Stop = true;
-        if (options.Progress) {
-            TDatabaseProgress progress = ProgressOf(state);
-            if (!progress.Table.isEmpty())
-                progress.Table = context.FPairs[progress.Table.toInt()].Table1;
-            options.Progress(progress);
-        }
-    };
-
-    std::atomic<int> next = 0;
-    const int jobs = qBound(1, options.Jobs, qMax(1, int(context.FPairs.size())));
-    if (jobs == 1 || !options.Logins) {
-        try {
-            ComparePairs(context, state, next, tick);
-        } catch (const Exception&) {
-            CheckCancelled();
-            throw;
-        }
-    } else {
-        const QStringList databases{context.FDatabase1, context.FDatabase2};
-        std::vector<std::thread> workers;
-        std::atomic<int> finished = 0;
-        for (int i = 0; i < jobs; ++i)
-            workers.emplace_back([&] {
-                // The stop the starting thread was asked for, seen between
-                // steps and while a server is waited on.
-                const TCancelScope watch([&state] { return state.Stop.load(); });
-                try {
-                    const TSessionReplica replica(*options.Logins, databases);
-                    ComparePairs(context, state, next, tick);
-                } catch (const Exception& error) {
-                    const std::lock_guard lock(state.Lock);
-                    if (!state.Failure)
-                        state.Failure = error;
-                    state.Stop = true;
-                }
-                ++finished;
-                state.Changed.notify_all();
-            });
-        while (finished < jobs) {
-            {
-                std::unique_lock lock(state.Lock);
-                state.Changed.wait_for(lock, std::chrono::milliseconds(TickMs));
-            }
-            tick();
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        if (state.Failure) {
-            if (state.Failure->Kind() == TErrorKind::Cancelled)
-                RaiseCancelled();
-            throw *state.Failure;
-        }
-        if (state.Stop)
-            RaiseCancelled();
+    {
+        const std::unique_ptr<TProgress> window = ComparisonHost().CreateProgress();
+        window->SetLabelCaption(2, context.FDatabase1 + QStringLiteral(" / ") + context.FDatabase2);
+        window->SetBarRange(2, 0, 100, 0);
+        ShowProgress(*window, context, ProgressOf(state));
+        window->Show();
+        QElapsedTimer sinceTick;
+        // On the thread that started the run only: the window is its own.
+        const std::function<void()> tick = [&] {
+            if (sinceTick.isValid() && sinceTick.elapsed() < TickMs)
+                return;
+            sinceTick.start();
+            if (CancelRequested())
+                state.Stop = true;
+            ShowProgress(*window, context, ProgressOf(state));
+        };
+        ComparePairsOn(context, state, tick);
     }
 
     // The procedures, through a host that keeps their lines.

@@ -20,22 +20,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
-
-// How far a run has come, told on the thread that started it.
-struct TDatabaseProgress
-{
-    int Tables = 0;       // table pairs to compare
-    int TablesDone = 0;
-    // The pair begun last among those under way (System 1's name).
-    QString Table;
-    // Rows walked so far, both sides of every pair.
-    qint64 Rows = 0;
-    // The time that pair has left, estimated once it has run a second;
-    // -1 before.
-    int SecondsLeft = -1;
-};
 
 struct TDatabaseCompareOptions
 {
@@ -54,8 +39,6 @@ struct TDatabaseCompareOptions
     // two databases anew with Logins, which must then be given.
     int Jobs = 1;
     std::optional<TSessionLogins> Logins;
-    // Told about ten times a second while the pairs are compared.
-    std::function<void(const TDatabaseProgress&)> Progress;
 };
 
 // What one table pair came to.
@@ -102,7 +85,9 @@ struct TDatabaseCompareContext
     qint64 FElapsedMs = 0;
 };
 
-// Compares the two databases of the context with its options and hands
+// Compares the two databases of the context with its options under one
+// progress window of the host (bar 1 the table pairs done, bar 2 the pair
+// under way, with the time it has left once it has run a second) and hands
 // the lines (DatabaseResultLines) and the records to the host. Raises when
 // a database cannot be listed or connected, or when the run is cancelled;
 // a failing table pair or procedure listing is kept in the context.
