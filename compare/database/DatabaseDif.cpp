@@ -62,31 +62,13 @@ void CompareDatabases(TDatabaseCompareContext& context)
     const QStringList tables1 = PickedTables(all1, options);
     const QStringList tables2 = PickedTables(all2, options);
 
-    context.FTableLines = CompareTableNames(tables1, tables2, options.CheckInSystem2, options.CheckInSystem1);
+    context.FTableRecords.clear();
+    context.FTableLines = CompareTableNames(tables1, tables2, options.CheckInSystem2, options.CheckInSystem1,
+                                            WantRecords() ? &context.FTableRecords : nullptr);
     const TNamePairs names = PairNames(tables1, tables2, CompareIgnoringCase);
     context.FPairs.clear();
-    context.FTableRecords.clear();
-    context.FTablesOnOneSide = 0;
-    const auto onOneSide = [&](const QStringList& tables, const std::vector<int>& partners, int missingFrom, bool checked) {
-        for (qsizetype i = 0; i < tables.size(); ++i) {
-            if (partners[size_t(i)] >= 0)
-                continue;
-            ++context.FTablesOnOneSide;
-            if (!checked)
-                continue;
-            TResultRecord record;
-            record.Comparison = QStringLiteral("tables");
-            record.Kind = QStringLiteral("missing");
-            record.System = missingFrom;
-            (missingFrom == 2 ? record.Table1 : record.Table2) = tables[i];
-            record.ObjectKind = QStringLiteral("table");
-            record.Object = tables[i];
-            record.Line = QStringLiteral("System %1 Missing : %2").arg(missingFrom).arg(tables[i]);
-            context.FTableRecords << record;
-        }
-    };
-    onOneSide(tables1, names.Partners1, 2, options.CheckInSystem2);
-    onOneSide(tables2, names.Partners2, 1, options.CheckInSystem1);
+    context.FTablesOnOneSide = int(std::count(names.Partners1.cbegin(), names.Partners1.cend(), -1)
+                                   + std::count(names.Partners2.cbegin(), names.Partners2.cend(), -1));
     for (qsizetype i = 0; i < tables1.size(); ++i)
         if (names.Partners1[size_t(i)] >= 0) {
             TTablePairResult pair;

@@ -49,6 +49,8 @@ struct TRunState
     // connect, a cancelled comparison), raised once every thread is done.
     std::optional<Exception> Failure;
     std::thread::id Caller = std::this_thread::get_id();
+    // Whether the host of the whole run takes records.
+    bool WantRecords = false;
     // The pairs' results, each written by the thread that compares it.
     TTablePairResult* Results = nullptr;
 };
@@ -110,7 +112,13 @@ private:
 class TPairHost : public TComparisonHost
 {
 public:
-    TPairHost(TRunState& state, int pair, const std::function<void()>& tick) : FState(state), FPair(pair), FTick(tick) {}
+    // wantsRecords: whether the host of the whole run takes records, so
+    // that the comparisons build them only then.
+    TPairHost(TRunState& state, int pair, const std::function<void()>& tick, bool wantsRecords)
+        : FState(state), FPair(pair), FTick(tick), FWantsRecords(wantsRecords)
+    {
+    }
+    bool WantsRecords() const override { return FWantsRecords; }
 
     void ShowResults(const QStringList& lines) override { FLines = lines; }
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
@@ -143,6 +151,7 @@ private:
     TRunState& FState;
     int FPair;
     const std::function<void()>& FTick;
+    bool FWantsRecords;
     QStringList FLines;
     QList<TResultRecord> FRecords;
 };
@@ -219,7 +228,7 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
     const QString& db1 = context.FDatabase1;
     const QString& db2 = context.FDatabase2;
     const TDatabaseCompareOptions& options = context.FOptions;
-    TPairHost host(state, pair, tick);
+    TPairHost host(state, pair, tick, state.WantRecords);
     const TComparisonHostScope installed(host);
     QStringList lines;
     QList<TResultRecord> records;
@@ -419,6 +428,7 @@ void CompareTablePairs(TDatabaseCompareContext& context)
     TRunState state;
     state.Pairs.resize(size_t(context.FPairs.size()));
     state.Results = context.FPairs.data();
+    state.WantRecords = WantRecords();
     const std::unique_ptr<TProgress> window = ComparisonHost().CreateProgress();
     window->SetLabelCaption(2, context.FDatabase1 + QStringLiteral(" / ") + context.FDatabase2);
     window->SetBarRange(2, 0, 100, 0);
@@ -441,7 +451,7 @@ void RunKeepingLines(const std::function<void()>& run, QStringList& lines, QList
 {
     TRunState state;
     const std::function<void()> noTick;
-    TPairHost host(state, -1, noTick);
+    TPairHost host(state, -1, noTick, WantRecords());
     const TComparisonHostScope installed(host);
     host.Run(run, lines, records);
 }
