@@ -144,19 +144,38 @@ TEST_P(CliDatabase, JsonHoldsTheRecordsOfTheTextLinesAndASummary)
         objects << document.object();
     }
     ASSERT_FALSE(objects.isEmpty());
-    // Each record's line stands in the text output, in the same order.
-    const QStringList lines = LinesWithoutTime(text.Out);
-    qsizetype at = 0;
+    // One record a line of the text's sections, in the same order, each
+    // pair's naming its tables.
+    QStringList sectionLines;
+    for (const QString& line : LinesWithoutTime(text.Out)) {
+        if (line == QLatin1String("Summary :"))
+            break;
+        if (line != QLatin1String("Tables :") && !line.startsWith(QLatin1String("Table : "))
+            && line != QLatin1String("Stored Procedures :"))
+            sectionLines << line;
+    }
+    QStringList recordLines;
     for (qsizetype i = 0; i + 1 < objects.size(); ++i) {
-        const QString line = objects[i].value(QStringLiteral("line")).toString();
-        const qsizetype found = lines.indexOf(line, at);
-        EXPECT_GE(found, 0) << "not in the text in order: " << line.toStdString();
-        at = found < 0 ? at : found + 1;
+        recordLines << objects[i].value(QStringLiteral("line")).toString();
         if (objects[i].value(QStringLiteral("comparison")) != QStringLiteral("tables")) {
-            EXPECT_FALSE(objects[i].value(QStringLiteral("table1")).toString().isEmpty()) << line.toStdString();
-            EXPECT_FALSE(objects[i].value(QStringLiteral("table2")).toString().isEmpty()) << line.toStdString();
+            EXPECT_FALSE(objects[i].value(QStringLiteral("table1")).toString().isEmpty()) << recordLines.last().toStdString();
+            EXPECT_FALSE(objects[i].value(QStringLiteral("table2")).toString().isEmpty()) << recordLines.last().toStdString();
         }
     }
+    EXPECT_EQ(recordLines, sectionLines);
+    // A row's key and a differing field's values as their exact text.
+    const auto record = [&](const QString& line) {
+        for (const QJsonObject& object : objects)
+            if (object.value(QStringLiteral("line")).toString() == line)
+                return object;
+        return QJsonObject();
+    };
+    const QJsonObject missing = record(QStringLiteral("Row : id = 4  is not in System 2"));
+    EXPECT_EQ(missing.value(QStringLiteral("table1")).toString(), QStringLiteral("items"));
+    EXPECT_EQ(missing.value(QStringLiteral("key")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("4"));
+    const QJsonObject different = record(QStringLiteral("Field : qty is different in id = 2 "));
+    EXPECT_EQ(different.value(QStringLiteral("value1")).toString(), QStringLiteral("20"));
+    EXPECT_EQ(different.value(QStringLiteral("value2")).toString(), QStringLiteral("25"));
     const auto kinds = [&](const QString& kind) {
         return std::count_if(objects.cbegin(), objects.cend(),
                              [&](const QJsonObject& o) { return o.value(QStringLiteral("kind")).toString() == kind; });
@@ -173,6 +192,7 @@ TEST_P(CliDatabase, JsonHoldsTheRecordsOfTheTextLinesAndASummary)
     EXPECT_EQ(totals.value(QStringLiteral("missing_from_system1")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("rows_differing")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("failed")), QJsonValue(1));
+    EXPECT_EQ(summary.value(QStringLiteral("exit_status")), QJsonValue(2));
     const QJsonArray pairs = summary.value(QStringLiteral("pairs")).toArray();
     ASSERT_EQ(pairs.size(), 5);
     const QJsonObject items = pairs[2].toObject();
