@@ -251,6 +251,37 @@ TEST_P(CliDatabase, TablesExcludeAndKeyPickWhatIsCompared)
         << keyed.Out.toStdString();
 }
 
+// The row filters reach every pair's row comparison, its counts included.
+TEST_P(CliDatabase, RowFiltersReachEveryPair)
+{
+    const struct
+    {
+        QStringList Options;
+        QString Items;  // the summary's line for items
+    } cases[] = {
+        {{QStringLiteral("--where"), QStringLiteral("id <> 2")},
+         QStringLiteral("items : 3 rows in System 1, 3 in System 2; 1 not in System 2, 1 not in System 1, 0 differing; "
+                        "fields same; schema differs")},
+        {{QStringLiteral("--ignore-columns"), QStringLiteral("qty")},
+         QStringLiteral("items : 4 rows in System 1, 4 in System 2; 1 not in System 2, 1 not in System 1, 0 differing; "
+                        "fields same; schema differs")},
+        {{QStringLiteral("--columns"), QStringLiteral("qty")},
+         QStringLiteral("items : 4 rows in System 1, 4 in System 2; 1 not in System 2, 1 not in System 1, 1 differing; "
+                        "fields same; schema differs")},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = Cli(c.Options + QStringList{QStringLiteral("--tables"), QStringLiteral("items")});
+        const std::string name = c.Options.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.Status, 1) << name << "\n" << run.Out.toStdString() << run.Err.toStdString();
+        EXPECT_TRUE(LinesWithoutTime(run.Out).contains(c.Items)) << name << "\n" << run.Out.toStdString();
+    }
+    // A condition that cannot stand as one is refused before any pair.
+    const TCliRun bad = Cli({QStringLiteral("--where"), QStringLiteral("id > (1")});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Out, QByteArray());
+    EXPECT_FALSE(bad.Err.isEmpty());
+}
+
 TEST_P(CliDatabase, ErrorsBeforeTheRunPrintNothing)
 {
     const struct
@@ -261,8 +292,8 @@ TEST_P(CliDatabase, ErrorsBeforeTheRunPrintNothing)
         {{QStringLiteral("--key"), QStringLiteral("nosuch:a<->a")},
          QStringLiteral("The key pair 'nosuch:a<->a' names table 'nosuch', which is not among the tables of database "
                         "'Live' compared with database 'Dev'\n")},
-        {{QStringLiteral("--where"), QStringLiteral("id > 1")},
-         QStringLiteral("--where does not go with database in this version: compare one table pair with rows\n")},
+        {{QStringLiteral("--checksum")},
+         QStringLiteral("--checksum does not go with database in this version: compare one table pair with rows\n")},
     };
     for (const auto& c : cases) {
         const TCliRun run = Cli(c.Options);

@@ -262,7 +262,10 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
             return;
         }
         host.FRowsPhase = true;
-        host.Run([&] { CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, false); },
+        host.Run([&] {
+            CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, false,
+                        options.RowFilters);
+        },
                  lines, records);
         const TResultCounts counts = CountResultLines(lines);
         result.RowsCompared = true;
