@@ -345,19 +345,22 @@ TDatabaseProgress ProgressOf(TRunState& state)
 // pair under way below.
 void ShowProgress(TProgress& window, const TDatabaseCompareContext& context, const TDatabaseProgress& progress)
 {
-    window.SetLabelCaption(1, QStringLiteral("%1 of %2 tables done, %3 rows")
-                                  .arg(progress.TablesDone)
-                                  .arg(progress.Tables)
-                                  .arg(progress.Rows));
-    window.SetBarRange(1, 0, progress.Tables, progress.TablesDone);
     if (progress.Pair >= 0) {
         QString caption = context.FPairs[progress.Pair].Table1;
         if (progress.SecondsLeft >= 0)
             caption += QStringLiteral(": about %1 s left").arg(progress.SecondsLeft);
         window.SetLabelCaption(2, caption);
     }
+    // Ranges rather than positions: a window redraws for a range at once,
+    // where it may leave a position for later.
+    window.SetBarRange(2, 0, 100, progress.Percent);
+    window.SetBarRange(1, 0, progress.Tables, progress.TablesDone);
+    window.SetLabelCaption(1, QStringLiteral("%1 of %2 tables done, %3 rows")
+                                  .arg(progress.TablesDone)
+                                  .arg(progress.Tables)
+                                  .arg(progress.Rows));
+    // Where a run that was asked to stop stops.
     window.SetBarPosition(1, progress.TablesDone);
-    window.SetBarPosition(2, progress.Percent);
 }
 
 // Compares every pair: on this thread with one job, else on that many
@@ -434,7 +437,6 @@ void CompareTablePairs(TDatabaseCompareContext& context)
     state.WantRecords = WantRecords();
     const std::unique_ptr<TProgress> window = ComparisonHost().CreateProgress();
     window->SetLabelCaption(2, context.FDatabase1 + QStringLiteral(" / ") + context.FDatabase2);
-    window->SetBarRange(2, 0, 100, 0);
     ShowProgress(*window, context, ProgressOf(state));
     window->Show();
     QElapsedTimer sinceTick;
