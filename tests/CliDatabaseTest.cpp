@@ -213,6 +213,25 @@ TEST_P(CliDatabase, AnyNumberOfJobsGivesTheSameReport)
     EXPECT_EQ(LinesWithoutTime(one.Out), LinesWithoutTime(three.Out));
 }
 
+// On a terminal, standard error shows the run's progress, wiped at the
+// end; standard output is as without it.
+TEST_P(CliDatabase, ProgressLineOnATerminal)
+{
+    const TCliRun pipe = Cli(BrokenKey);
+    TCliRun terminal = RunCli(QStringList{QStringLiteral("database"), QStringLiteral("Live"), QStringLiteral("Dev"),
+                                          QStringLiteral("--config"), FConfig.Folder()} + BrokenKey,
+                              TCliOptions().Terminal(TTerminal::Error));
+    EXPECT_EQ(terminal.Status, 2);
+    EXPECT_EQ(LinesWithoutTime(terminal.Out), LinesWithoutTime(pipe.Out));
+    EXPECT_TRUE(terminal.Terminal.contains("0 of 5 tables done, 0 rows")) << terminal.Terminal.constData();
+    // The pair under way, by System 1's name (the line is drawn ten times a
+    // second at most, so a short run shows few of its pairs).
+    EXPECT_TRUE(QString::fromLatin1(terminal.Terminal)
+                    .contains(QRegularExpression(QStringLiteral(" \\| (amounts|broken|items|nokey|same)[ :]"))))
+        << terminal.Terminal.constData();
+    EXPECT_TRUE(terminal.Terminal.endsWith("\r\x1b[K")) << terminal.Terminal.constData();
+}
+
 // The summary's table lines a filtered run reports, and its status.
 TEST_P(CliDatabase, TablesExcludeAndKeyPickWhatIsCompared)
 {
@@ -369,6 +388,49 @@ TEST(CliDatabaseInterrupt, CtrlCStopsEveryJob)
         EXPECT_EQ(run.Out, QByteArray());
         EXPECT_TRUE(run.Terminal.endsWith("\r\x1b[KThe comparison was cancelled\r\n")) << run.Terminal.right(200).constData();
     }
+}
+
+// Behind a login: the password asked for on the terminal, once a database,
+// serves every job's connections too.
+TEST(CliDatabaseLogin, EveryJobLogsInAsTheFirstConnectionDid)
+{
+    REQUIRE_POSTGRES();
+    const QString password = QStringLiteral("open sesame");
+    TPgServer::Instance().Exec(QStringLiteral("postgres"), {QStringLiteral(
+        "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'quorvane_login') THEN "
+        "CREATE ROLE quorvane_login LOGIN PASSWORD 'open sesame'; END IF; END $$")});
+    TTempConfig config;
+    for (const char* side : {"Live", "Dev"}) {
+        const QString value = QString::fromLatin1(side).toLower();
+        config.AddPostgres(QString::fromLatin1(side),
+                           {QStringLiteral("CREATE TABLE a (id integer PRIMARY KEY, v varchar(5))"),
+                            QStringLiteral("INSERT INTO a VALUES (1, '%1')").arg(value),
+                            QStringLiteral("CREATE TABLE b (id integer PRIMARY KEY)"),
+                            QStringLiteral("CREATE TABLE c (id integer PRIMARY KEY)"),
+                            QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO quorvane_login")},
+                           {QStringLiteral("; no user name here")});
+    }
+    int asked = 0;
+    const TCliRun run = RunCli(
+        {QStringLiteral("database"), QStringLiteral("Live"), QStringLiteral("Dev"), QStringLiteral("--jobs"),
+         QStringLiteral("3"), QStringLiteral("--user"), QStringLiteral("quorvane_login"), QStringLiteral("--config"),
+         config.Folder()},
+        TCliOptions().Terminal(TTerminal::InputAndError).WhileRunning([&](qint64, const QByteArray& terminal, int master) {
+            if (terminal.count("Password of quorvane_login for ") <= asked)
+                return;
+            ++asked;
+            const QByteArray answer = password.toUtf8() + "\n";
+            EXPECT_EQ(::write(master, answer.constData(), size_t(answer.size())), answer.size());
+        }));
+    EXPECT_EQ(asked, 2) << run.Terminal.constData();
+    EXPECT_EQ(run.Status, 1) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("Field : v is different in id = 1 \n")) << run.Out.toStdString();
+    EXPECT_TRUE(LinesWithoutTime(run.Out).contains(QStringLiteral(
+        "Total : 3 table pairs, 0 tables on one side only; 1 row in System 1, 1 in System 2; 0 not in System 2, 0 "
+        "not in System 1, 1 differing; fields differ in 0, schema in 0; rows not compared in 0; 0 failed")))
+        << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains(password.toUtf8()));
+    EXPECT_FALSE(run.Terminal.contains(password.toUtf8()));
 }
 
 } // namespace
