@@ -17,11 +17,11 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
-
 
 // How often the thread that started the run tells its progress and asks
 // whether to stop.
