@@ -6,12 +6,15 @@
 #include "compare/rows/RowWalk.h"
 #include "values/KeyOrder.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
 
-TRowStrategy ForcedStrategy = TRowStrategy::Automatic;
-TRowStrategy LastStrategy = TRowStrategy::Automatic;
+// Set by tests and benchmarks on one thread, read by every thread that
+// compares rows.
+std::atomic<TRowStrategy> ForcedStrategy = TRowStrategy::Automatic;
+std::atomic<TRowStrategy> LastStrategy = TRowStrategy::Automatic;
 
 // The definition of a table's field by its name, as the key pairing saw
 // it; an unknown one where the table has none.
