@@ -29,12 +29,15 @@ public:
 
 const QStringList Family = {QStringLiteral("child"), QStringLiteral("grandchild"), QStringLiteral("parent")};
 
-// Three tables whose names sort otherwise than their keys order them; each
-// side's rows as "table: values" pairs.
-QStringList FamilyDatabase(const QStringList& extra, const QList<QPair<QString, QString>>& rows)
+// Three tables whose names sort otherwise than their keys order them, then
+// the extra statements and the rows, each a table and its values; the
+// parent's name may have a default.
+QStringList FamilyDatabase(const QStringList& extra, const QList<QPair<QString, QString>>& rows,
+                           const QString& nameDefault = QString())
 {
     QStringList statements{
-        QStringLiteral("CREATE TABLE parent (id integer PRIMARY KEY, name varchar(20))"),
+        QStringLiteral("CREATE TABLE parent (id integer PRIMARY KEY, name varchar(20)%1)")
+            .arg(nameDefault.isEmpty() ? QString() : QStringLiteral(" DEFAULT ") + nameDefault),
         QStringLiteral("CREATE TABLE child (id integer PRIMARY KEY, parent_id integer, name varchar(20), "
                        "FOREIGN KEY (parent_id) REFERENCES parent (id))"),
         QStringLiteral("CREATE TABLE grandchild (id integer PRIMARY KEY, child_id integer, name varchar(20), "
@@ -259,10 +262,13 @@ TEST_P(DatabaseScript, CycleIsWrittenInNameOrderWithItsKeysDeferred)
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseScript, testing::ValuesIn(DriversExcept({TDriver::Odbc})), DriverName);
 
-// The round trip on the engines whose DDL is transactional: schema changes
-// (an index, a column's default) and rows in one script, each direction
-// applied by the engine's client, after which both the schema and the rows
-// of every table pair compare equal.
+// The round trip: schema changes (an index on each side, a column's
+// default, which SQLite changes by rebuilding a referenced table) and rows
+// in one script, each direction applied by the engine's client, after
+// which both the schema and the rows of every table pair compare equal.
+// Where the DDL is transactional, all of it is one transaction; MariaDB's
+// script says that its schema statements commit as they run, and its rows
+// take a transaction of their own.
 class DatabaseRoundTrip : public DatabaseScript
 {
 };
@@ -279,17 +285,28 @@ TEST_P(DatabaseRoundTrip, AppliedScriptLeavesNoDifference)
         SCOPED_TRACE(direction.Name);
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
-        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1));
+        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1,
+                                QStringLiteral("'none'")));
         Add(two, FamilyDatabase({QStringLiteral("CREATE INDEX ix_grandchild_name ON grandchild (name)")}, FamilyRows2));
         ASSERT_NE(Schema(one, two), QStringList{NoDifferences});
 
+        const QString target = direction.Target == 2 ? two : one;
         const QStringList script = Script(one, two, direction.Target, Family, true);
-        ASSERT_FALSE(script.isEmpty());
-        // The schema first, in the one transaction.
-        EXPECT_EQ(script.count(QStringLiteral("BEGIN;")), 1);
-        EXPECT_LT(script.indexOf(QStringLiteral("BEGIN;")), LineOf(script, QStringLiteral("CREATE INDEX")));
-        EXPECT_LT(LineOf(script, QStringLiteral("CREATE INDEX")), LineOf(script, QStringLiteral("DELETE FROM")));
-        EXPECT_EQ(script.last(), QStringLiteral("COMMIT;"));
+        ASSERT_GT(script.size(), 2);
+        const QString begin = Session.Dialect(target).BeginScript() + QLatin1Char(';');
+        const qsizetype schemaLine = LineOf(script, QStringLiteral("CREATE INDEX"));
+        const qsizetype rowsLine = LineOf(script, QStringLiteral("DELETE FROM"));
+        EXPECT_EQ(script.count(begin), 1) << script.join(QLatin1Char('\n'));
+        EXPECT_LT(schemaLine, rowsLine);
+        if (GetParam() == TDriver::MariaDb) {
+            EXPECT_EQ(script[1], DdlCommitsNote());
+            EXPECT_LT(schemaLine, script.indexOf(begin));
+            EXPECT_LT(script.indexOf(begin), rowsLine);
+        } else {
+            EXPECT_LT(script.indexOf(begin), schemaLine);
+        }
+        EXPECT_EQ(script.last(), GetParam() == TDriver::Sqlite ? QStringLiteral("PRAGMA foreign_keys = ON;")
+                                                               : QStringLiteral("COMMIT;"));
 
         Apply(direction.Target == 2 ? two : one, script);
         EXPECT_EQ(Schema(one, two), QStringList{NoDifferences});
@@ -298,6 +315,6 @@ TEST_P(DatabaseRoundTrip, AppliedScriptLeavesNoDifference)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRoundTrip, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
+INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRoundTrip, testing::ValuesIn(DriversExcept({TDriver::Odbc})), DriverName);
 
 } // namespace
