@@ -12,11 +12,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace {
 // Rows a cursor hands over per round trip: few enough to keep memory small,
 // enough that the round trips do not count.
 constexpr int CursorBatch = 2000;
-int CursorCounter = 0;
+// Shared by the threads that read on connections of their own.
+std::atomic<int> CursorCounter = 0;
 }
 
 TQuery::TQuery() = default;

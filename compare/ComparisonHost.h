@@ -51,6 +51,20 @@ public:
 TComparisonHost& ComparisonHost();
 void SetComparisonHost(TComparisonHost* host);
 
+// Installs a host for this thread while it lives, the one before it again
+// afterwards.
+class TComparisonHostScope
+{
+public:
+    explicit TComparisonHostScope(TComparisonHost& host);
+    ~TComparisonHostScope();
+    TComparisonHostScope(const TComparisonHostScope&) = delete;
+    TComparisonHostScope& operator=(const TComparisonHostScope&) = delete;
+
+private:
+    TComparisonHost* FOuter;
+};
+
 // The comparisons' way to their host.
 void ShowResults(const QStringList& lines);
 // The records first, then the lines, as a comparison that keeps records

@@ -1,10 +1,12 @@
 #include "app/cli/CliCommands.h"
 
+#include "app/cli/CliDatabase.h"
 #include "app/cli/CliDatabases.h"
 #include "app/cli/CliHost.h"
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
+#include "compare/KeyPairs.h"
 #include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
 #include "compare/rows/RowDif.h"
@@ -20,14 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The host is the comparisons' for exactly the length of one command.
-class TInstalledHost
-{
-public:
-    explicit TInstalledHost(TComparisonHost& host) { SetComparisonHost(&host); }
-    ~TInstalledHost() { SetComparisonHost(nullptr); }
-};
 
 volatile std::sig_atomic_t Interrupted = 0;
 
@@ -85,26 +79,11 @@ QStringList TableNames(TCliDatabases& databases, const QString& line)
 QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, const QString& database2,
                             const QString& table2)
 {
-    const QStringList keys1 = Session.PrimaryKeyFields(database1, table1);
-    const QStringList keys2 = Session.PrimaryKeyFields(database2, table2);
-    const auto noKey = [](const QString& table, const QString& database) {
-        return Exception(QStringLiteral("Table '%1' of database '%2' has no primary key: give --key NAME1<->NAME2 "
-                                        "to pair its key fields").arg(table, database));
-    };
-    if (keys1.isEmpty())
-        throw noKey(table1, database1);
-    if (keys2.isEmpty())
-        throw noKey(table2, database2);
-    if (keys1.size() != keys2.size())
-        throw Exception(QStringLiteral("The primary keys of table '%1' of database '%2' (%3) and table '%4' of "
-                                       "database '%5' (%6) differ in length: give --key NAME1<->NAME2 to pair "
-                                       "key fields")
-                            .arg(table1, database1, keys1.join(QStringLiteral(", ")), table2, database2,
-                                 keys2.join(QStringLiteral(", "))));
-    QStringList pairs;
-    for (qsizetype i = 0; i < keys1.size(); ++i)
-        pairs << keys1[i] + QStringLiteral("<->") + keys2[i];
-    return pairs;
+    const TPrimaryKeyPairing pairing =
+        PairPrimaryKeys(database1, table1, database2, table2, QStringLiteral("--key NAME1<->NAME2"));
+    if (!pairing.Problem.isEmpty())
+        throw Exception(pairing.Problem);
+    return pairing.Pairs;
 }
 
 // The scripts as a file for the database's own client: UTF-8, a line feed
@@ -133,7 +112,8 @@ int RunCliCommand(const TCliCommand& command)
     TCliDatabases databases(command.UserName, password,
                             isatty(STDIN_FILENO) ? TAskPassword(AskPasswordOnTerminal) : TAskPassword());
     TCliHost host(command.KeyPairs, isatty(STDERR_FILENO));
-    const TInstalledHost installed(host);
+    // The host is the comparisons' for exactly the length of one command.
+    const TComparisonHostScope installed(host);
     const QStringList& a = command.Arguments;
 
     switch (command.Verb) {
@@ -192,8 +172,13 @@ int RunCliCommand(const TCliCommand& command)
         CheckCancelled();
         break;
     }
-    case TCliVerb::Database:
-        throw Exception(QStringLiteral("The database command is not built yet"));
+    case TCliVerb::Database: {
+        CheckDatabaseOptions(command);
+        const QString database1 = databases.Connect(a[0]);
+        const QString database2 = databases.Connect(a[1]);
+        const TInterruptStops interrupts;
+        return RunDatabaseCommand(command, host, database1, database2);
+    }
     }
 
     if (!host.Results())

@@ -12,7 +12,8 @@ namespace {
 // neither has a partner spelt exactly alike.
 const QCollator& NameCollator()
 {
-    static QCollator collator;
+    // A collator is no thing to share between threads.
+    thread_local QCollator collator;
     if (collator.locale() != QLocale() || collator.caseSensitivity() != Qt::CaseInsensitive) {
         collator.setLocale(QLocale());
         collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -6,12 +6,15 @@
 #include "compare/rows/RowWalk.h"
 #include "values/KeyOrder.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
 
-TRowStrategy ForcedStrategy = TRowStrategy::Automatic;
-TRowStrategy LastStrategy = TRowStrategy::Automatic;
+// Set by tests and benchmarks on one thread, read by every thread that
+// compares rows.
+std::atomic<TRowStrategy> ForcedStrategy = TRowStrategy::Automatic;
+std::atomic<TRowStrategy> LastStrategy = TRowStrategy::Automatic;
 
 // The data type of a table's field by its name, as the key pairing saw it.
 TFieldType FieldType(const TTable& table, const QString& name)

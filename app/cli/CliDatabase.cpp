@@ -1,0 +1,77 @@
+#include "app/cli/CliDatabase.h"
+
+#include "app/cli/CliHost.h"
+#include "app/cli/CliOutput.h"
+#include "base/Exception.h"
+#include "compare/ResultsFile.h"
+#include "compare/database/DatabaseDif.h"
+#include "compare/database/DatabaseSummary.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+QByteArray JsonLines(const TDatabaseCompareContext& context)
+{
+    QByteArray bytes;
+    for (const TResultRecord& record : DatabaseRecords(context))
+        bytes += QJsonDocument(ResultRecordJson(record)).toJson(QJsonDocument::Compact) + '\n';
+    bytes += QJsonDocument(DatabaseSummaryJson(context)).toJson(QJsonDocument::Compact) + '\n';
+    return bytes;
+}
+
+} // namespace
+
+void CheckDatabaseOptions(const TCliCommand& command)
+{
+    const auto refuse = [](const QString& option) {
+        throw Exception(QStringLiteral("%1 does not go with database in this version: compare one table pair with "
+                                       "rows").arg(option));
+    };
+    if (!command.Where.isEmpty())
+        refuse(QStringLiteral("--where"));
+    if (!command.Columns.isEmpty())
+        refuse(QStringLiteral("--columns"));
+    if (!command.IgnoreColumns.isEmpty())
+        refuse(QStringLiteral("--ignore-columns"));
+    if (command.Checksum)
+        refuse(QStringLiteral("--checksum"));
+    if (!command.SqlFile.isEmpty())
+        throw Exception(QStringLiteral("--sql does not go with database in this version: write the scripts with "
+                                       "schema and rows"));
+}
+
+int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString& database1, const QString& database2)
+{
+    TDatabaseCompareContext context;
+    context.FDatabase1 = database1;
+    context.FDatabase2 = database2;
+    TDatabaseCompareOptions& options = context.FOptions;
+    options.TableGlobs = command.TableGlobs;
+    options.ExcludeGlobs = command.ExcludeGlobs;
+    options.TableKeyPairs = command.TableKeyPairs;
+    options.CheckInSystem2 = command.CheckInSystem2;
+    options.CheckInSystem1 = command.CheckInSystem1;
+    options.Jobs = command.Jobs;
+    // Each further thread logs in as this one did, the password it was
+    // given or asked for included.
+    options.Logins = CurrentSessionLogins();
+    CompareDatabases(context);
+    if (!host.Results())
+        throw Exception(QStringLiteral("The comparison ended without results"));
+    const QStringList& lines = *host.Results();
+
+    if (!command.OutputFile.isEmpty())
+        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(lines));
+    if (command.Format == TCliFormat::Json) {
+        WriteStandardOutput(JsonLines(context));
+    } else {
+        QByteArray bytes;
+        for (const QString& line : lines)
+            bytes += line.toLocal8Bit() + '\n';
+        WriteStandardOutput(bytes);
+    }
+    if (DatabaseRunFailed(context))
+        return 2;
+    return DatabasesDiffer(context) ? 1 : 0;
+}
