@@ -112,7 +112,7 @@ protected:
             FHost.Script.clear();
             FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
             CompareRows(one, table, two, table, target == 2, target == 1, true);
-            rows << TTableRows{table, SyncScriptStatements(FHost.Script, target)};
+            rows << TTableRows{table, SyncScriptStatements(FHost.Script, target), QString()};
         }
         TSchemaReading reading;
         {
@@ -316,5 +316,66 @@ TEST_P(DatabaseRoundTrip, AppliedScriptLeavesNoDifference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DatabaseRoundTrip, testing::ValuesIn(DriversExcept({TDriver::Odbc})), DriverName);
+
+// The same through quorvane-cli: database --sql writes the script of
+// "Check 2" (with --no-check2, of "Check 1"), the engine's client applies
+// it, and database then finds nothing: exit 0.
+class CliDatabaseSql : public DatabaseScript
+{
+protected:
+    TCliRun Database(const QString& one, const QString& two, const QStringList& options) const
+    {
+        return RunCli(QStringList{QStringLiteral("database"), one, two} + options
+                      + QStringList{QStringLiteral("--config"), FConfig.Folder()});
+    }
+};
+
+TEST_P(CliDatabaseSql, AppliedScriptLeavesNoDifference)
+{
+    const struct
+    {
+        const char* Name;
+        QStringList Options;
+        int Target;
+    } directions[] = {{"Check 2 towards System 2", {}, 2},
+                      {"Check 1 towards System 1", {QStringLiteral("--no-check2")}, 1}};
+    int number = 0;
+    for (const auto& direction : directions) {
+        SCOPED_TRACE(direction.Name);
+        const QString one = QStringLiteral("One%1").arg(++number);
+        const QString two = QStringLiteral("Two%1").arg(number);
+        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1,
+                                QStringLiteral("'none'")));
+        Add(two, FamilyDatabase({QStringLiteral("CREATE INDEX ix_grandchild_name ON grandchild (name)")}, FamilyRows2));
+        const QString file = FFolder.filePath(QStringLiteral("cli-%1.sql").arg(number));
+        const TCliRun plain = Database(one, two, direction.Options);
+        const TCliRun run = Database(one, two, direction.Options + QStringList{QStringLiteral("--sql"), file});
+        ASSERT_EQ(run.Status, 1) << run.Err;
+        // Standard output stays as without --sql, but for the time taken.
+        const auto withoutTime = [](const QByteArray& out) {
+            QStringList lines = QString::fromLocal8Bit(out).split(QLatin1Char('\n'));
+            lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Time : ")); });
+            return lines;
+        };
+        EXPECT_EQ(withoutTime(run.Out), withoutTime(plain.Out));
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        QStringList script = QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'));
+        ASSERT_EQ(script.takeLast(), QString());
+        ASSERT_FALSE(script.isEmpty());
+        EXPECT_TRUE(script.first().startsWith(QStringLiteral("-- Makes database %1 (System %2) match System %3")
+                                                  .arg(direction.Target == 2 ? two : one)
+                                                  .arg(direction.Target)
+                                                  .arg(3 - direction.Target)))
+            << script.first();
+
+        Apply(direction.Target == 2 ? two : one, script);
+        const TCliRun after = Database(one, two, {});
+        EXPECT_EQ(after.Status, 0) << after.Err << QString::fromLocal8Bit(after.Out) << "\nscript:\n"
+                                   << script.join(QLatin1Char('\n'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CliDatabaseSql, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
 
 } // namespace

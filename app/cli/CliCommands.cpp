@@ -86,16 +86,6 @@ QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, con
     return pairing.Pairs;
 }
 
-// The scripts as a file for the database's own client: UTF-8, a line feed
-// after each line.
-QByteArray ScriptFileText(const QStringList& script)
-{
-    QByteArray bytes;
-    for (const QString& line : script)
-        bytes += line.toUtf8() + '\n';
-    return bytes;
-}
-
 } // namespace
 
 int RunCliCommand(const TCliCommand& command)

@@ -36,9 +36,9 @@ void CheckDatabaseOptions(const TCliCommand& command)
         refuse(QStringLiteral("--ignore-columns"));
     if (command.Checksum)
         refuse(QStringLiteral("--checksum"));
-    if (!command.SqlFile.isEmpty())
-        throw Exception(QStringLiteral("--sql does not go with database in this version: write the scripts with "
-                                       "schema and rows"));
+    if (!command.SqlFile.isEmpty() && !command.CheckInSystem2 && !command.CheckInSystem1)
+        throw Exception(QStringLiteral("--sql with database writes the script of one direction: leave \"Check 2\" "
+                                       "(System 2's script) or \"Check 1\" (System 1's) on"));
 }
 
 int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString& database1, const QString& database2)
@@ -53,6 +53,10 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     options.CheckInSystem2 = command.CheckInSystem2;
     options.CheckInSystem1 = command.CheckInSystem1;
     options.Jobs = command.Jobs;
+    // The script of "Check 2" (System 2 made to match System 1), else of
+    // "Check 1".
+    if (!command.SqlFile.isEmpty())
+        options.ScriptTarget = command.CheckInSystem2 ? 2 : 1;
     // Each further thread logs in as this one did, the password it was
     // given or asked for included.
     options.Logins = CurrentSessionLogins();
@@ -61,6 +65,10 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
         throw Exception(QStringLiteral("The comparison ended without results"));
     const QStringList& lines = *host.Results();
 
+    // The files first: when one cannot be written, nothing reaches standard
+    // output that could be taken for a result.
+    if (!command.SqlFile.isEmpty())
+        WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
     if (!command.OutputFile.isEmpty())
         WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(lines));
     if (command.Format == TCliFormat::Json) {

@@ -8,6 +8,7 @@
 #include "compare/NamePairs.h"
 #include "compare/ResultCounts.h"
 #include "compare/database/DatabaseSummary.h"
+#include "compare/database/DatabaseSync.h"
 #include "compare/fields/FieldDef.h"
 #include "compare/procs/Storedprocs.h"
 #include "compare/rows/RowDif.h"
@@ -116,6 +117,7 @@ public:
 
     void ShowResults(const QStringList& lines) override { FLines = lines; }
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
+    void KeepSyncScript(const QStringList& script) override { FScript = script; }
     std::unique_ptr<TProgress> CreateProgress() override
     {
         return std::make_unique<TPairProgress>(FState, FPair, FRowsPhase, FTableRows, FTick);
@@ -127,14 +129,20 @@ public:
     }
 
     // Runs one comparison and takes what it showed.
+    // The lines end with the scripts, which are kept apart (script).
     template <typename TRun>
-    void Run(TRun run, QStringList& lines, QList<TResultRecord>& records)
+    void Run(TRun run, QStringList& lines, QList<TResultRecord>& records, QStringList* script = nullptr)
     {
         FLines.clear();
         FRecords.clear();
+        FScript.clear();
         run();
         lines = FLines;
         records = FRecords;
+        if (script) {
+            lines.resize(lines.size() - FScript.size());
+            *script = FScript;
+        }
     }
 
     QStringList FKeyPairs;
@@ -147,6 +155,7 @@ private:
     const std::function<void()>& FTick;
     QStringList FLines;
     QList<TResultRecord> FRecords;
+    QStringList FScript;
 };
 
 // How far a run has come.
@@ -284,8 +293,12 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
             return;
         }
         host.FRowsPhase = true;
-        host.Run([&] { CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, false); },
-                 lines, records);
+        const bool script = options.ScriptTarget != 0;
+        QStringList rowScripts;
+        host.Run([&] { CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, script); },
+                 lines, records, &rowScripts);
+        if (script)
+            result.RowStatements = SyncScriptStatements(rowScripts, options.ScriptTarget);
         const TResultCounts counts = CountResultLines(lines);
         result.RowsCompared = true;
         result.Rows1 = host.FTableRows[0];
@@ -537,6 +550,8 @@ void CompareDatabases(TDatabaseCompareContext& context)
             context.FProcError = error.Message();
         }
     }
+    if (options.ScriptTarget != 0)
+        ComparisonHost().KeepSyncScript(DatabaseSyncScript(context));
     context.FElapsedMs = clock.elapsed();
     ShowResults(DatabaseResultLines(context), DatabaseRecords(context));
 }

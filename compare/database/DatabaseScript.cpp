@@ -155,12 +155,17 @@ QStringList DatabaseScript(const TDialect& dialect, const QString& database, int
                            const QList<TTableReference>& references)
 {
     QList<TTableRows> written;
-    for (const TTableRows& table : tables)
+    QStringList notWritten;
+    for (const TTableRows& table : tables) {
         if (!table.Statements.IsEmpty())
             written << table;
+        if (!table.NotWritten.isEmpty())
+            notWritten << CommentText(QStringLiteral("-- The rows of table %1 are not in this script: %2")
+                                          .arg(table.Table, table.NotWritten));
+    }
     const bool hasSchema = !schema.Statements.isEmpty();
     const bool hasRows = !written.isEmpty();
-    if (!hasSchema && !hasRows)
+    if (!hasSchema && !hasRows && notWritten.isEmpty())
         return {};
 
     QStringList rows;
@@ -198,6 +203,9 @@ QStringList DatabaseScript(const TDialect& dialect, const QString& database, int
                              .arg(database)
                              .arg(targetSystem)
                              .arg(3 - targetSystem));
+    lines << notWritten;
+    if (!hasSchema && !hasRows)
+        return lines;
     if (dialect.TransactionalDdl()) {
         lines << Ended(hasSchema ? dialect.BeginSchemaScript(schema.RebuildsTables) : QStringList{dialect.BeginScript()});
         lines << schema.Statements << defer << rows;

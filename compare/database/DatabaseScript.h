@@ -48,6 +48,9 @@ struct TTableRows
     // As the target's database spells it, as its foreign keys name it.
     QString Table;
     TSyncStatements Statements;
+    // Why its rows are not in the script (they were not compared), said in
+    // a comment; empty when they are.
+    QString NotWritten;
 };
 
 // The script for the database of System targetSystem (1 or 2), the other
@@ -55,7 +58,7 @@ struct TTableRows
 // script's statements (SchemaScriptStatements), tables each table pair's
 // row statements, references the foreign keys among the target's tables
 // (a name matched exactly, else ignoring letter case). Empty when there is
-// nothing to change.
+// nothing to change and nothing to say.
 QStringList DatabaseScript(const TDialect& dialect, const QString& database, int targetSystem,
                            const TSchemaStatements& schema, const QList<TTableRows>& tables,
                            const QList<TTableReference>& references);
