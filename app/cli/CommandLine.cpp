@@ -372,15 +372,16 @@ Options:
 
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
-message goes to standard error; a result that cannot be written (to standard
+message goes to standard error (database goes on past a table pair that
+fails, prints its whole report and then exits with 2); a result that cannot be written (to standard
 output, --output or --sql) is an error too. The schema comparison's "Note :"
 lines, which name what it could not compare, are no differences.
 
 Each database connects with the parameters the login dialog keeps for it in
 settings.reg; quorvane-cli never changes that file or the alias file. When a
 server asks for a password that was not given and standard input is a
-terminal, quorvane-cli asks for it without echo. While rows and procs run, a
-progress line shows on standard error when that is a terminal.
+terminal, quorvane-cli asks for it without echo. While rows, procs and
+database run, a progress line shows on standard error when that is a terminal.
 
 Examples:
   quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt
