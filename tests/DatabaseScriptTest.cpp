@@ -376,6 +376,21 @@ TEST_P(CliDatabaseSql, AppliedScriptLeavesNoDifference)
     }
 }
 
+// A script is of one direction: with neither, the run is refused before
+// it starts and writes no file.
+TEST_P(CliDatabaseSql, NeedsADirection)
+{
+    Add(QStringLiteral("One"), FamilyDatabase({}, FamilyRows1));
+    Add(QStringLiteral("Two"), FamilyDatabase({}, FamilyRows2));
+    const QString file = FFolder.filePath(QStringLiteral("none.sql"));
+    const TCliRun run = Database(QStringLiteral("One"), QStringLiteral("Two"),
+                                 {QStringLiteral("--no-check1"), QStringLiteral("--no-check2"), QStringLiteral("--sql"), file});
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_TRUE(run.Err.contains(QLatin1String("--sql with database writes the script of one direction"))) << run.Err;
+    EXPECT_TRUE(run.Out.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CliDatabaseSql, testing::Values(TDriver::Sqlite, TDriver::Postgres), DriverName);
 
 } // namespace
