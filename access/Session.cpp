@@ -3,8 +3,8 @@
 // login prompt and the merging of a database's parameters over its alias's.
 #include "access/Session.h"
 
-#include <QMutex>
 #include <atomic>
+#include <mutex>
 
 #include "engine/Engine.h"
 #include "engines/EngineFactory.h"
@@ -40,18 +40,18 @@ public:
     // Qt's message handler is one for the process: threads that connect at
     // the same time would each keep the other's Drop as the handler to put
     // back, so they connect one after the other.
-    TQuietConnect() : FLock(&ConnectLock()) { Previous() = qInstallMessageHandler(Drop); }
+    TQuietConnect() : FLock(ConnectLock()) { Previous() = qInstallMessageHandler(Drop); }
     ~TQuietConnect() { qInstallMessageHandler(Previous()); }
     TQuietConnect(const TQuietConnect&) = delete;
     TQuietConnect& operator=(const TQuietConnect&) = delete;
 
 private:
-    static QRecursiveMutex& ConnectLock()
+    static std::recursive_mutex& ConnectLock()
     {
-        static QRecursiveMutex lock;
+        static std::recursive_mutex lock;
         return lock;
     }
-    QMutexLocker<QRecursiveMutex> FLock;
+    std::unique_lock<std::recursive_mutex> FLock;
     static QtMessageHandler& Previous()
     {
         static QtMessageHandler previous = nullptr;

@@ -170,7 +170,7 @@ TEST_P(CliDatabase, JsonHoldsTheRecordsOfTheTextLinesAndASummary)
     EXPECT_EQ(totals.value(QStringLiteral("table_pairs")), QJsonValue(5));
     EXPECT_EQ(totals.value(QStringLiteral("tables_on_one_side")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("rows1")), QJsonValue(7));
-    EXPECT_EQ(totals.value(QStringLiteral("not_in_system1")), QJsonValue(1));
+    EXPECT_EQ(totals.value(QStringLiteral("missing_from_system1")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("rows_differing")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("failed")), QJsonValue(1));
     const QJsonArray pairs = summary.value(QStringLiteral("pairs")).toArray();

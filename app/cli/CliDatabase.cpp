@@ -1,26 +1,13 @@
 #include "app/cli/CliDatabase.h"
 
 #include "app/cli/CliHost.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CliOutput.h"
 #include "base/Exception.h"
 #include "compare/ResultsFile.h"
 #include "compare/database/DatabaseDif.h"
 #include "compare/database/DatabaseSummary.h"
 
-#include <QJsonDocument>
-
-namespace {
-
-QByteArray JsonLines(const TDatabaseCompareContext& context)
-{
-    QByteArray bytes;
-    for (const TResultRecord& record : DatabaseRecords(context))
-        bytes += QJsonDocument(ResultRecordJson(record)).toJson(QJsonDocument::Compact) + '\n';
-    bytes += QJsonDocument(DatabaseSummaryJson(context)).toJson(QJsonDocument::Compact) + '\n';
-    return bytes;
-}
-
-} // namespace
 
 void CheckDatabaseOptions(const TCliCommand& command)
 {
@@ -65,21 +52,26 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
         throw Exception(QStringLiteral("The comparison ended without results"));
     const QStringList& lines = *host.Results();
 
+    const int status = DatabaseRunFailed(context) ? 2 : DatabasesDiffer(context) ? 1 : 0;
     // The files first: when one cannot be written, nothing reaches standard
-    // output that could be taken for a result.
+    // output that could be taken for a result. --output holds what standard
+    // output gets, as for the other comparisons.
     if (!command.SqlFile.isEmpty())
         WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
-    if (!command.OutputFile.isEmpty())
-        WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(lines));
     if (command.Format == TCliFormat::Json) {
-        WriteStandardOutput(JsonLines(context));
+        QJsonObject summary = DatabaseSummaryJson(context);
+        summary.insert(QStringLiteral("exit_status"), status);
+        const QByteArray text = JsonLinesText(DatabaseRecords(context), summary);
+        if (!command.OutputFile.isEmpty())
+            WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);
+        WriteStandardOutput(text);
     } else {
+        if (!command.OutputFile.isEmpty())
+            WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(lines));
         QByteArray bytes;
         for (const QString& line : lines)
             bytes += line.toLocal8Bit() + '\n';
         WriteStandardOutput(bytes);
     }
-    if (DatabaseRunFailed(context))
-        return 2;
-    return DatabasesDiffer(context) ? 1 : 0;
+    return status;
 }

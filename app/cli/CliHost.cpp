@@ -140,8 +140,8 @@ private:
 
 } // namespace
 
-TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress)
-    : FKeyPairs(keyPairs), FShowProgress(showProgress)
+TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress, bool keepRecords)
+    : FKeyPairs(keyPairs), FShowProgress(showProgress), FKeepRecords(keepRecords)
 {
 }
 

@@ -132,12 +132,13 @@ QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context)
             if (pair.RowsCompared) {
                 object.insert(QStringLiteral("rows1"), pair.Rows1);
                 object.insert(QStringLiteral("rows2"), pair.Rows2);
-                object.insert(QStringLiteral("not_in_system1"), pair.NotInSystem1);
-                object.insert(QStringLiteral("not_in_system2"), pair.NotInSystem2);
+                object.insert(QStringLiteral("missing_from_system1"), pair.NotInSystem1);
+                object.insert(QStringLiteral("missing_from_system2"), pair.NotInSystem2);
                 object.insert(QStringLiteral("rows_differing"), pair.RowsDiffering);
             } else {
                 object.insert(QStringLiteral("rows_not_compared"), pair.RowsNotCompared);
             }
+            object.insert(QStringLiteral("differences"), pair.Differences);
             object.insert(QStringLiteral("fields_differ"), pair.FieldsDiffer);
             object.insert(QStringLiteral("schema_differs"), pair.SchemaDiffers);
         }
@@ -149,8 +150,8 @@ QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context)
         {QStringLiteral("tables_on_one_side"), context.FTablesOnOneSide},
         {QStringLiteral("rows1"), totals.Rows1},
         {QStringLiteral("rows2"), totals.Rows2},
-        {QStringLiteral("not_in_system1"), totals.NotInSystem1},
-        {QStringLiteral("not_in_system2"), totals.NotInSystem2},
+        {QStringLiteral("missing_from_system1"), totals.NotInSystem1},
+        {QStringLiteral("missing_from_system2"), totals.NotInSystem2},
         {QStringLiteral("rows_differing"), totals.RowsDiffering},
         {QStringLiteral("fields_differ"), totals.FieldsDiffer},
         {QStringLiteral("schema_differs"), totals.SchemaDiffers},

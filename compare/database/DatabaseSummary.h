@@ -19,7 +19,8 @@ QStringList DatabaseResultLines(const TDatabaseCompareContext& context);
 QStringList DatabaseSummaryLines(const TDatabaseCompareContext& context);
 
 // {"comparison":"database","kind":"summary","pairs":[...],"totals":{...},
-// "seconds":...}, counts as numbers.
+// "seconds":...}, counts as numbers, named as the other comparisons'
+// summaries name them (missing_from_system1, rows_differing, ...).
 QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context);
 
 // Every record of the run in the lines' order: tables, each pair's, the

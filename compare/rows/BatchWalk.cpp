@@ -145,6 +145,27 @@ QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walk
     return names;
 }
 
+// The values of the differing fields (names, as DifferingFields gave them)
+// for the records: the walked row's, or what a re-read that found nothing
+// reads, and the found row's.
+std::vector<TFieldValuePair> DifferingValuePairs(TQuery& found, int foundFirst, TQuery& walked, bool walkedFound,
+                                                 const std::vector<int>& pairs, const QStringList& names)
+{
+    std::vector<TFieldValuePair> values;
+    qsizetype next = 0;
+    for (size_t k = 0; k < pairs.size() && next < names.size(); ++k) {
+        TField& foundField = *found.Fields(foundFirst + int(k));
+        if (pairs[k] < 0 || foundField.FieldName() != names[next])
+            continue;
+        TField& walkedField = *walked.Fields(pairs[k]);
+        values.push_back({walkedFound ? RecordValue(walkedField)
+                                      : RecordValue(walkedField.DataType(), NothingRead(walkedField.DataType())),
+                          RecordValue(foundField)});
+        ++next;
+    }
+    return values;
+}
+
 // One pass of the batched lookups: the walked side's keys a block at a
 // time, each block looked up in the other table and read again in the
 // walked one by one statement each.
@@ -300,8 +321,12 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                                    HeldKeyText(holder, pass.WalkedNames),
                                    {foundsFault ? foundField.FieldName() : reRead.Fields(pairs[at])->FieldName()});
                     }
-                    for (const QString& name : differing)
-                        ReportDifferentField(walk, pass.Pass, name, holder);
+                    const std::vector<TFieldValuePair> values =
+                        walk.KeepRecords ? DifferingValuePairs(lookup, 1, reRead, reReadFound, pairs, differing)
+                                         : std::vector<TFieldValuePair>();
+                    for (qsizetype d = 0; d < differing.size(); ++d)
+                        ReportDifferentField(walk, pass.Pass, differing[d], holder,
+                                             size_t(d) < values.size() ? values[size_t(d)] : TFieldValuePair{});
                     if (script && !differing.isEmpty())
                         script->FieldsDiffer(pass.Pass, reReadFound ? ReadSyncRow(reRead, 1) : NothingRow(reRead, 1),
                                              differing);

@@ -113,6 +113,25 @@ QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::ve
     return names;
 }
 
+// The values of the differing fields (names, in the found row's field
+// order, as DifferingValues or DifferingBack gave them) for the records:
+// the walked row's and the found row's, read before the rows move on.
+std::vector<TFieldValuePair> DifferingValuePairs(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                                                 const QStringList& names)
+{
+    std::vector<TFieldValuePair> values;
+    qsizetype next = 0;
+    for (size_t k = 0; k < pairs.size() && next < names.size(); ++k) {
+        if (pairs[k] < 0 || found.Field(k).FieldName() != names[next])
+            continue;
+        const size_t w = size_t(pairs[k] - walked.First);
+        values.push_back({RecordValue(walked.Field(w).DataType(), walked.FullValue(w)),
+                          RecordValue(found.Field(k).DataType(), found.FullValue(k))});
+        ++next;
+    }
+    return values;
+}
+
 // Whether each field of one side pairs with exactly one field of the other
 // and back: the comparison is the same both ways, so pass 2 can take pass
 // 1's answers for its pairs instead of comparing each pair again.
@@ -255,7 +274,8 @@ void MergeRows(TRowWalk& walk)
     // Every row of a run reports the fields its first row found different,
     // and updates its partner to the first row's values, as a lookup and a
     // re-read by its key would.
-    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
+    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing,
+                         const std::vector<TFieldValuePair>& values) {
         side.RunKey.swap(side.Key);
         const bool updates = script && reports && !differing.isEmpty();
         const TSyncRow firstRow = updates ? ReadSyncRow(side.Rows) : TSyncRow();
@@ -267,8 +287,9 @@ void MergeRows(TRowWalk& walk)
             first = false;
             if (reports && !differing.isEmpty()) {
                 side.Hold(holder);
-                for (const QString& name : differing)
-                    ReportDifferentField(walk, pass, name, holder);
+                for (qsizetype d = 0; d < differing.size(); ++d)
+                    ReportDifferentField(walk, pass, differing[d], holder,
+                                         size_t(d) < values.size() ? values[size_t(d)] : TFieldValuePair{});
             }
             if (updates)
                 script->FieldsDiffer(pass, firstRow, differing);
@@ -303,8 +324,16 @@ void MergeRows(TRowWalk& walk)
             const QStringList differing2 = !reports2               ? QStringList()
                                            : reports1 && bothWays ? DifferingBack(values1, pairs2, differs)
                                                                   : DifferingValues(values1, values2, pairs2);
-            run(side1, 1, reports1, differing1);
-            run(side2, 2, reports2, differing2);
+            // Pass 1 walks side 1 and finds side 2, pass 2 the other way.
+            const auto valuesOf = [&](TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                                      const QStringList& names) {
+                return walk.KeepRecords && !names.isEmpty() ? DifferingValuePairs(found, walked, pairs, names)
+                                                            : std::vector<TFieldValuePair>();
+            };
+            const std::vector<TFieldValuePair> values1ToReport = valuesOf(values2, values1, pairs1, differing1);
+            const std::vector<TFieldValuePair> values2ToReport = valuesOf(values1, values2, pairs2, differing2);
+            run(side1, 1, reports1, differing1, values1ToReport);
+            run(side2, 2, reports2, differing2, values2ToReport);
         }
     }
 }

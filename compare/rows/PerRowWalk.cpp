@@ -47,7 +47,6 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
 {
     TSyncScript* script = walk.Context.FSyncScript.get();
     const int count = pass.KeyQuery.RecordCount();
-    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
     QStringList differing;
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
@@ -74,7 +73,7 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
             if (missing)
                 ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
-                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr,
+                CompareFoundRow(walk, pass.Tag, pass.Lookup, pass.ReRead, script ? &differing : nullptr,
                                 {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable});
         }
         if (script) {
@@ -146,9 +145,10 @@ TField* FieldOfName(TQuery& Query, const QString& Name)
     return field;
 }
 
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing, const TPassPlaces& Places)
+void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
+                     const TPassPlaces& Places)
 {
+    const QStringList& KeyNames = pass == 1 ? walk.Names1 : walk.Names2;
     ReRead.Close();
     ReRead.Params().AssignValues(Found.Params());
     try {
@@ -176,8 +176,9 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
                        {(foundsFault ? found : walked)->FieldName()});
         }
         if (!same) {
-            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
-                           + KeyText(ReRead, KeyNames);
+            ReportDifferentField(walk, pass, found->FieldName(), ReRead,
+                                 walk.KeepRecords ? TFieldValuePair{RecordValue(*walked), RecordValue(*found)}
+                                                  : TFieldValuePair{});
             if (Differing)
                 *Differing << found->FieldName();
         }

@@ -279,6 +279,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
 
     Context.FKeyQuery1->First();
     QStringList results;
+    QList<TResultRecord> records;
     {
         const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
         progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
@@ -289,7 +290,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         progress->SetBarRange(2, 0, (Context.FRowCount2 >= 0 ? Context.FRowCount2 : Context.FKeyQuery2->RecordCount()) - 1, 0);
         progress->Show();
 
-        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};
+        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}, WantRecords(), {}, {}};
         switch (Context.FStrategy) {
         case TRowStrategy::Merge:
             Context.FKeyQuery2->First();
@@ -304,6 +305,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         }
         results = std::move(walk.Lines1);
         results += walk.Lines2;
+        records = std::move(walk.Records1);
+        records += walk.Records2;
     }
 
     if (Context.FSyncScript) {
@@ -311,5 +314,5 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
-    ShowResults(results);
+    ShowResults(results, records);
 }

@@ -108,19 +108,70 @@ std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int w
     return pairs;
 }
 
+TResultValue RecordValue(TFieldType dataType, const TVariant& value)
+{
+    if (value.IsNull())
+        return {QString(), true};
+    try {
+        return {ValueText(dataType, value), false};
+    } catch (const Exception&) {
+        // A value its field's type cannot read (a text in an integer column
+        // of SQLite) shows as it stands.
+        return {ToText(value), false};
+    }
+}
+
+TResultValue RecordValue(TField& field)
+{
+    return field.IsNull() ? TResultValue{QString(), true} : RecordValue(field.DataType(), field.AsVariant());
+}
+
+namespace {
+
+// A pass's line as a record: its side, its tables and the walked key, each
+// key name with the value the line prints for it.
+TResultRecord RowRecord(TRowWalk& walk, int pass, const char* kind, TQuery& key)
+{
+    TResultRecord record;
+    record.Comparison = QStringLiteral("rows");
+    record.Kind = QLatin1String(kind);
+    record.System = pass == 1 ? 2 : 1;
+    record.Table1 = walk.Context.FTableName1;
+    record.Table2 = walk.Context.FTableName2;
+    record.ObjectKind = QStringLiteral("row");
+    const QStringList& names = pass == 1 ? walk.Names1 : walk.Names2;
+    for (int i = 0; i < names.size(); ++i)
+        record.Key.append({names[i], {ParamText(key, i), key.Params()[i].IsNull()}});
+    record.Line = (pass == 1 ? walk.Lines1 : walk.Lines2).last();
+    return record;
+}
+
+} // namespace
+
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key)
 {
     if (pass == 1)
         walk.Lines1 << QStringLiteral("Row : ") + KeyText(key, walk.Names1) + QStringLiteral(" is not in System 2");
     else
         walk.Lines2 << QStringLiteral("Row : ") + KeyText(key, walk.Names2) + QStringLiteral(" is not in System 1");
+    if (walk.KeepRecords)
+        (pass == 1 ? walk.Records1 : walk.Records2) << RowRecord(walk, pass, "missing", key);
 }
 
-void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key)
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key,
+                          const TFieldValuePair& values)
 {
     (pass == 1 ? walk.Lines1 : walk.Lines2)
         << QStringLiteral("Field : ") + fieldName + QStringLiteral(" is different in ")
                + KeyText(key, pass == 1 ? walk.Names1 : walk.Names2);
+    if (!walk.KeepRecords)
+        return;
+    TResultRecord record = RowRecord(walk, pass, "different", key);
+    record.Field = fieldName;
+    // Pass 1 walks System 1's rows, pass 2 System 2's.
+    record.Value1 = pass == 1 ? values.Walked : values.Found;
+    record.Value2 = pass == 1 ? values.Found : values.Walked;
+    (pass == 1 ? walk.Records1 : walk.Records2) << record;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // BatchWalk, MergeWalk); ChooseWalk picks one.
 #pragma once
 
+#include "compare/ResultRecord.h"
 #include "compare/rows/RowDif.h"
 #include "values/FieldValues.h"
 #include "values/ValueRules.h"
@@ -27,7 +28,24 @@ struct TRowWalk
     // Pass 1's lines and pass 2's, shown one after the other.
     QStringList Lines1;
     QStringList Lines2;
+    // Their records, one a line, kept only where the host takes records.
+    bool KeepRecords = false;
+    QList<TResultRecord> Records1;
+    QList<TResultRecord> Records2;
 };
+
+// A differing field's value in the walked row and in the found one, as a
+// record gives them; read only where the walk keeps records.
+struct TFieldValuePair
+{
+    TResultValue Walked;
+    TResultValue Found;
+};
+
+// A value as a record gives it: its exact text, as a key's value reads in a
+// result line, or NULL.
+TResultValue RecordValue(TFieldType dataType, const TVariant& value);
+TResultValue RecordValue(TField& field);
 
 // Each walk feeds the "Generate SQL" scripts, where the run has them, with
 // the same statements in the same order whichever walk it is.
@@ -40,10 +58,12 @@ void BatchRows(TRowWalk& walk);
 void MergeRows(TRowWalk& walk);
 
 // The two points where a pass reports: a walked row the other side lacks,
-// and a field of a walked row that differs. Key gives the walked key's
-// values as its parameters, in the order of the walked side's key names.
+// and a field of a walked row that differs, with its two values where the
+// walk keeps records. Key gives the walked key's values as its parameters,
+// in the order of the walked side's key names.
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key);
-void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key);
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key,
+                          const TFieldValuePair& values = {});
 
 // The lookup per row's steps.
 // Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
@@ -55,9 +75,9 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& Ke
                     const QStringList& SearchedNames);
 
 // Reads the walked row again through ReRead (on the walked side, its text
-// set) with Found's key values and adds to Results a "Field : " line for each
-// field of Found whose value differs from the walked row's field of that
-// name (FieldOfName). A field the walked row does not have is passed over:
+// set) with Found's key values and reports for the pass each field of Found
+// whose value differs from the walked row's field of that name
+// (FieldOfName). A field the walked row does not have is passed over:
 // structure is the field definition comparison's business. Differing, when
 // given, receives the names of those fields as Found spells them.
 // Places name the databases and tables, for a failure on the row.
@@ -68,8 +88,8 @@ struct TPassPlaces
     const QString& SearchedDatabase;
     const QString& SearchedTable;
 };
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing, const TPassPlaces& Places);
+void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
+                     const TPassPlaces& Places);
 
 // The field of Query that pairs with a field called Name: the one of exactly
 // that name, else the first whose name differs in letter case only; null
