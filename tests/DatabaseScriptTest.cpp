@@ -139,6 +139,15 @@ protected:
         EXPECT_EQ(client.Status, 0) << client.Err << QString::fromUtf8(client.Out) << "\nscript:\n" << script.join(QLatin1Char('\n'));
     }
 
+    // The family on each side, their schemas differing too: an index on
+    // each side, and a default of the parent's name on System 1 only.
+    void AddDifferingFamilies(const QString& one, const QString& two)
+    {
+        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1,
+                                QStringLiteral("'none'")));
+        Add(two, FamilyDatabase({QStringLiteral("CREATE INDEX ix_grandchild_name ON grandchild (name)")}, FamilyRows2));
+    }
+
     QStringList Rows(const QString& one, const QString& two, const QString& table)
     {
         FHost.Shown.clear();
@@ -285,9 +294,7 @@ TEST_P(DatabaseRoundTrip, AppliedScriptLeavesNoDifference)
         SCOPED_TRACE(direction.Name);
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
-        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1,
-                                QStringLiteral("'none'")));
-        Add(two, FamilyDatabase({QStringLiteral("CREATE INDEX ix_grandchild_name ON grandchild (name)")}, FamilyRows2));
+        AddDifferingFamilies(one, two);
         ASSERT_NE(Schema(one, two), QStringList{NoDifferences});
 
         const QString target = direction.Target == 2 ? two : one;
@@ -344,9 +351,7 @@ TEST_P(CliDatabaseSql, AppliedScriptLeavesNoDifference)
         SCOPED_TRACE(direction.Name);
         const QString one = QStringLiteral("One%1").arg(++number);
         const QString two = QStringLiteral("Two%1").arg(number);
-        Add(one, FamilyDatabase({QStringLiteral("CREATE INDEX ix_child_name ON child (name)")}, FamilyRows1,
-                                QStringLiteral("'none'")));
-        Add(two, FamilyDatabase({QStringLiteral("CREATE INDEX ix_grandchild_name ON grandchild (name)")}, FamilyRows2));
+        AddDifferingFamilies(one, two);
         const QString file = FFolder.filePath(QStringLiteral("cli-%1.sql").arg(number));
         const TCliRun plain = Database(one, two, direction.Options);
         const TCliRun run = Database(one, two, direction.Options + QStringList{QStringLiteral("--sql"), file});
