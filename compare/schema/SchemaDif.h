@@ -73,7 +73,7 @@ struct TSchemaCompareContext
 // sequences too), inside read transactions the caller holds.
 void ReadSchemaPairs(TSchemaCompareContext& context, const QString& database1, const QString& database2,
                      const QList<QPair<QString, QString>>& tablePairs, bool wholeDatabases);
-// Reads both sides and pairs their objects (context.Matches).
+// Pairs the objects both sides read (context.Matches).
 void MatchSchemaObjects(TSchemaCompareContext& context);
 // The lines of one pass: System 1's objects missing from System 2 or
 // different (checkedSystem 2), or System 2's missing from System 1
