@@ -72,8 +72,10 @@ public:
     // is decided exactly as on its own, and LIMIT keeps its first row.
     // Where a key may find several rows, order names the fields (unquoted)
     // whose values, in that order, decide which of them comes first.
+    // Filter, where given, is a term (its own parentheses included) that
+    // each key's row must also meet: "where field1 = ... and <filter>".
     virtual QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                int count, const QStringList& order = {}) const;
+                                int count, const QStringList& order = {}, const QString& filter = {}) const;
     // A fixed-length text key field (quoted) as a lookup compares it with
     // a key bound without trailing blanks: as it stands where the engine's
     // own comparison of char drops them, else without them.

@@ -144,19 +144,38 @@ TEST_P(CliDatabase, JsonHoldsTheRecordsOfTheTextLinesAndASummary)
         objects << document.object();
     }
     ASSERT_FALSE(objects.isEmpty());
-    // Each record's line stands in the text output, in the same order.
-    const QStringList lines = LinesWithoutTime(text.Out);
-    qsizetype at = 0;
+    // One record a line of the text's sections, in the same order, each
+    // pair's naming its tables.
+    QStringList sectionLines;
+    for (const QString& line : LinesWithoutTime(text.Out)) {
+        if (line == QLatin1String("Summary :"))
+            break;
+        if (line != QLatin1String("Tables :") && !line.startsWith(QLatin1String("Table : "))
+            && line != QLatin1String("Stored Procedures :"))
+            sectionLines << line;
+    }
+    QStringList recordLines;
     for (qsizetype i = 0; i + 1 < objects.size(); ++i) {
-        const QString line = objects[i].value(QStringLiteral("line")).toString();
-        const qsizetype found = lines.indexOf(line, at);
-        EXPECT_GE(found, 0) << "not in the text in order: " << line.toStdString();
-        at = found < 0 ? at : found + 1;
+        recordLines << objects[i].value(QStringLiteral("line")).toString();
         if (objects[i].value(QStringLiteral("comparison")) != QStringLiteral("tables")) {
-            EXPECT_FALSE(objects[i].value(QStringLiteral("table1")).toString().isEmpty()) << line.toStdString();
-            EXPECT_FALSE(objects[i].value(QStringLiteral("table2")).toString().isEmpty()) << line.toStdString();
+            EXPECT_FALSE(objects[i].value(QStringLiteral("table1")).toString().isEmpty()) << recordLines.last().toStdString();
+            EXPECT_FALSE(objects[i].value(QStringLiteral("table2")).toString().isEmpty()) << recordLines.last().toStdString();
         }
     }
+    EXPECT_EQ(recordLines, sectionLines);
+    // A row's key and a differing field's values as their exact text.
+    const auto record = [&](const QString& line) {
+        for (const QJsonObject& object : objects)
+            if (object.value(QStringLiteral("line")).toString() == line)
+                return object;
+        return QJsonObject();
+    };
+    const QJsonObject missing = record(QStringLiteral("Row : id = 4  is not in System 2"));
+    EXPECT_EQ(missing.value(QStringLiteral("table1")).toString(), QStringLiteral("items"));
+    EXPECT_EQ(missing.value(QStringLiteral("key")).toObject().value(QStringLiteral("id")).toString(), QStringLiteral("4"));
+    const QJsonObject different = record(QStringLiteral("Field : qty is different in id = 2 "));
+    EXPECT_EQ(different.value(QStringLiteral("value1")).toString(), QStringLiteral("20"));
+    EXPECT_EQ(different.value(QStringLiteral("value2")).toString(), QStringLiteral("25"));
     const auto kinds = [&](const QString& kind) {
         return std::count_if(objects.cbegin(), objects.cend(),
                              [&](const QJsonObject& o) { return o.value(QStringLiteral("kind")).toString() == kind; });
@@ -173,6 +192,7 @@ TEST_P(CliDatabase, JsonHoldsTheRecordsOfTheTextLinesAndASummary)
     EXPECT_EQ(totals.value(QStringLiteral("missing_from_system1")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("rows_differing")), QJsonValue(1));
     EXPECT_EQ(totals.value(QStringLiteral("failed")), QJsonValue(1));
+    EXPECT_EQ(summary.value(QStringLiteral("exit_status")), QJsonValue(2));
     const QJsonArray pairs = summary.value(QStringLiteral("pairs")).toArray();
     ASSERT_EQ(pairs.size(), 5);
     const QJsonObject items = pairs[2].toObject();
@@ -231,6 +251,37 @@ TEST_P(CliDatabase, TablesExcludeAndKeyPickWhatIsCompared)
         << keyed.Out.toStdString();
 }
 
+// The row filters reach every pair's row comparison, its counts included.
+TEST_P(CliDatabase, RowFiltersReachEveryPair)
+{
+    const struct
+    {
+        QStringList Options;
+        QString Items;  // the summary's line for items
+    } cases[] = {
+        {{QStringLiteral("--where"), QStringLiteral("id <> 2")},
+         QStringLiteral("items : 3 rows in System 1, 3 in System 2; 1 not in System 2, 1 not in System 1, 0 differing; "
+                        "fields same; schema differs")},
+        {{QStringLiteral("--ignore-columns"), QStringLiteral("qty")},
+         QStringLiteral("items : 4 rows in System 1, 4 in System 2; 1 not in System 2, 1 not in System 1, 0 differing; "
+                        "fields same; schema differs")},
+        {{QStringLiteral("--columns"), QStringLiteral("qty")},
+         QStringLiteral("items : 4 rows in System 1, 4 in System 2; 1 not in System 2, 1 not in System 1, 1 differing; "
+                        "fields same; schema differs")},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = Cli(c.Options + QStringList{QStringLiteral("--tables"), QStringLiteral("items")});
+        const std::string name = c.Options.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.Status, 1) << name << "\n" << run.Out.toStdString() << run.Err.toStdString();
+        EXPECT_TRUE(LinesWithoutTime(run.Out).contains(c.Items)) << name << "\n" << run.Out.toStdString();
+    }
+    // A condition that cannot stand as one is refused before any pair.
+    const TCliRun bad = Cli({QStringLiteral("--where"), QStringLiteral("id > (1")});
+    EXPECT_EQ(bad.Status, 2);
+    EXPECT_EQ(bad.Out, QByteArray());
+    EXPECT_FALSE(bad.Err.isEmpty());
+}
+
 TEST_P(CliDatabase, ErrorsBeforeTheRunPrintNothing)
 {
     const struct
@@ -241,8 +292,8 @@ TEST_P(CliDatabase, ErrorsBeforeTheRunPrintNothing)
         {{QStringLiteral("--key"), QStringLiteral("nosuch:a<->a")},
          QStringLiteral("The key pair 'nosuch:a<->a' names table 'nosuch', which is not among the tables of database "
                         "'Live' compared with database 'Dev'\n")},
-        {{QStringLiteral("--where"), QStringLiteral("id > 1")},
-         QStringLiteral("--where does not go with database in this version: compare one table pair with rows\n")},
+        {{QStringLiteral("--checksum")},
+         QStringLiteral("--checksum does not go with database in this version: compare one table pair with rows\n")},
     };
     for (const auto& c : cases) {
         const TCliRun run = Cli(c.Options);

@@ -373,6 +373,51 @@ TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
     }
 }
 
+// With a row condition or a column list, the Check 2 script applied by the
+// target's client leaves nothing that the same filters find: a row the
+// condition leaves out on the target is replaced by the row it lacks, and
+// a row of the target the condition takes in and System 1 leaves out is
+// deleted.
+TEST_P(SyncScript, FilteredScriptConverges)
+{
+    const TDriverPair& pair = GetParam();
+    const QString columns = QStringLiteral("k INTEGER, g INTEGER, v VARCHAR(10), w INTEGER");
+    const QStringList rows1{"1, 1, 'a', 1", "2, 1, 'b', 2", "3, 2, 'c', 3", "4, 1, 'd', 4"};
+    const QStringList rows2{"1, 1, 'a', 10", "2, 2, 'b', 2", "3, 1, 'x', 3", "5, 1, 'e', 5"};
+    const struct
+    {
+        const char* Name;
+        TRowFilters Filters;
+        int Lines;
+    } cases[] = {
+        {"where", {QStringLiteral("g = 1"), {}, {}}, 3},
+        {"columns", {{}, {QStringLiteral("v")}, {}}, 2},
+        {"ignore-columns", {{}, {}, {QStringLiteral("w"), QStringLiteral("g")}}, 2},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString one = QStringLiteral("FilterOne%1").arg(++number);
+        const QString two = QStringLiteral("FilterTwo%1").arg(number);
+        AddTable(pair.One, one, columns, rows1);
+        const TTarget target2 = AddTable(pair.Two, two, columns, rows2);
+        const auto run = [&](bool generate) {
+            FHost.Shown.clear();
+            FHost.Script.clear();
+            FHost.KeyPairs = {QStringLiteral("k<->k")};
+            CompareRows(one, QStringLiteral("t"), two, QStringLiteral("t"), true, false, generate, c.Filters);
+            return FHost.Shown.value(0);
+        };
+        const QStringList lines = run(false);
+        EXPECT_EQ(lines.size(), c.Lines) << lines.join(QLatin1Char('\n')).toStdString();
+        const QStringList withScript = run(true);
+        EXPECT_EQ(withScript, lines + FHost.Script);
+        ApplyWithClient(target2, FHost.Script, FFolder.path());
+        EXPECT_EQ(run(true), QStringList{NoDifferences});
+        EXPECT_TRUE(FHost.Script.isEmpty());
+    }
+}
+
 // Each engine with itself, and a file's rows into a server and back. Through ODBC
 // the script is written in the dialect of the server behind the data
 // source, which the server's own pair already applies with its client;

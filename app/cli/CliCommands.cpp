@@ -163,7 +163,8 @@ int RunCliCommand(const TCliCommand& command)
         if (command.KeyPairs.isEmpty())
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
-                    command.GenerateSQL || !command.SqlFile.isEmpty());
+                    command.GenerateSQL || !command.SqlFile.isEmpty(),
+                    TRowFilters{command.Where, command.Columns, command.IgnoreColumns});
         break;
     }
     case TCliVerb::Procs: {

@@ -8,21 +8,11 @@
 #include "compare/database/DatabaseDif.h"
 #include "compare/database/DatabaseSummary.h"
 
-
 void CheckDatabaseOptions(const TCliCommand& command)
 {
-    const auto refuse = [](const QString& option) {
-        throw Exception(QStringLiteral("%1 does not go with database in this version: compare one table pair with "
-                                       "rows").arg(option));
-    };
-    if (!command.Where.isEmpty())
-        refuse(QStringLiteral("--where"));
-    if (!command.Columns.isEmpty())
-        refuse(QStringLiteral("--columns"));
-    if (!command.IgnoreColumns.isEmpty())
-        refuse(QStringLiteral("--ignore-columns"));
     if (command.Checksum)
-        refuse(QStringLiteral("--checksum"));
+        throw Exception(QStringLiteral("--checksum does not go with database in this version: compare one table "
+                                       "pair with rows"));
     if (!command.SqlFile.isEmpty() && !command.CheckInSystem2 && !command.CheckInSystem1)
         throw Exception(QStringLiteral("--sql with database writes the script of one direction: leave \"Check 2\" "
                                        "(System 2's script) or \"Check 1\" (System 1's) on"));
@@ -37,6 +27,7 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     options.TableGlobs = command.TableGlobs;
     options.ExcludeGlobs = command.ExcludeGlobs;
     options.TableKeyPairs = command.TableKeyPairs;
+    options.RowFilters = TRowFilters{command.Where, command.Columns, command.IgnoreColumns};
     options.CheckInSystem2 = command.CheckInSystem2;
     options.CheckInSystem1 = command.CheckInSystem1;
     options.Jobs = command.Jobs;

@@ -345,10 +345,14 @@ Options:
                        object (with --generate-sql the script is the
                        summary's "script"); every comparison
   --where CONDITION    compare only the rows where CONDITION, SQL of the
-                       databases' own, holds, on both sides; rows, database
+                       databases' own, holds, on both sides (a row it takes
+                       in on one side only is "not in System n"); rows,
+                       database
   --columns A,B        compare only these fields (key fields are always
                        read); rows, database
-  --ignore-columns A,B compare every field but these; rows, database
+  --ignore-columns A,B compare every field but these; rows, database. With
+                       either list the scripts UPDATE only the fields
+                       compared and INSERT whole rows
   --tables GLOB        database: compare only the System 1 tables whose
                        names match GLOB; repeat for more
   --exclude GLOB       database: leave out the tables whose names match

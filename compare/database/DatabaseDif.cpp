@@ -9,6 +9,7 @@
 #include "compare/database/DatabaseSummary.h"
 #include "compare/database/DatabaseSync.h"
 #include "compare/database/TablePairs.h"
+#include "compare/rows/RowFilters.h"
 #include "compare/procs/Storedprocs.h"
 #include "compare/tables/TableDif.h"
 
@@ -56,6 +57,9 @@ void CompareDatabases(TDatabaseCompareContext& context)
     QElapsedTimer clock;
     clock.start();
     TDatabaseCompareOptions& options = context.FOptions;
+    // A condition that cannot stand as one would fail every pair alike.
+    if (!options.RowFilters.Where.isEmpty())
+        CheckRowCondition(options.RowFilters.Where);
     QStringList all1;
     QStringList all2;
     Session.GetTableNames(context.FDatabase1, QString(), all1);

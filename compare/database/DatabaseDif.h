@@ -15,6 +15,7 @@
 
 #include "access/SessionReplica.h"
 #include "compare/ResultRecord.h"
+#include "compare/rows/RowFilters.h"
 #include "compare/sync/SyncScript.h"
 
 #include <QList>
@@ -34,6 +35,9 @@ struct TDatabaseCompareOptions
     // System 1 table, "NAME1<->NAME2": key pairs for the tables named, in
     // place of their primary keys.
     QList<QPair<QString, QString>> TableKeyPairs;
+    // The rows and fields every pair's row comparison compares; a pair
+    // whose table lacks a field they name, or refuses the condition, fails.
+    TRowFilters RowFilters;
     bool CheckInSystem2 = true;  // "Check 2"
     bool CheckInSystem1 = true;  // "Check 1"
     // Table pairs compared at a time. Above one, each thread connects the

@@ -272,7 +272,10 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
         host.FRowsPhase = true;
         const bool script = options.ScriptTarget != 0;
         QStringList rowScripts;
-        host.Run([&] { CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, script); },
+        host.Run([&] {
+            CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, script,
+                        options.RowFilters);
+        },
                  lines, records, &rowScripts);
         if (script)
             result.RowStatements = SyncScriptStatements(rowScripts, options.ScriptTarget);

@@ -251,8 +251,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies));
+            const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
+            lookup.SetSQLText(
+                searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies, condition));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, condition));
             textsSet = true;
         }
         lookup.Close();
@@ -294,8 +296,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             if (pass.Reports)
                 openReRead();
         }
-        if (pass.Reports && pairs.empty())
+        if (pass.Reports && pairs.empty()) {
             pairs = PairFields(lookup, 1, reRead, 1);
+            KeepComparedPairs(walk.Context, 3 - pass.Pass, pairs, lookup, 1, reRead);
+        }
         for (int j = 1; j <= rows; ++j) {
             const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
             const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;

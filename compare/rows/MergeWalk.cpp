@@ -236,8 +236,10 @@ void MergeRows(TRowWalk& walk)
     // The rows are read whole, their keys among their fields, after the
     // sort keys read for them.
     const int first = int(context.FSortKeys1.size());
-    const std::vector<int> pairs1 = PairFields(side2.Rows, first, side1.Rows, first);
-    const std::vector<int> pairs2 = PairFields(side1.Rows, first, side2.Rows, first);
+    std::vector<int> pairs1 = PairFields(side2.Rows, first, side1.Rows, first);
+    std::vector<int> pairs2 = PairFields(side1.Rows, first, side2.Rows, first);
+    KeepComparedPairs(context, 2, pairs1, side2.Rows, first, side1.Rows);
+    KeepComparedPairs(context, 1, pairs2, side1.Rows, first, side2.Rows);
     TRowValues values1(side1.Rows, first, side1.Database, side1.Table, side1.KeyFields, side1.Names);
     TRowValues values2(side2.Rows, first, side2.Database, side2.Table, side2.KeyFields, side2.Names);
     if (reports1)

@@ -25,7 +25,8 @@ struct TPass
     QString LookupStart;
     // The searched side's key names as SQL text.
     QStringList SearchedNames;
-    // " order by ..." after the condition: the first row a key finds.
+    // " and (<row condition>)" and " order by ..." after the key's
+    // condition: the rows compared, and the first row a key finds.
     QString LookupEnd;
     bool Reports;
     // Also the System the pass walks.
@@ -48,6 +49,11 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
     TSyncScript* script = walk.Context.FSyncScript.get();
     const int count = pass.KeyQuery.RecordCount();
     QStringList differing;
+    // Which pairs of fields are compared, where the run's filters say.
+    const TComparedPair compares = [&walk, &pass](const QString& found, const QString& walked) {
+        return ComparesPair(walk.Context, 3 - pass.Tag, found, walked);
+    };
+    const TComparedPair* filtered = walk.Context.FCompared.Filters ? &compares : nullptr;
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
@@ -74,7 +80,8 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
                 ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
                 CompareFoundRow(walk, pass.Tag, pass.Lookup, pass.ReRead, script ? &differing : nullptr,
-                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable});
+                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable},
+                                filtered);
         }
         if (script) {
             // The key query brings the walked row in full.
@@ -94,7 +101,8 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
     CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
                      KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2),
-                     TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2), context.FCheckInSystem2, 1,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2),
+                     context.FCheckInSystem2, 1,
                      context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
 }
 
@@ -105,7 +113,8 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
     CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
                      KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1),
-                     TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1), context.FCheckInSystem1, 2,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1),
+                     context.FCheckInSystem1, 2,
                      context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
 }
 
@@ -146,7 +155,7 @@ TField* FieldOfName(TQuery& Query, const QString& Name)
 }
 
 void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
-                     const TPassPlaces& Places)
+                     const TPassPlaces& Places, const TComparedPair* Compares)
 {
     const QStringList& KeyNames = pass == 1 ? walk.Names1 : walk.Names2;
     ReRead.Close();
@@ -162,7 +171,7 @@ void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QS
         if (!found)
             continue;
         TField* walked = FieldOfName(ReRead, found->FieldName());
-        if (!walked)
+        if (!walked || (Compares && !(*Compares)(found->FieldName(), walked->FieldName())))
             continue;
         bool same;
         try {

@@ -148,6 +148,41 @@ TResultRecord RowRecord(TRowWalk& walk, int pass, const char* kind, TQuery& key)
 
 } // namespace
 
+QString WhereRowCondition(const QString& condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + RowConditionTerm(condition);
+}
+
+QString AndRowCondition(const QString& condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" and ") + RowConditionTerm(condition);
+}
+
+bool ComparesPair(const TRowCompareContext& context, int foundSystem, const QString& foundName,
+                  const QString& walkedName)
+{
+    const TComparedFields& compared = context.FCompared;
+    if (!compared.Filters)
+        return true;
+    const bool foundIsOne = foundSystem == 1;
+    return IsComparedField(foundIsOne ? compared.Names1 : compared.Names2,
+                           foundIsOne ? context.FFieldNames1 : context.FFieldNames2, foundName)
+           && IsComparedField(foundIsOne ? compared.Names2 : compared.Names1,
+                              foundIsOne ? context.FFieldNames2 : context.FFieldNames1, walkedName);
+}
+
+void KeepComparedPairs(const TRowCompareContext& context, int foundSystem, std::vector<int>& pairs, TQuery& found,
+                       int foundFirst, TQuery& walked)
+{
+    if (!context.FCompared.Filters)
+        return;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k] >= 0
+            && !ComparesPair(context, foundSystem, found.Fields(foundFirst + int(k))->FieldName(),
+                             walked.Fields(pairs[k])->FieldName()))
+            pairs[k] = -1;
+}
+
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key)
 {
     if (pass == 1)

@@ -14,6 +14,7 @@ class Exception;
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TProgress;
@@ -80,7 +81,9 @@ QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& Ke
 // (FieldOfName). A field the walked row does not have is passed over:
 // structure is the field definition comparison's business. Differing, when
 // given, receives the names of those fields as Found spells them.
-// Places name the databases and tables, for a failure on the row.
+// Places name the databases and tables, for a failure on the row. Compares,
+// when given, says which pairs of fields (Found's name, the walked row's)
+// are compared at all.
 struct TPassPlaces
 {
     const QString& WalkedDatabase;
@@ -88,8 +91,9 @@ struct TPassPlaces
     const QString& SearchedDatabase;
     const QString& SearchedTable;
 };
+using TComparedPair = std::function<bool(const QString& found, const QString& walked)>;
 void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
-                     const TPassPlaces& Places);
+                     const TPassPlaces& Places, const TComparedPair* Compares = nullptr);
 
 // The field of Query that pairs with a field called Name: the one of exactly
 // that name, else the first whose name differs in letter case only; null
@@ -122,6 +126,20 @@ QString HolderParamName(int index);
 // walked rows' field of the same name (exactly, else the first one with
 // letter case ignored, from walkedFirst on), or -1.
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst);
+
+// " where (<condition>)" and " and (<condition>)" for the run's row
+// condition (RowFilters), nothing without one.
+QString WhereRowCondition(const QString& condition);
+QString AndRowCondition(const QString& condition);
+
+// Whether the run compares field foundName of System foundSystem's row
+// with its partner walkedName of the other System's row: both are fields
+// the column filters compare (always, without a filter).
+bool ComparesPair(const TRowCompareContext& context, int foundSystem, const QString& foundName,
+                  const QString& walkedName);
+// Drops from pairs (PairFields) each pair the column filters leave out.
+void KeepComparedPairs(const TRowCompareContext& context, int foundSystem, std::vector<int>& pairs, TQuery& found,
+                       int foundFirst, TQuery& walked);
 
 // A failure on one row's values raised naming the database, the table, the
 // row's key (as the result lines print it) and the fields involved; one

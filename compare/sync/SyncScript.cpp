@@ -95,6 +95,9 @@ void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
             names << other.Dialect->Quote(name);
             values << Literal(other, *value, name);
         }
+        if (FReplacesMissingRows)
+            other.Deletes << QStringLiteral("DELETE FROM %1 WHERE %2;")
+                                 .arg(other.Table.TableSQL, KeyCondition(other, walkedRow, walked));
         other.Inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
                              .arg(other.Table.TableSQL, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }

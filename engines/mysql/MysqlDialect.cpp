@@ -10,14 +10,15 @@ QString TMysqlDialect::Quote(const QString& name) const
 }
 
 QString TMysqlDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                                   int count, const QStringList& order) const
+                                   int count, const QStringList& order, const QString& filter) const
 {
     const QStringList conditions = LookupConditions(fields, count);
+    const QString also = filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
     QStringList blocks;
     blocks.reserve(count);
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1)")
-                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
+        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4%5 LIMIT 1)")
+                      .arg(j).arg(tableSQL, conditions[j - 1], also, LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 

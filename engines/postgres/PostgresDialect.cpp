@@ -35,7 +35,7 @@ QString TPostgresDialect::CloseCursor(const QString& cursor) const
 }
 
 QString TPostgresDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                      int count, const QStringList& order) const
+                                      int count, const QStringList& order, const QString& filter) const
 {
     QStringList columns, condition;
     for (int i = 0; i < fields.size(); ++i) {
@@ -56,7 +56,8 @@ QString TPostgresDialect::LookupBlock(const QString& tableSQL, const QStringList
     return QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES ") + rows.join(QStringLiteral(", "))
            + QStringLiteral(") AS v(p, ") + columns.join(QStringLiteral(", "))
            + QStringLiteral(") CROSS JOIN LATERAL (SELECT * FROM ") + tableSQL + QStringLiteral(" WHERE ")
-           + condition.join(QStringLiteral(" AND ")) + LookupOrder(order) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+           + condition.join(QStringLiteral(" AND ")) + (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter)
+           + LookupOrder(order) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
 }
 
 // An escape string, which reads its backslashes the same whatever

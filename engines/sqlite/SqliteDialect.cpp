@@ -18,7 +18,7 @@ QString TSqliteDialect::UnpaddedKey(const QString& field) const
 }
 
 QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                    int count, const QStringList& order) const
+                                    int count, const QStringList& order, const QString& filter) const
 {
     QStringList terms;
     for (int i = 0; i < fields.size(); ++i)
@@ -31,6 +31,8 @@ QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& 
         for (int i = 0; i < terms.size(); ++i)
             condition += (i > 0 ? QStringLiteral(" AND ") : QString()) + terms[i]
                          + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+        if (!filter.isEmpty())
+            condition += QStringLiteral(" AND ") + filter;
         blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
                       .arg(j).arg(tableSQL, condition, LookupOrder(order));
     }
