@@ -353,23 +353,6 @@ bool TDialect::TransactionalDdl() const
     return false;
 }
 
-namespace {
-
-// "table (a, b)" as the table and its fields.
-void SplitReference(const QString& references, QString& table, QString& fields)
-{
-    const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-    if (open < 0 || !references.endsWith(QLatin1Char(')'))) {
-        table = references;
-        fields.clear();
-        return;
-    }
-    table = references.left(open);
-    fields = references.mid(open + 2, references.size() - open - 3);
-}
-
-} // namespace
-
 QString TDialect::CannotWrite(const TSchemaObject& object, const QString& why)
 {
     QString name = object.Name;
@@ -413,7 +396,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
         return {QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)").arg(table, named, QuotedFields(fields))};
     case TSchemaKind::ForeignKey: {
         QString referenced, referencedFields;
-        SplitReference(object.Value(SchemaLabel::References), referenced, referencedFields);
+        SplitReferences(object.Value(SchemaLabel::References), referenced, referencedFields);
         QString statement = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4")
                                 .arg(table, named, QuotedFields(fields), Quote(referenced));
         if (!referencedFields.isEmpty())
@@ -538,6 +521,18 @@ QStringList TDialect::BeginSchemaScript(bool /*rebuildsTables*/) const
 QStringList TDialect::CommitSchemaScript(bool /*rebuildsTables*/) const
 {
     return TransactionalDdl() ? QStringList{CommitScript()} : QStringList{};
+}
+
+QStringList TDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Only foreign keys declared DEFERRABLE wait for the commit; the others check each "
+                           "statement, and one that fails leaves the transaction to keep nothing"),
+            QStringLiteral("SET CONSTRAINTS ALL DEFERRED")};
+}
+
+QStringList TDialect::ResumeForeignKeys() const
+{
+    return {};
 }
 
 QStringList TDialect::SplitList(const QString& text)

@@ -139,6 +139,15 @@ public:
     // before it commits).
     virtual QStringList BeginSchemaScript(bool rebuildsTables) const;
     virtual QStringList CommitSchemaScript(bool rebuildsTables) const;
+    // Around the rows of a script whose tables' foreign keys run in a
+    // cycle, which no order of tables satisfies key by key: the statements
+    // just after its transaction begins and just after it commits (a line
+    // beginning "--" among them is a comment for the reader, without ";").
+    // Here the standard's SET CONSTRAINTS ALL DEFERRED, which only defers
+    // the keys declared DEFERRABLE; the others still check each statement,
+    // and a failure leaves the transaction to keep nothing.
+    virtual QStringList DeferForeignKeys() const;
+    virtual QStringList ResumeForeignKeys() const;
 
 protected:
     // The parts of a literal whose form differs between engines; Literal

@@ -128,6 +128,22 @@ struct TSchemaObject
     }
 };
 
+// A foreign key's References value, "table (field, field)", as the table
+// and its fields; false (the whole value as the table, no fields) where it
+// has not that form.
+inline bool SplitReferences(const QString& references, QString& table, QString& fields)
+{
+    const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !references.endsWith(QLatin1Char(')'))) {
+        table = references;
+        fields.clear();
+        return false;
+    }
+    table = references.left(open);
+    fields = references.mid(open + 2, references.size() - open - 3);
+    return true;
+}
+
 // The kind as a result line or a script's comment names it.
 inline QString SchemaKindText(TSchemaKind kind)
 {

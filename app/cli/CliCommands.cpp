@@ -87,16 +87,6 @@ QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, con
     return pairing.Pairs;
 }
 
-// The scripts as a file for the database's own client: UTF-8, a line feed
-// after each line.
-QByteArray ScriptFileText(const QStringList& script)
-{
-    QByteArray bytes;
-    for (const QString& line : script)
-        bytes += line.toUtf8() + '\n';
-    return bytes;
-}
-
 // The comparison's name in the JSON objects.
 QString ComparisonName(TCliVerb verb)
 {

@@ -8,15 +8,14 @@
 #include "compare/database/DatabaseDif.h"
 #include "compare/database/DatabaseSummary.h"
 
-
 void CheckDatabaseOptions(const TCliCommand& command)
 {
     if (command.Checksum)
         throw Exception(QStringLiteral("--checksum does not go with database in this version: compare one table "
                                        "pair with rows"));
-    if (!command.SqlFile.isEmpty())
-        throw Exception(QStringLiteral("--sql does not go with database in this version: write the scripts with "
-                                       "schema and rows"));
+    if (!command.SqlFile.isEmpty() && !command.CheckInSystem2 && !command.CheckInSystem1)
+        throw Exception(QStringLiteral("--sql with database writes the script of one direction: leave \"Check 2\" "
+                                       "(System 2's script) or \"Check 1\" (System 1's) on"));
 }
 
 int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString& database1, const QString& database2)
@@ -32,6 +31,10 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     options.CheckInSystem2 = command.CheckInSystem2;
     options.CheckInSystem1 = command.CheckInSystem1;
     options.Jobs = command.Jobs;
+    // The script of "Check 2" (System 2 made to match System 1), else of
+    // "Check 1".
+    if (!command.SqlFile.isEmpty())
+        options.ScriptTarget = command.CheckInSystem2 ? 2 : 1;
     // Each further thread logs in as this one did, the password it was
     // given or asked for included.
     options.Logins = CurrentSessionLogins();
@@ -41,9 +44,11 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     const QStringList& lines = *host.Results();
 
     const int status = DatabaseRunFailed(context) ? 2 : DatabasesDiffer(context) ? 1 : 0;
-    // As the other comparisons do: --output holds what standard output
-    // gets, written first, so a file that cannot be written leaves nothing
-    // on standard output to be taken for a result.
+    // The files first: when one cannot be written, nothing reaches standard
+    // output that could be taken for a result. --output holds what standard
+    // output gets, as for the other comparisons.
+    if (!command.SqlFile.isEmpty())
+        WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
     if (command.Format == TCliFormat::Json) {
         QJsonObject summary = DatabaseSummaryJson(context);
         summary.insert(QStringLiteral("exit_status"), status);

@@ -334,7 +334,9 @@ Options:
                        rows and schema. Nothing is ever run
   --sql FILE           write the scripts alone into FILE (implies
                        --generate-sql; standard output stays as without
-                       --sql); rows and schema
+                       --sql); rows, schema and database (one script for
+                       the whole database: its schema, then its rows in
+                       the order of its foreign keys)
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
                        (the shell reads < and > itself)

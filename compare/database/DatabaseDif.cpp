@@ -7,6 +7,7 @@
 #include "compare/NamePairs.h"
 #include "compare/ResultCounts.h"
 #include "compare/database/DatabaseSummary.h"
+#include "compare/database/DatabaseSync.h"
 #include "compare/database/TablePairs.h"
 #include "compare/rows/RowFilters.h"
 #include "compare/procs/Storedprocs.h"
@@ -104,6 +105,8 @@ void CompareDatabases(TDatabaseCompareContext& context)
             throw;
         context.FProcError = error.Message();
     }
+    if (options.ScriptTarget != 0)
+        ComparisonHost().KeepSyncScript(DatabaseSyncScript(context));
     context.FElapsedMs = clock.elapsed();
     ShowResults(DatabaseResultLines(context), DatabaseRecords(context));
 }

@@ -16,6 +16,7 @@
 #include "access/SessionReplica.h"
 #include "compare/ResultRecord.h"
 #include "compare/rows/RowFilters.h"
+#include "compare/sync/SyncScript.h"
 
 #include <QList>
 #include <QPair>
@@ -42,6 +43,10 @@ struct TDatabaseCompareOptions
     // Table pairs compared at a time. Above one, each thread connects the
     // two databases anew with Logins, which must then be given.
     int Jobs = 1;
+    // The system whose database the run writes its script for (2: System
+    // 2's, made to match System 1, "Check 2"; 1: System 1's), handed to the
+    // host (KeepSyncScript) before the lines; 0 for none.
+    int ScriptTarget = 0;
     std::optional<TSessionLogins> Logins;
 };
 
@@ -65,6 +70,8 @@ struct TTablePairResult
     int NotInSystem1 = 0;
     int NotInSystem2 = 0;
     int RowsDiffering = 0;
+    // With a script asked for, the row statements for its target's table.
+    TSyncStatements RowStatements;
     // The failure that ended the pair's comparison; empty when none did.
     QString Error;
     // Difference lines among Lines (notes and errors not counted).

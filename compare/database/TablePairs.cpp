@@ -122,6 +122,7 @@ public:
 
     void ShowResults(const QStringList& lines) override { FLines = lines; }
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
+    void KeepSyncScript(const QStringList& script) override { FScript = script; }
     std::unique_ptr<TProgress> CreateProgress() override
     {
         return std::make_unique<TPairProgress>(FState, FPair, FRowsPhase, FTableRows, FTick);
@@ -132,15 +133,21 @@ public:
         return true;
     }
 
-    // Runs one comparison and takes what it showed.
+    // Runs one comparison and takes what it showed; the lines end with the
+    // scripts, which are kept apart (script).
     template <typename TRun>
-    void Run(TRun run, QStringList& lines, QList<TResultRecord>& records)
+    void Run(TRun run, QStringList& lines, QList<TResultRecord>& records, QStringList* script = nullptr)
     {
         FLines.clear();
         FRecords.clear();
+        FScript.clear();
         run();
         lines = FLines;
         records = FRecords;
+        if (script) {
+            lines.resize(lines.size() - FScript.size());
+            *script = FScript;
+        }
     }
 
     QStringList FKeyPairs;
@@ -154,6 +161,7 @@ private:
     bool FWantsRecords;
     QStringList FLines;
     QList<TResultRecord> FRecords;
+    QStringList FScript;
 };
 
 // How far a run has come.
@@ -262,11 +270,15 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
             return;
         }
         host.FRowsPhase = true;
+        const bool script = options.ScriptTarget != 0;
+        QStringList rowScripts;
         host.Run([&] {
-            CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, false,
+            CompareRows(db1, result.Table1, db2, result.Table2, options.CheckInSystem2, options.CheckInSystem1, script,
                         options.RowFilters);
         },
-                 lines, records);
+                 lines, records, &rowScripts);
+        if (script)
+            result.RowStatements = SyncScriptStatements(rowScripts, options.ScriptTarget);
         const TResultCounts counts = CountResultLines(lines);
         result.RowsCompared = true;
         result.Rows1 = host.FTableRows[0];

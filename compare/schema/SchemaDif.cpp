@@ -290,6 +290,24 @@ void CheckSchemaInSystem(TSchemaCompareContext& context, int checkedSystem, bool
     }
 }
 
+void ReadSchemaPairs(TSchemaCompareContext& context, const QString& database1, const QString& database2,
+                     const QList<QPair<QString, QString>>& tablePairs, bool wholeDatabases)
+{
+    context.Sides[0].Database = database1;
+    context.Sides[1].Database = database2;
+    context.Sides[0].Dialect = &Session.Dialect(database1);
+    context.Sides[1].Dialect = &Session.Dialect(database2);
+    context.SameFamily = context.Sides[0].Dialect->Family() == context.Sides[1].Dialect->Family();
+    context.TablePairs = tablePairs;
+    QStringList tables1, tables2;
+    for (const auto& [table1, table2] : tablePairs) {
+        tables1 << table1;
+        tables2 << table2;
+    }
+    context.Sides[0].Reading = Session.ReadSchema(database1, tables1, wholeDatabases);
+    context.Sides[1].Reading = Session.ReadSchema(database2, tables2, wholeDatabases);
+}
+
 void CompareSchema(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
                    bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL)
 {
@@ -298,34 +316,22 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
                         TErrorKind::Misuse);
     const bool wholeDatabases = Table1.isEmpty();
     TSchemaCompareContext context;
-    context.Sides[0].Database = Database1;
-    context.Sides[1].Database = Database2;
-    context.Sides[0].Dialect = &Session.Dialect(Database1);
-    context.Sides[1].Dialect = &Session.Dialect(Database2);
-    context.SameFamily = context.Sides[0].Dialect->Family() == context.Sides[1].Dialect->Family();
     context.KeepRecords = WantRecords();
-
     {
         const TReadTransaction reading1(Database1);
         const TReadTransaction reading2(Database2);
-        QStringList tables1{Table1}, tables2{Table2};
+        QList<QPair<QString, QString>> tablePairs{qMakePair(Table1, Table2)};
         if (wholeDatabases) {
             QStringList all1, all2;
             Session.GetTableNames(Database1, QString(), all1);
             Session.GetTableNames(Database2, QString(), all2);
             const TNamePairs pairs = PairNames(all1, all2, CompareIgnoringCase);
-            tables1.clear();
-            tables2.clear();
+            tablePairs.clear();
             for (int i = 0; i < all1.size(); ++i)
-                if (pairs.Partners1[i] >= 0) {
-                    tables1 << all1[i];
-                    tables2 << all2[pairs.Partners1[i]];
-                }
+                if (pairs.Partners1[i] >= 0)
+                    tablePairs << qMakePair(all1[i], all2[pairs.Partners1[i]]);
         }
-        for (int i = 0; i < tables1.size(); ++i)
-            context.TablePairs << qMakePair(tables1[i], tables2[i]);
-        context.Sides[0].Reading = Session.ReadSchema(Database1, tables1, wholeDatabases);
-        context.Sides[1].Reading = Session.ReadSchema(Database2, tables2, wholeDatabases);
+        ReadSchemaPairs(context, Database1, Database2, tablePairs, wholeDatabases);
     }
 
     MatchSchemaObjects(context);

@@ -247,8 +247,7 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
                              .arg(targetSystem)
                              .arg(3 - targetSystem));
     if (!dialect.TransactionalDdl())
-        lines << QStringLiteral("-- This engine commits each schema statement as it runs: a statement that fails "
-                                "leaves the ones before it done");
+        lines << DdlCommitsNote();
     const bool rebuilding = !rebuilt.isEmpty();
     for (const QString& statement : dialect.BeginSchemaScript(rebuilding))
         lines << statement + QLatin1Char(';');
@@ -256,4 +255,45 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
     for (const QString& statement : dialect.CommitSchemaScript(rebuilding))
         lines << statement + QLatin1Char(';');
     return lines;
+}
+
+QString DdlCommitsNote()
+{
+    return QStringLiteral("-- This engine commits each schema statement as it runs: a statement that fails "
+                          "leaves the ones before it done");
+}
+
+TSchemaStatements SchemaScriptStatements(const QStringList& lines, int targetSystem, const TDialect& dialect)
+{
+    // A heading ends with the systems, whatever the database's name holds.
+    const QString start = QStringLiteral("-- Makes the schema of database ");
+    const QString end = QStringLiteral(" (System %1) match System %2").arg(targetSystem).arg(3 - targetSystem);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size() && first < 0; ++i)
+        if (lines[i].startsWith(start) && lines[i].endsWith(end))
+            first = i + 1;
+    if (first < 0)
+        return {};
+    qsizetype last = first;
+    while (last < lines.size() && !lines[last].startsWith(start))
+        ++last;
+    if (!dialect.TransactionalDdl() && first < last && lines[first] == DdlCommitsNote())
+        ++first;
+    const QStringList script = lines.mid(first, last - first);
+    const auto withEnds = [](const QStringList& statements) {
+        QStringList ended;
+        for (const QString& statement : statements)
+            ended << statement + QLatin1Char(';');
+        return ended;
+    };
+    // The words of a rebuilding script hold those of a plain one, so they
+    // are tried first.
+    for (const bool rebuilds : {true, false}) {
+        const QStringList begin = withEnds(dialect.BeginSchemaScript(rebuilds));
+        const QStringList commit = withEnds(dialect.CommitSchemaScript(rebuilds));
+        if (script.size() >= begin.size() + commit.size() && script.mid(0, begin.size()) == begin
+            && script.mid(script.size() - commit.size()) == commit)
+            return {script.mid(begin.size(), script.size() - begin.size() - commit.size()), rebuilds};
+    }
+    return {script, false};
 }

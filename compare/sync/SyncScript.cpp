@@ -190,3 +190,26 @@ QString TSyncScript::Literal(const TTarget& target, const TVariant& value, const
     const TFieldDef* def = TargetField(target, field);
     return target.Dialect->Literal(value, def ? def->DataType : ftUnknown);
 }
+
+TSyncStatements SyncScriptStatements(const QStringList& lines, int targetSystem)
+{
+    // A heading ends with the systems, whatever the table's name holds;
+    // every statement stands on a line of its own.
+    const QString start = QStringLiteral("-- Makes table ");
+    const QString end = QStringLiteral(" (System %1) match System %2").arg(targetSystem).arg(3 - targetSystem);
+    TSyncStatements statements;
+    bool inTarget = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(start))
+            inTarget = line.endsWith(end);
+        else if (!inTarget)
+            continue;
+        else if (line.startsWith(QLatin1String("DELETE FROM ")))
+            statements.Deletes << line;
+        else if (line.startsWith(QLatin1String("INSERT INTO ")))
+            statements.Inserts << line;
+        else if (line.startsWith(QLatin1String("UPDATE ")))
+            statements.Updates << line;
+    }
+    return statements;
+}

@@ -99,3 +99,19 @@ private:
     TTarget FTargets[2];
     bool FReplacesMissingRows = false;
 };
+
+// One target's row statements, each with its ";", in the groups a script
+// writes them in.
+struct TSyncStatements
+{
+    QStringList Deletes;
+    QStringList Inserts;
+    QStringList Updates;
+
+    bool IsEmpty() const { return Deletes.isEmpty() && Inserts.isEmpty() && Updates.isEmpty(); }
+};
+
+// The script for System targetSystem among lines TSyncScript::Lines wrote,
+// taken apart again, for a script that orders many tables' rows by their
+// foreign keys; nothing when the lines hold no script for it.
+TSyncStatements SyncScriptStatements(const QStringList& lines, int targetSystem);

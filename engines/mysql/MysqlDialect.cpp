@@ -124,13 +124,9 @@ QString TMysqlDialect::Creation(const TSchemaObject& object) const
         return QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)")
             .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)));
     case TSchemaKind::ForeignKey: {
-        // "table (field, field)"
-        const QString references = object.Value(SchemaLabel::References);
-        const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-        if (open < 0 || !references.endsWith(QLatin1Char(')')))
+        QString referenced, referencedFields;
+        if (!SplitReferences(object.Value(SchemaLabel::References), referenced, referencedFields))
             return {};
-        const QString referenced = references.left(open);
-        const QString referencedFields = references.mid(open + 2, references.size() - open - 3);
         QString text = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4 (%5)")
                            .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)), Quote(referenced),
                                 quotedFields(referencedFields));
@@ -280,4 +276,15 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     if (!to.Value(SchemaLabel::Identity).isEmpty())
         text += QStringLiteral(" AUTO_INCREMENT");
     return {text + check};
+}
+
+QStringList TMysqlDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Foreign keys are not checked while these rows are written"),
+            QStringLiteral("SET FOREIGN_KEY_CHECKS = 0")};
+}
+
+QStringList TMysqlDialect::ResumeForeignKeys() const
+{
+    return {QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")};
 }

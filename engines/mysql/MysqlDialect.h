@@ -42,6 +42,11 @@ public:
     // column without one (a generated column, one read otherwise) gets a
     // comment saying what to change by hand.
     QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
+    // InnoDB checks each row at once and defers nothing: the checks are
+    // off while the rows are written (the rows are the model's, whose keys
+    // hold) and back on after the commit.
+    QStringList DeferForeignKeys() const override;
+    QStringList ResumeForeignKeys() const override;
     // The statement that makes an object read from a MariaDB database, from
     // its attributes; empty for a column.
     QString Creation(const TSchemaObject& object) const;

@@ -267,14 +267,12 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
     case TSchemaKind::Unique:
         return {constraint + QStringLiteral("UNIQUE (") + fields + QLatin1Char(')')};
     case TSchemaKind::ForeignKey: {
-        // "table (field, field)"
-        const QString references = object.Value(QLatin1String(SchemaLabel::References));
-        const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-        if (open < 0 || !references.endsWith(QLatin1Char(')')))
+        QString referenced, referencedFields;
+        if (!SplitReferences(object.Value(QLatin1String(SchemaLabel::References)), referenced, referencedFields))
             return {};
         QString statement = constraint + QStringLiteral("FOREIGN KEY (") + fields + QStringLiteral(") REFERENCES ")
-                            + RelationSql(references.left(open)) + QStringLiteral(" (")
-                            + quotedList(references.mid(open + 2, references.size() - open - 3)) + QLatin1Char(')');
+                            + RelationSql(referenced) + QStringLiteral(" (") + quotedList(referencedFields)
+                            + QLatin1Char(')');
         for (const char* label : {SchemaLabel::OnDelete, SchemaLabel::OnUpdate}) {
             const QString action = object.Value(QLatin1String(label));
             if (IsReferentialAction(action))

@@ -233,3 +233,9 @@ QStringList TSqliteDialect::CommitSchemaScript(bool rebuildsTables) const
         return {QStringLiteral("PRAGMA foreign_key_check"), CommitScript(), QStringLiteral("PRAGMA foreign_keys = ON")};
     return {CommitScript()};
 }
+
+QStringList TSqliteDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Foreign keys are checked when the transaction commits, which fails if one is broken"),
+            QStringLiteral("PRAGMA defer_foreign_keys = ON")};
+}

@@ -41,6 +41,9 @@ public:
                              const QStringList& recreate) const override;
     QStringList BeginSchemaScript(bool rebuildsTables) const override;
     QStringList CommitSchemaScript(bool rebuildsTables) const override;
+    // Every key waits for the commit, which fails while one is broken; the
+    // setting ends with the transaction.
+    QStringList DeferForeignKeys() const override;
 
 protected:
     QString TextLiteral(const QByteArray& text) const override;
