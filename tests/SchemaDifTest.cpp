@@ -71,9 +71,14 @@ TPerDriver All(const char* sql)
     return TPerDriver{sql, sql, sql, sql};
 }
 
+// The trigger's function is on both sides, as routines are no part of the
+// schema comparison.
+#define POSTGRES_TRIGGER_FUNCTION \
+    "CREATE FUNCTION fill_total() RETURNS trigger AS $$ BEGIN NEW.total := coalesce(NEW.total, 0); RETURN NEW; END $$ " \
+    "LANGUAGE plpgsql"
 const char* const PostgresTrigger =
-    "CREATE FUNCTION fill_total() RETURNS trigger AS $$ BEGIN NEW.total := coalesce(NEW.total, 0); RETURN NEW; END $$ "
-    "LANGUAGE plpgsql;CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
+    POSTGRES_TRIGGER_FUNCTION ";CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
+const char* const PostgresTriggerFunction = POSTGRES_TRIGGER_FUNCTION;
 
 const TSchemaCase Cases[] = {
     {"IndexMissing", TSchemaKind::Index, All("CREATE INDEX ix_orders_day ON orders (day)"), All(""),
@@ -109,7 +114,7 @@ const TSchemaCase Cases[] = {
       PostgresTrigger,
       "CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.total = coalesce(NEW.total, 0)",
       PostgresTrigger},
-     All(""), "Trigger : trg_orders on orders is not in System 2", {}},
+     {"", PostgresTriggerFunction, "", PostgresTriggerFunction}, "Trigger : trg_orders on orders is not in System 2", {}},
 };
 
 class SchemaKinds : public testing::TestWithParam<std::tuple<TDriver, TSchemaCase>>
@@ -124,7 +129,7 @@ protected:
 
     TDriver Driver() const { return std::get<0>(GetParam()); }
 
-    void Add(const QString& alias, const char* extra)
+    QString Add(const QString& alias, const char* extra)
     {
         QStringList statements{Orders, Products};
         const QString more = QString::fromUtf8(extra ? extra : "");
@@ -132,20 +137,39 @@ protected:
         if (!ownLines)
             statements << Lines("");
         // A PostgreSQL function body holds semicolons of its own.
-        if (more.contains(QLatin1String("$$")))
+        if (more.contains(QLatin1String("plpgsql;")))
             statements << more.split(QStringLiteral("plpgsql;"))[0] + QStringLiteral("plpgsql")
                        << more.split(QStringLiteral("plpgsql;"))[1];
         else if (!more.isEmpty())
             statements << more;
-        AddDatabase(FConfig, Driver(), alias, statements);
+        return AddDatabase(FConfig, Driver(), alias, statements);
     }
 
-    QStringList Run(const QString& one, const QString& two)
+    QStringList Run(const QString& one, const QString& two, bool check2 = true, bool check1 = true,
+                    bool generate = false)
     {
         FHost.Shown.clear();
-        CompareSchema(one, QString(), two, QString(), true, true, false);
+        CompareSchema(one, QString(), two, QString(), check2, check1, generate);
         EXPECT_EQ(FHost.Shown.size(), 1);
         return FHost.Shown.value(0);
+    }
+
+    // The script of the one pass run, applied to the database behind the
+    // alias with the engine's own client.
+    void ApplyScript(const QStringList& lines, const QString& database)
+    {
+        const QList<QStringList> scripts = Scripts(lines);
+        ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        const QString file = FFolder.filePath(QStringLiteral("script.sql"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write((scripts[0].join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        }
+        const TCliRun client = RunClient(Driver(), database, file);
+        ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << scripts[0].join(QLatin1Char('\n')).toStdString();
+        // The next reading must see what the client wrote.
+        Session.CloseSessionConnections();
     }
 
     // Why the driver's reading cannot show the kind, or "" where it can.
@@ -158,6 +182,7 @@ protected:
 
     THeadlessHost FHost;
     TTempConfig FConfig;
+    QTemporaryDir FFolder;
 };
 
 TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
@@ -182,6 +207,26 @@ TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
     }
     // The same DDL twice is the same schema, engine-made names and all.
     EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Copy"))), QStringList{NoDifferences});
+}
+
+// Each pass's script, applied with the engine's own client (sqlite3, psql,
+// mariadb) to the side it is for, leaves nothing for the comparison to find.
+TEST_P(SchemaKinds, ScriptRoundTripLeavesNoDifferences)
+{
+    const TSchemaCase& c = std::get<1>(GetParam());
+    const QString one = Add(QStringLiteral("One"), c.One.For(Driver()));
+    const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
+    if (!unknown.isEmpty())
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << "'s schema reading cannot tell " << unknown.toStdString();
+    const QString two = Add(QStringLiteral("Two"), c.Two.For(Driver()));
+    Add(QStringLiteral("Three"), c.Two.For(Driver()));
+
+    // Check 2's script makes Two as One is.
+    ApplyScript(Run(QStringLiteral("One"), QStringLiteral("Two"), true, false, true), two);
+    EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Two"))), QStringList{NoDifferences});
+    // Check 1's script makes One as Three (Two before the script) is.
+    ApplyScript(Run(QStringLiteral("One"), QStringLiteral("Three"), false, true, true), one);
+    EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Three"))), QStringList{NoDifferences});
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<TDriver, TSchemaCase>>& info)
@@ -365,6 +410,90 @@ TEST_P(SqliteSchemaScripts, BringTheSideInLineAndKeepEveryRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, SqliteSchemaScripts, testing::Values(2, 1),
+                         [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
+
+// ------------------------------------------------------------------ MariaDB
+
+// Every kind changed at once on MariaDB, engine-named objects among them:
+// the script of each direction, applied by the mariadb client, leaves no
+// difference.
+class MariaDbSchemaScripts : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DRIVER(TDriver::MariaDb);
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+    QTemporaryDir FFolder;
+};
+
+TEST_P(MariaDbSchemaScripts, BringTheSideInLine)
+{
+    const QStringList one{
+        QStringLiteral("CREATE TABLE customers (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, email VARCHAR(80) COLLATE "
+                       "utf8mb4_bin NOT NULL, name VARCHAR(40) DEFAULT 'it''s', score DECIMAL(5,2) DEFAULT 0 CHECK (score >= 0), "
+                       "nick VARCHAR(10), UNIQUE KEY uq_email (email), UNIQUE (nick), CONSTRAINT ck_name CHECK (name <> ''))"),
+        QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE NOT NULL, note TEXT, "
+                       "FOREIGN KEY (customer) REFERENCES customers (id) ON DELETE CASCADE, "
+                       "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id) ON UPDATE SET NULL)"),
+        QStringLiteral("CREATE INDEX ix_day ON orders (day DESC, customer)"),
+        QStringLiteral("CREATE INDEX ix_note ON orders (note(10))"),
+        QStringLiteral("CREATE TRIGGER tr_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = COALESCE(NEW.note, 'new')"),
+        QStringLiteral("CREATE TRIGGER tr_count AFTER UPDATE ON orders FOR EACH ROW BEGIN UPDATE customers SET score = "
+                       "score + 1 WHERE id = NEW.customer; UPDATE customers SET score = score - 1 WHERE id = OLD.customer; END"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, day, customer FROM orders"),
+        QStringLiteral("CREATE VIEW v_orders AS SELECT id, day FROM v_base WHERE day > '2020-01-01'"),
+        QStringLiteral("CREATE SEQUENCE seq_a START WITH 10 INCREMENT BY 5 MINVALUE 1 MAXVALUE 1000 CYCLE"),
+        QStringLiteral("INSERT INTO customers (id, email) VALUES (1, 'a@b.c'), (2, 'd@e.f')"),
+        QStringLiteral("INSERT INTO orders (id, customer, day) VALUES (1, 1, '2024-01-01'), (2, 2, '2024-01-02')")};
+    const QStringList two{
+        QStringLiteral("CREATE TABLE customers (id INT NOT NULL PRIMARY KEY, email VARCHAR(80) NULL, name VARCHAR(40), "
+                       "score DECIMAL(5,2) DEFAULT 1 CHECK (score >= 0), nick VARCHAR(10), UNIQUE KEY uq_email (email, nick), "
+                       "CONSTRAINT ck_name CHECK (name <> 'x'), CONSTRAINT ck_extra CHECK (score < 1000))"),
+        QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE, note TEXT, "
+                       "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id))"),
+        QStringLiteral("CREATE INDEX ix_day ON orders (day)"),
+        QStringLiteral("CREATE INDEX ix_other ON orders (note(20))"),
+        QStringLiteral("CREATE TRIGGER tr_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = 'old'"),
+        QStringLiteral("CREATE TRIGGER tr_gone AFTER DELETE ON orders FOR EACH ROW BEGIN DELETE FROM customers WHERE id "
+                       "= OLD.customer; UPDATE customers SET score = 0; END"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, day, customer, note FROM orders"),
+        QStringLiteral("CREATE VIEW v_orders AS SELECT id FROM v_base"),
+        QStringLiteral("CREATE SEQUENCE seq_a START WITH 1 INCREMENT BY 1"),
+        QStringLiteral("CREATE SEQUENCE seq_b"),
+        QStringLiteral("INSERT INTO customers (id, email) VALUES (1, 'a@b.c'), (2, 'd@e.f')"),
+        QStringLiteral("INSERT INTO orders (id, customer, day) VALUES (1, 1, '2024-01-01'), (2, 2, '2024-01-02')")};
+    const int target = GetParam();
+    const QString database1 = AddDatabase(FConfig, TDriver::MariaDb, QStringLiteral("One"), one);
+    const QString database2 = AddDatabase(FConfig, TDriver::MariaDb, QStringLiteral("Two"), two);
+    const auto run = [&](bool check2, bool check1, bool generate) {
+        FHost.Shown.clear();
+        CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), check2, check1, generate);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
+    };
+    const QStringList lines = run(target == 2, target == 1, true);
+    const QList<QStringList> scripts = Scripts(lines);
+    ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(lines.indexOf(QRegularExpression(QStringLiteral("-- Makes.*"))), 15) << lines.join(QLatin1Char('\n')).toStdString();
+    const QString file = FFolder.filePath(QStringLiteral("script.sql"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((scripts[0].join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    const TCliRun client = RunClient(TDriver::MariaDb, target == 2 ? database2 : database1, file);
+    ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << scripts[0].join(QLatin1Char('\n')).toStdString();
+    Session.CloseSessionConnections();
+    EXPECT_EQ(run(true, true, false), QStringList{NoDifferences});
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, MariaDbSchemaScripts, testing::Values(2, 1),
                          [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
 
 // A rebuild that would lose a field the model's table lacks is left to the
