@@ -542,6 +542,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfItsOwnReading)
                                                {{Expression, QStringLiteral("`a` > 0")}}, true);
     EXPECT_EQ(mysql.Creation(unnamed), QStringLiteral("ALTER TABLE `t` ADD CHECK (`a` > 0)"));
     EXPECT_EQ(mysql.DropSchemaObject(unnamed), QStringList{QStringLiteral("ALTER TABLE `t` DROP CONSTRAINT `CONSTRAINT_1`")});
+    // A check on its column's line is made and dropped by restating the column.
+    const TSchemaObject onColumn = SchemaObject(
+        TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("a"), {{Expression, QStringLiteral("`a` > 0")}}, true,
+        QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1 CHECK (`a` > 0)"));
+    EXPECT_EQ(mysql.CreateSchemaObject(onColumn, true), QStringList{onColumn.Statement});
+    EXPECT_EQ(mysql.DropSchemaObject(onColumn),
+              QStringList{QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1")});
 
     const TSchemaObject simple = SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
                                               {{Timing, QStringLiteral("AFTER")}, {Events, QStringLiteral("UPDATE")},
@@ -588,9 +595,16 @@ TEST(DialectSchemaScript, MariaDbAlterColumn)
         {column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QStringLiteral("auto-increment")),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL AUTO_INCREMENT")},
-        // The column's own check stays with it.
+        // The check on the column's line is the wanted column's; against
+        // another engine's column the column keeps its own.
         {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL")},
+        {column(QStringLiteral("`c` int(11)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11) CHECK (`c` < 9)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` < 9)")},
+        {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QString(), QStringLiteral("not null"), QString(), QString(), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` > 0)")},
         {current, column(QString(), QStringLiteral("not null"), QStringLiteral("'b'::text"), QStringLiteral("C"), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NOT NULL DEFAULT 'a'")},

@@ -437,7 +437,7 @@ TEST_P(MariaDbSchemaScripts, BringTheSideInLine)
     const QStringList one{
         QStringLiteral("CREATE TABLE customers (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, email VARCHAR(80) COLLATE "
                        "utf8mb4_bin NOT NULL, name VARCHAR(40) DEFAULT 'it''s', score DECIMAL(5,2) DEFAULT 0 CHECK (score >= 0), "
-                       "nick VARCHAR(10), UNIQUE KEY uq_email (email), UNIQUE (nick), CONSTRAINT ck_name CHECK (name <> ''))"),
+                       "nick VARCHAR(10) CHECK (nick <> ''), UNIQUE KEY uq_email (email), UNIQUE (nick), CONSTRAINT ck_name CHECK (name <> ''))"),
         QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE NOT NULL, note TEXT, "
                        "FOREIGN KEY (customer) REFERENCES customers (id) ON DELETE CASCADE, "
                        "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id) ON UPDATE SET NULL)"),
@@ -453,7 +453,7 @@ TEST_P(MariaDbSchemaScripts, BringTheSideInLine)
         QStringLiteral("INSERT INTO orders (id, customer, day) VALUES (1, 1, '2024-01-01'), (2, 2, '2024-01-02')")};
     const QStringList two{
         QStringLiteral("CREATE TABLE customers (id INT NOT NULL PRIMARY KEY, email VARCHAR(80) NULL, name VARCHAR(40), "
-                       "score DECIMAL(5,2) DEFAULT 1 CHECK (score >= 0), nick VARCHAR(10), UNIQUE KEY uq_email (email, nick), "
+                       "score DECIMAL(5,2) DEFAULT 1, nick VARCHAR(10), UNIQUE KEY uq_email (email, nick), "
                        "CONSTRAINT ck_name CHECK (name <> 'x'), CONSTRAINT ck_extra CHECK (score < 1000))"),
         QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE, note TEXT, "
                        "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id))"),

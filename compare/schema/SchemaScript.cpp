@@ -100,7 +100,11 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
             if (!held || match.Differing.isEmpty())
                 continue;
             // Only what the run compared changes; the rest stays the target's.
+            // Within one engine the column restates as the model's does (an
+            // engine that restates a column whole restates its own check).
             TSchemaObject to = *held;
+            if (sameEngine)
+                to.Statement = modelled->Statement;
             for (const QString& label : match.Differing) {
                 const TSchemaAttribute* source = modelled->Attribute(label);
                 to.Attributes.removeIf([&](const TSchemaAttribute& attribute) { return attribute.Label == label; });
