@@ -124,6 +124,11 @@ public:
     virtual QStringList BeginSchemaScript(bool rebuildsTables) const;
     virtual QStringList CommitSchemaScript(bool rebuildsTables) const;
 
+    // A list value as the schema records join it (", "), split where a
+    // comma stands outside parentheses and quotes, so that an index's
+    // expression stays one term.
+    static QStringList SplitList(const QString& list);
+
 protected:
     // The parts of a literal whose form differs between engines; Literal
     // chooses which one a value takes. Here in ISO SQL: typed date and time
@@ -152,10 +157,6 @@ protected:
     // A script's comment line for what this engine cannot write of the
     // object; it says so rather than leaving the reader to guess.
     static QString CannotWrite(const TSchemaObject& object, const QString& why);
-    // A list value as the schema records join it (", "), split where a
-    // comma stands outside parentheses and quotes, so that an index's
-    // expression stays one term.
-    static QStringList SplitList(const QString& list);
     // The "fields" of a key, an index or a foreign key, each a name quoted
     // or, for an index term, an expression kept as written, " DESC" kept.
     QString QuotedFields(const QString& fields) const;

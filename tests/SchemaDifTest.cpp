@@ -547,6 +547,66 @@ TEST(SchemaAcrossEngines, BodiesGiveNotesNotDifferences)
         EXPECT_TRUE(lines.contains(QStringLiteral("Note : System 2 cannot tell ") + reading.Unknown.join(QStringLiteral(", "))));
 }
 
+// A unique index on whole columns going up, over every row, is what MariaDB
+// and ODBC's catalog read as a unique constraint: across engines the two
+// are one, whichever side holds which; anything more to the index keeps it
+// an index. Within one engine that tells them apart, they stay apart.
+class SchemaUniqueIndex : public testing::TestWithParam<TDriverPair>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DRIVER(GetParam().One);
+        REQUIRE_DRIVER(GetParam().Two);
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    QStringList Compare(const QString& index1, const QString& index2)
+    {
+        ++FRun;
+        const QString one = QStringLiteral("One%1").arg(FRun), two = QStringLiteral("Two%1").arg(FRun);
+        AddDatabase(FConfig, GetParam().One, one, {Orders, index1});
+        AddDatabase(FConfig, GetParam().Two, two, {Orders, index2});
+        FHost.Shown.clear();
+        CompareSchema(one, QString(), two, QString(), true, true, false);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return WithoutNotes(FHost.Shown.value(0));
+    }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+    int FRun = 0;
+};
+
+TEST_P(SchemaUniqueIndex, PlainUniqueIndexIsTheConstraint)
+{
+    const QString index = QStringLiteral("CREATE UNIQUE INDEX ux_orders ON orders (day, total)");
+    const QString constraint = QStringLiteral("ALTER TABLE orders ADD CONSTRAINT ux_orders UNIQUE (day, total)");
+    const bool sqliteOne = GetParam().One == TDriver::Sqlite;
+    const bool sameEngine = GetParam().One == GetParam().Two;
+    // SQLite adds no constraint to a table it has made.
+    EXPECT_EQ(Compare(index, sqliteOne || sameEngine ? index : constraint), QStringList{NoDifferences});
+    if (sameEngine) {
+        EXPECT_EQ(Compare(index, constraint),
+                  (QStringList{QStringLiteral("Index : ux_orders on orders is not in System 2"),
+                               QStringLiteral("Unique : ux_orders on orders is not in System 1")}));
+        return;
+    }
+    EXPECT_EQ(Compare(QStringLiteral("CREATE UNIQUE INDEX ux_orders ON orders (day DESC, total)"), index),
+              (QStringList{QStringLiteral("Index : ux_orders on orders is not in System 2"),
+                           QStringLiteral("Unique : ux_orders on orders is not in System 1")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SchemaUniqueIndex,
+                         testing::Values(TDriverPair{TDriver::Postgres, TDriver::MariaDb},
+                                         TDriverPair{TDriver::Postgres, TDriver::Odbc},
+                                         TDriverPair{TDriver::Sqlite, TDriver::MariaDb},
+                                         TDriverPair{TDriver::Postgres, TDriver::Postgres}),
+                         [](const testing::TestParamInfo<TDriverPair>& info) {
+                             return DriverPairName(info.param, "Against");
+                         });
+
 // ------------------------------------------------------------------ text
 
 TSchemaObject Object(TSchemaKind kind, const char* table, const char* name,

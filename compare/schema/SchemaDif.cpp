@@ -44,6 +44,39 @@ QString MatchKey(const TSchemaCompareContext& context, const TSchemaObject& obje
     return parts.join(QLatin1Char('\n'));
 }
 
+// Whether an index is no more than a unique constraint: unique, over every
+// row, on whole columns in ascending order, of the plain method. MariaDB
+// and ODBC's catalog read such an index as the constraint, so across
+// engines it is compared as one; within one engine that keeps them apart,
+// they stay apart.
+bool ActsAsUnique(const TSchemaObject& object)
+{
+    if (object.Kind != TSchemaKind::Index || object.Value(SchemaLabel::IsUnique) != QLatin1String("unique"))
+        return false;
+    for (const TSchemaAttribute& attribute : object.Attributes) {
+        const QString value = attribute.Value.value_or(QString());
+        if (attribute.Label == QLatin1String(SchemaLabel::Fields) || attribute.Label == QLatin1String(SchemaLabel::IsUnique))
+            continue;
+        if (attribute.Label == QLatin1String(SchemaLabel::Method)) {
+            if (!value.isEmpty() && value.compare(QLatin1String("btree"), Qt::CaseInsensitive) != 0)
+                return false;
+        } else if (!value.isEmpty()) {
+            return false;  // a condition, included columns, operator classes
+        }
+    }
+    const QStringList terms = TDialect::SplitList(object.Value(SchemaLabel::Fields));
+    return !terms.isEmpty() && std::none_of(terms.cbegin(), terms.cend(), [](const QString& term) {
+        return term.startsWith(QLatin1Char('(')) || term.endsWith(QLatin1Char(')')) || term.endsWith(QLatin1String(" DESC"))
+               || term.contains(QLatin1String(" NULLS ")) || term.contains(QLatin1String(" COLLATE "));
+    });
+}
+
+// The kind an object is compared as.
+TSchemaKind ComparedKind(const TSchemaCompareContext& context, const TSchemaObject& object)
+{
+    return !context.SameFamily && ActsAsUnique(object) ? TSchemaKind::Unique : object.Kind;
+}
+
 QStringList Names(const QList<const TSchemaObject*>& objects)
 {
     QStringList names;
@@ -113,6 +146,11 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
             for (const TSchemaAttribute& attribute : match.Object2->Attributes)
                 if (!labels.contains(attribute.Label))
                     labels << attribute.Label;
+            // An index compared as a unique constraint: by what both carry.
+            if (match.Object1->Kind != match.Object2->Kind)
+                labels.removeIf([&](const QString& label) {
+                    return !match.Object1->Attribute(label) || !match.Object2->Attribute(label);
+                });
             for (const QString& label : labels) {
                 const TSchemaAttribute* a = match.Object1->Attribute(label);
                 const TSchemaAttribute* b = match.Object2->Attribute(label);
@@ -226,7 +264,7 @@ void MatchSchemaObjects(TSchemaCompareContext& context)
                 if (pair < 0)
                     continue;  // a table the other side lacks
             }
-            groups[side][qMakePair(int(object.Kind), pair)] << &object;
+            groups[side][qMakePair(int(ComparedKind(context, object)), pair)] << &object;
         }
     }
     QList<QPair<int, int>> keys = groups[0].keys();
