@@ -401,7 +401,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
             if (!action.isEmpty())
                 statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
         }
-        return {statement};
+        return {statement + DeferrableClause(object)};
     }
     case TSchemaKind::Check:
         if (!sameEngine)
@@ -516,6 +516,14 @@ QStringList TDialect::BeginSchemaScript(bool /*rebuildsTables*/) const
 QStringList TDialect::CommitSchemaScript(bool /*rebuildsTables*/) const
 {
     return TransactionalDdl() ? QStringList{CommitScript()} : QStringList{};
+}
+
+QString TDialect::DeferrableClause(const TSchemaObject& object)
+{
+    const QString deferrable = object.Value(QLatin1String(SchemaLabel::Deferrable));
+    if (deferrable == QLatin1String("DEFERRABLE") || deferrable == QLatin1String("DEFERRABLE INITIALLY DEFERRED"))
+        return QLatin1Char(' ') + deferrable;
+    return {};
 }
 
 QStringList TDialect::SplitList(const QString& text)

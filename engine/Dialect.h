@@ -128,6 +128,10 @@ public:
     // comma stands outside parentheses and quotes, so that an index's
     // expression stays one term.
     static QStringList SplitList(const QString& list);
+    // A foreign key's " DEFERRABLE" or " DEFERRABLE INITIALLY DEFERRED",
+    // from its record, for a statement that makes it; empty where it is
+    // checked at once, or where the value is no such words.
+    static QString DeferrableClause(const TSchemaObject& object);
 
 protected:
     // The parts of a literal whose form differs between engines; Literal

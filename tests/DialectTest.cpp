@@ -318,6 +318,17 @@ TEST(DialectSchema, PostgresStatements)
                                      false),
          {"ALTER TABLE \"lines\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"order\", \"n\") REFERENCES \"sales\".\"orders\" (\"id\", \"n\")"
           " ON DELETE CASCADE"}},
+        {"a deferred foreign key; words that are no deferral left out",
+         QStringList{postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                              {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                               {L::Deferrable, "DEFERRABLE INITIALLY DEFERRED"}}),
+                                                 false)
+                     + postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                                {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                                 {L::Deferrable, "DEFERRABLE; DROP TABLE t"}}),
+                                                   false)},
+         {"ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\") DEFERRABLE INITIALLY DEFERRED",
+          "ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\")"}},
         {"another engine's check",
          postgres.CreateSchemaObject(SchemaRecord(K::Check, "t", "ck", {{L::Expression, "price >= 0"}}), false),
          {"-- Check ck on t is not written here: its expression is written in another engine's SQL"}},
@@ -474,6 +485,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfEachKind)
                        {OnDelete, QStringLiteral("CASCADE")}, {OnUpdate, QStringLiteral("NO ACTION")}}),
          {QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`, `b`) REFERENCES `u v` (`x`, `y`) "
                          "ON DELETE CASCADE ON UPDATE NO ACTION")},
+         {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
+        // Every MariaDB key is checked at once.
+        {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("fk"),
+                      {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")},
+                       {Deferrable, QStringLiteral("DEFERRABLE")}}),
+         {QStringLiteral("-- Foreign key fk on t is made NOT DEFERRABLE: this engine checks every key at once"),
+          QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `u` (`x`)")},
          {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
         // The server names an unnamed key's index after its first field.
         {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("t_ibfk_1"),

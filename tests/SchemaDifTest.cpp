@@ -80,6 +80,20 @@ const char* const PostgresTrigger =
     POSTGRES_TRIGGER_FUNCTION ";CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
 const char* const PostgresTriggerFunction = POSTGRES_TRIGGER_FUNCTION;
 
+// A foreign key of order_lines, and the clauses only some engines keep.
+#define LINES_KEY(clauses)                                                                                  \
+    "CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order " \
+    "FOREIGN KEY (order_id) REFERENCES orders (id)" clauses ")"
+const char* const LinesKey = LINES_KEY("");
+const char* const LinesDeferred = LINES_KEY(" DEFERRABLE INITIALLY DEFERRED");
+const char* const LinesMatchFull = LINES_KEY(" MATCH FULL");
+const char* const DeferredLine =
+    "Foreign key : fk_lines_order on order_lines is different (DEFERRABLE INITIALLY DEFERRED / NOT DEFERRABLE)";
+const char* const MatchLine = "Foreign key : fk_lines_order on order_lines is different (MATCH FULL / SIMPLE)";
+const char* const IncludeLine = "Index : ix_orders_day on orders is different (include total / none)";
+const char* const ClassLine =
+    "Index : ix_orders_day on orders is different (operator classes ((id::text)) text_pattern_ops / none)";
+
 const TSchemaCase Cases[] = {
     {"IndexMissing", TSchemaKind::Index, All("CREATE INDEX ix_orders_day ON orders (day)"), All(""),
      "Index : ix_orders_day on orders is not in System 2", {}},
@@ -92,6 +106,20 @@ const TSchemaCase Cases[] = {
      All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order "
          "FOREIGN KEY (order_id) REFERENCES orders (id))"),
      "Foreign key : fk_lines_order on order_lines is different (ON DELETE CASCADE / NO ACTION)", {}},
+    {"ForeignKeyDeferrable", TSchemaKind::ForeignKey,
+     {LinesDeferred, LinesDeferred, nullptr, LinesDeferred}, All(LinesKey),
+     "Foreign key : fk_lines_order on order_lines is different (DEFERRABLE INITIALLY DEFERRED / NOT DEFERRABLE)",
+     {nullptr, DeferredLine, nullptr, DeferredLine}},
+    {"ForeignKeyMatch", TSchemaKind::ForeignKey, {LinesMatchFull, LinesMatchFull, nullptr, nullptr}, All(LinesKey),
+     "Foreign key : fk_lines_order on order_lines is different (MATCH FULL / SIMPLE)", {nullptr, MatchLine, nullptr, nullptr}},
+    {"IndexInclude", TSchemaKind::Index, {nullptr, "CREATE INDEX ix_orders_day ON orders (day) INCLUDE (total)", nullptr, nullptr},
+     All("CREATE INDEX ix_orders_day ON orders (day)"),
+     "Index : ix_orders_day on orders is different (include total / none)", {nullptr, IncludeLine, nullptr, nullptr}},
+    {"IndexOperatorClass", TSchemaKind::Index,
+     {nullptr, "CREATE INDEX ix_orders_day ON orders ((id::text) text_pattern_ops)", nullptr, nullptr},
+     All("CREATE INDEX ix_orders_day ON orders ((id::text))"),
+     "Index : ix_orders_day on orders is different (operator classes ((id::text)) text_pattern_ops / none)",
+     {nullptr, ClassLine, nullptr, nullptr}},
     {"ColumnDefault", TSchemaKind::Column, All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER DEFAULT 0)"),
      All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER)"),
      "Column : qty of order_lines is different (default 0 / none)", {}},
@@ -188,6 +216,8 @@ protected:
 TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
 {
     const TSchemaCase& c = std::get<1>(GetParam());
+    if (!c.One.For(Driver()))
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << " has no such object";
     Add(QStringLiteral("One"), c.One.For(Driver()));
     const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
     if (!unknown.isEmpty())
@@ -214,6 +244,8 @@ TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
 TEST_P(SchemaKinds, ScriptRoundTripLeavesNoDifferences)
 {
     const TSchemaCase& c = std::get<1>(GetParam());
+    if (!c.One.For(Driver()))
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << " has no such object";
     const QString one = Add(QStringLiteral("One"), c.One.For(Driver()));
     const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
     if (!unknown.isEmpty())
@@ -637,10 +669,10 @@ TEST(SchemaStatements, IsoStatementsFromAttributes)
     EXPECT_EQ(iso.DropSchemaObject(index), QStringList{QStringLiteral("DROP INDEX \"ix_day\"")});
     const TSchemaObject key = Object(TSchemaKind::ForeignKey, "lines", "fk_order",
                                      {{"fields", "order_id"}, {"references", "orders (id)"}, {"ON DELETE", "CASCADE"},
-                                      {"ON UPDATE", "NO ACTION"}});
+                                      {"ON UPDATE", "NO ACTION"}, {"deferrable", "DEFERRABLE"}});
     EXPECT_EQ(iso.CreateSchemaObject(key, false),
               QStringList{QStringLiteral("ALTER TABLE \"lines\" ADD CONSTRAINT \"fk_order\" FOREIGN KEY (\"order_id\") "
-                                         "REFERENCES \"orders\" (\"id\") ON DELETE CASCADE ON UPDATE NO ACTION")});
+                                         "REFERENCES \"orders\" (\"id\") ON DELETE CASCADE ON UPDATE NO ACTION DEFERRABLE")});
     EXPECT_EQ(iso.DropSchemaObject(key),
               QStringList{QStringLiteral("ALTER TABLE \"lines\" DROP CONSTRAINT \"fk_order\"")});
     const TSchemaObject from = Object(TSchemaKind::Column, "lines", "qty", {{"null", "null"}, {"default", nullptr}});

@@ -204,7 +204,14 @@ QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& mat
 QString ValueText(const TSchemaObject* object, const QString& label)
 {
     const TSchemaAttribute* attribute = object->Attribute(label);
-    return attribute && attribute->Value ? *attribute->Value : QStringLiteral("none");
+    if (attribute && attribute->Value)
+        return *attribute->Value;
+    // Where having none is a setting of its own, the words SQL gives it.
+    if (label == QLatin1String(SchemaLabel::Deferrable))
+        return QStringLiteral("NOT DEFERRABLE");
+    if (label == QLatin1String(SchemaLabel::Match))
+        return QStringLiteral("SIMPLE");
+    return QStringLiteral("none");
 }
 
 // "(ON DELETE CASCADE / NO ACTION, not null / null)": System 1's value,
@@ -213,7 +220,8 @@ QString ValueText(const TSchemaObject* object, const QString& label)
 QString DifferenceText(const TSchemaMatch& match)
 {
     static const QStringList bare{QLatin1String(SchemaLabel::Nullable), QLatin1String(SchemaLabel::IsUnique),
-                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle)};
+                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle),
+                                  QLatin1String(SchemaLabel::Deferrable)};
     static const QStringList silent{QLatin1String(SchemaLabel::Definition), QLatin1String(SchemaLabel::Body)};
     QStringList parts;
     for (const QString& label : match.Differing) {

@@ -175,6 +175,14 @@ QStringList TMysqlDialect::CreateSchemaObject(const TSchemaObject& object, bool 
     const QString text = sameEngine && !object.Statement.isEmpty() ? object.Statement : Creation(object);
     if (text.isEmpty())
         return {};
+    // Every key of this engine is checked at once.
+    if (object.Kind == TSchemaKind::ForeignKey && !DeferrableClause(object).isEmpty()) {
+        // A line break would end the comment and leave the rest as a statement.
+        QString note = QStringLiteral("-- Foreign key %1 on %2 is made NOT DEFERRABLE: this engine checks every key at once")
+                           .arg(object.Name, object.Table);
+        note.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+        return {note, text};
+    }
     // A trigger body of several statements holds ";": the client reads it
     // whole between other delimiters, and the script's own ";" after the
     // last line puts the usual one back.

@@ -28,6 +28,16 @@ QString RuleText(std::optional<qint64> rule)
     }
 }
 
+// A key's DEFERRABILITY as SQL words; none where it is checked at once.
+std::optional<QString> DeferrableText(std::optional<qint64> deferrability)
+{
+    switch (deferrability.value_or(SQL_NOT_DEFERRABLE)) {
+    case SQL_INITIALLY_DEFERRED: return QStringLiteral("DEFERRABLE INITIALLY DEFERRED");
+    case SQL_INITIALLY_IMMEDIATE: return QStringLiteral("DEFERRABLE");
+    default: return std::nullopt;
+    }
+}
+
 // Whether the engine behind the source made the name up, as far as its
 // pattern tells: PostgreSQL's "<table>_<fields>_<suffix>", MariaDB's
 // "<table>_ibfk_<n>" and a unique key named after its first field.
@@ -100,6 +110,7 @@ TSchemaReading TOdbcEngine::ReadSchema(QSqlDatabase& db, const QStringList& tabl
             QString Referenced;
             QStringList ReferencedFields;
             QString OnDelete, OnUpdate;
+            std::optional<QString> Deferrable;
         };
         QList<TKey> foreignKeys;
         {
@@ -121,9 +132,11 @@ TSchemaReading TOdbcEngine::ReadSchema(QSqlDatabase& db, const QStringList& tabl
                 const QString onUpdate = RuleText(statement.Integer(10));
                 const QString onDelete = RuleText(statement.Integer(11));
                 const QString keyName = statement.Text(12);
+                statement.Text(13);
+                const std::optional<QString> deferrable = DeferrableText(statement.Integer(14));
                 if (position == 1 || foreignKeys.isEmpty() || foreignKeys.last().Name != keyName)
                     foreignKeys << TKey{keyName, {}, ShownTableName(referencedSchema == name.Schema ? QString() : referencedSchema, referenced),
-                                        {}, onDelete, onUpdate};
+                                        {}, onDelete, onUpdate, deferrable};
                 foreignKeys.last().Fields << field;
                 foreignKeys.last().ReferencedFields << referencedField;
             }
@@ -139,7 +152,8 @@ TSchemaReading TOdbcEngine::ReadSchema(QSqlDatabase& db, const QStringList& tabl
                 << attribute(SchemaLabel::References, key.Referenced + QStringLiteral(" (") + key.ReferencedFields.join(Joiner) + QLatin1Char(')'),
                              TAttributeRole::Identity)
                 << attribute(SchemaLabel::OnDelete, key.OnDelete, TAttributeRole::Portable)
-                << attribute(SchemaLabel::OnUpdate, key.OnUpdate, TAttributeRole::Portable);
+                << attribute(SchemaLabel::OnUpdate, key.OnUpdate, TAttributeRole::Portable)
+                << TSchemaAttribute{QLatin1String(SchemaLabel::Deferrable), key.Deferrable, TAttributeRole::Portable};
             reading.Objects << object;
         }
 
