@@ -240,6 +240,45 @@ TEST_F(PostgresSchema, SameDdlReadsEqualApartFromNamesTheServerMadeUp)
     EXPECT_EQ(Described(one, false), Described(two, false));
 }
 
+// A partition's copies of its parent's indexes, keys, checks and triggers
+// follow the parent and are not the partition's own; what the partition
+// has of its own is. Compared, only that shows.
+TEST_F(PostgresSchema, PartitionsHoldOnlyTheirOwnObjects)
+{
+    const QStringList partitioned{
+        QStringLiteral("CREATE FUNCTION touch() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$"),
+        QStringLiteral("CREATE TABLE regions (id integer PRIMARY KEY)"),
+        QStringLiteral("CREATE TABLE events (id integer, day date, note text, region integer REFERENCES regions,"
+                       " PRIMARY KEY (id, day), CONSTRAINT ck_id CHECK (id > 0)) PARTITION BY RANGE (day)"),
+        QStringLiteral("CREATE TABLE events_2024 PARTITION OF events FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')"),
+        QStringLiteral("CREATE INDEX ix_events_note ON events (note)"),
+        QStringLiteral("CREATE TRIGGER trg_events AFTER INSERT ON events FOR EACH ROW EXECUTE FUNCTION touch()"),
+    };
+    FConfig.AddPostgres(QStringLiteral("One"),
+                        partitioned + QStringList{QStringLiteral("CREATE INDEX ix_own ON events_2024 (region)")});
+    FConfig.AddPostgres(QStringLiteral("Two"), partitioned);
+    const TSchemaReading reading = Read(QStringLiteral("One"), {QStringLiteral("events"), QStringLiteral("events_2024")});
+    QStringList own;
+    for (const TSchemaObject& object : reading.Objects)
+        if (object.Table == QLatin1String("events_2024") && object.Kind != TSchemaKind::Column)
+            own << Described(object);
+    EXPECT_EQ(own, QStringList{QStringLiteral("Index events_2024 ix_own | fields: region | unique: not unique | where: none"
+                                              " | method: btree | include: none | operator classes: none")});
+    for (const auto& [kind, name] : {std::pair{TSchemaKind::PrimaryKey, "events_pkey"}, {TSchemaKind::Check, "ck_id"},
+                                     {TSchemaKind::Index, "ix_events_note"}, {TSchemaKind::Trigger, "trg_events"},
+                                     {TSchemaKind::ForeignKey, "events_region_fkey"}}) {
+        const TSchemaObject* object = Find(reading, kind, QString::fromLatin1(name));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->Table, QStringLiteral("events")) << name;
+    }
+
+    THeadlessHost host;
+    SetComparisonHost(&host);
+    CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), true, true, false);
+    SetComparisonHost(nullptr);
+    EXPECT_EQ(host.Shown.value(0), QStringList{QStringLiteral("Index : ix_own on events_2024 is not in System 2")});
+}
+
 TEST_F(PostgresSchema, TablesAreFoundAsTheTableListShowsThem)
 {
     FConfig.AddPostgres(QStringLiteral("Db"), {

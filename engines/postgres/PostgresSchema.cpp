@@ -231,7 +231,8 @@ void ReadConstraints(QSqlDatabase& db, const QHash<QString, TReadTable>& tables,
         FROM pg_catalog.pg_constraint k
         LEFT JOIN pg_catalog.pg_class c ON c.oid = k.confrelid
         LEFT JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-        WHERE k.conrelid = ANY (?::pg_catalog.oid[]) AND k.contype IN ('p', 'u', 'f', 'c'))")
+        WHERE k.conrelid = ANY (?::pg_catalog.oid[]) AND k.contype IN ('p', 'u', 'f', 'c')
+          AND k.conparentid = 0 AND (k.contype <> 'c' OR k.conislocal))")
                                                  .arg(QLatin1String(ShownSchema)),
                                     {OidArray(tables)});
     while (query.next()) {
@@ -284,7 +285,9 @@ void ReadConstraints(QSqlDatabase& db, const QHash<QString, TReadTable>& tables,
 }
 
 // The indexes a constraint does not stand behind: a key's or a unique
-// constraint's index is that constraint.
+// constraint's index is that constraint. A partition's clone of its
+// parent's index is the parent's, as are the keys and checks a partition
+// takes from its parent.
 void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSchemaReading& reading)
 {
     // Each key term: its column (none for an expression), its text as the
@@ -313,6 +316,7 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
         JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
         JOIN pg_catalog.pg_am am ON am.oid = ic.relam
         WHERE i.indrelid = ANY (?::pg_catalog.oid[])
+          AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_inherits h WHERE h.inhrelid = i.indexrelid)
           AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k
                           WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')))"),
                                     {OidArray(tables)});
@@ -369,11 +373,14 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
 
 void ReadTriggers(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSchemaReading& reading)
 {
-    // The server's own triggers (those behind foreign keys) are no user's.
+    // The server's own triggers (those behind foreign keys) are no user's;
+    // a partition's clone of its parent's trigger is the parent's (marked
+    // internal up to PostgreSQL 12, by tgparentid from 13 on).
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT t.tgrelid, t.tgname, t.tgtype, t.tgenabled, pg_catalog.pg_get_triggerdef(t.oid)
         FROM pg_catalog.pg_trigger t
-        WHERE t.tgrelid = ANY (?::pg_catalog.oid[]) AND NOT t.tgisinternal)"), {OidArray(tables)});
+        WHERE t.tgrelid = ANY (?::pg_catalog.oid[]) AND NOT t.tgisinternal
+          AND COALESCE((pg_catalog.to_jsonb(t) ->> 'tgparentid')::pg_catalog.oid, 0) = 0)"), {OidArray(tables)});
     while (query.next()) {
         TSchemaObject trigger;
         trigger.Kind = TSchemaKind::Trigger;
