@@ -325,8 +325,8 @@ protected:
     QTemporaryDir FFolder;
 };
 
-// Spacing, line breaks, comments and the letter case of keywords are
-// formatting, not schema.
+// Spacing, line breaks, comments, the letter case of keywords and the
+// quotes around a name that needs none are formatting, not schema.
 TEST_F(SqliteSchema, FormattingNeverCounts)
 {
     Add(QStringLiteral("One"),
@@ -340,6 +340,29 @@ TEST_F(SqliteSchema, FormattingNeverCounts)
          QStringLiteral("create view v as\n  select a , COUNT( * ) as n from t /* all */ group by a"),
          QStringLiteral("create trigger tr after update of a on t\nbegin\n  update t set b='y' where id=new.id;\nend")});
     EXPECT_EQ(Run(), QStringList{NoDifferences});
+
+    // "Price", [Price] and `Price` are Price; a keyword stays quoted,
+    // whichever quotes it has; a name's letter case is kept as written.
+    Add(QStringLiteral("Three"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, Price NUMERIC, \"order\" INTEGER,"
+                        " CHECK (Price > 0 AND \"order\" > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT Price, \"order\" FROM p WHERE Price > 1")});
+    Add(QStringLiteral("Four"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, \"Price\" NUMERIC, [order] INTEGER,"
+                        " CHECK (\"Price\" > 0 AND `order` > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT [Price], `order` FROM \"p\" WHERE `Price` > 1")});
+    Add(QStringLiteral("Five"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, Price NUMERIC, \"order\" INTEGER,"
+                        " CHECK (price > 0 AND \"order\" > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT Price, \"order\" FROM p WHERE Price > 1")});
+    FHost.Shown.clear();
+    CompareSchema(QStringLiteral("Three"), QString(), QStringLiteral("Four"), QString(), true, true, false);
+    EXPECT_EQ(FHost.Shown.value(0), QStringList{NoDifferences});
+    FHost.Shown.clear();
+    CompareSchema(QStringLiteral("Three"), QString(), QStringLiteral("Five"), QString(), true, true, false);
+    EXPECT_EQ(FHost.Shown.value(0),
+              (QStringList{QStringLiteral("Check : (price > 0 AND \"order\" > 0) on p is not in System 1"),
+                           QStringLiteral("Check : (Price > 0 AND \"order\" > 0) on p is not in System 2")}));
 }
 
 // A table pair reads that pair alone; a table given on one side only is a
