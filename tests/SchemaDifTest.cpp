@@ -43,6 +43,22 @@ QList<QStringList> Scripts(const QStringList& lines)
     return scripts;
 }
 
+// Applies a script with the engine's own client (sqlite3, psql, mariadb)
+// to a database AddDatabase made, from a file in the folder; the client's
+// error and the script on failure. The next reading sees what it wrote.
+void ApplyWithClient(TDriver driver, const QString& database, const QStringList& script, const QTemporaryDir& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    const TCliRun client = RunClient(driver, database, file);
+    ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n')).toStdString();
+    Session.CloseSessionConnections();
+}
+
 const QString Orders = QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, day DATE, total NUMERIC(10,2))");
 const QString Products = QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY, price NUMERIC(10,2))");
 
@@ -188,16 +204,7 @@ protected:
     {
         const QList<QStringList> scripts = Scripts(lines);
         ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-        const QString file = FFolder.filePath(QStringLiteral("script.sql"));
-        {
-            QFile out(file);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write((scripts[0].join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        }
-        const TCliRun client = RunClient(Driver(), database, file);
-        ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << scripts[0].join(QLatin1Char('\n')).toStdString();
-        // The next reading must see what the client wrote.
-        Session.CloseSessionConnections();
+        ApplyWithClient(Driver(), database, scripts[0], FFolder);
     }
 
     // Why the driver's reading cannot show the kind, or "" where it can.
@@ -292,17 +299,7 @@ protected:
         return FHost.Shown.value(0);
     }
 
-    void Apply(const QString& file, const QStringList& script)
-    {
-        const QString sql = FFolder.filePath(QStringLiteral("script.sql"));
-        {
-            QFile out(sql);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        }
-        const TCliRun client = RunClient(TDriver::Sqlite, file, sql);
-        EXPECT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n')).toStdString();
-    }
+    void Apply(const QString& file, const QStringList& script) { ApplyWithClient(TDriver::Sqlite, file, script, FFolder); }
 
     static qint64 Count(const QString& file, const QString& table)
     {
@@ -536,15 +533,7 @@ TEST_P(MariaDbSchemaScripts, BringTheSideInLine)
     const QList<QStringList> scripts = Scripts(lines);
     ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_GE(lines.indexOf(QRegularExpression(QStringLiteral("-- Makes.*"))), 15) << lines.join(QLatin1Char('\n')).toStdString();
-    const QString file = FFolder.filePath(QStringLiteral("script.sql"));
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write((scripts[0].join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    }
-    const TCliRun client = RunClient(TDriver::MariaDb, target == 2 ? database2 : database1, file);
-    ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << scripts[0].join(QLatin1Char('\n')).toStdString();
-    Session.CloseSessionConnections();
+    ApplyWithClient(TDriver::MariaDb, target == 2 ? database2 : database1, scripts[0], FFolder);
     EXPECT_EQ(run(true, true, false), QStringList{NoDifferences});
 }
 
