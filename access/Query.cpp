@@ -170,8 +170,7 @@ void TQuery::ReadFields(const TOpenDatabase& database)
     // The fields read the query through the one side of it they need.
     const TFieldSource* source = this;
     for (int i = 0; i < defs.size(); ++i)
-        FFields.push_back(std::make_unique<TField>(source, i, defs[i].Name, defs[i].DataType, defs[i].Size,
-                                                      defs[i].Single));
+        FFields.push_back(std::make_unique<TField>(source, i, defs[i]));
     FFindHint = 0;
     FNamesUnique = true;
     for (int i = 0; i < defs.size() && FNamesUnique; ++i)

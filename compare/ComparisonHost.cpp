@@ -40,6 +40,11 @@ void ShowResults(const QStringList& lines)
     ComparisonHost().ShowResults(lines);
 }
 
+bool WantRecords()
+{
+    return ComparisonHost().WantsRecords();
+}
+
 void ShowResults(const QStringList& lines, const QList<TResultRecord>& records)
 {
     ComparisonHost().KeepRecords(records);

@@ -44,6 +44,10 @@ public:
     // just before the lines are shown; a host that writes them for another
     // program (the command line's --format json) takes them from here.
     virtual void KeepRecords(const QList<TResultRecord>& /*records*/) {}
+    // Whether the host takes records at all: a comparison builds them only
+    // when it does, so the windows and the benchmarks, which show lines
+    // alone, pay nothing for them on a table with many differences.
+    virtual bool WantsRecords() const { return false; }
 };
 
 // The host the comparisons use; the headless one until the program installs
@@ -53,6 +57,8 @@ void SetComparisonHost(TComparisonHost* host);
 
 // The comparisons' way to their host.
 void ShowResults(const QStringList& lines);
+// Whether the installed host takes records (TComparisonHost::WantsRecords).
+bool WantRecords();
 // The records first, then the lines, as a comparison that keeps records
 // tells them.
 void ShowResults(const QStringList& lines, const QList<TResultRecord>& records);

@@ -1,4 +1,5 @@
 #include "engine/Dialect.h"
+#include "values/ValueRules.h"
 
 #include "base/Exception.h"
 
@@ -195,6 +196,22 @@ QString TDialect::UnpaddedKey(const QString& field) const
     return field;
 }
 
+QString TDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
+{
+    switch (column.DataType) {
+    case ftString: case ftWideString: case ftMemo: case ftFmtMemo:
+        return rule.Unpadded ? QStringLiteral("TRIM(TRAILING ' ' FROM %1)") : QString();
+    case ftFixedChar: {
+        const QString form = UnpaddedKey(QStringLiteral("%1"));
+        return rule.Unpadded && form != QStringLiteral("%1") ? form : QString();
+    }
+    case ftFloat:
+        return rule.Single ? QStringLiteral("CAST(%1 AS REAL)") : QString();
+    default:
+        return QString();
+    }
+}
+
 QString TDialect::LookupOrder(const QStringList& order) const
 {
     QStringList quoted;
@@ -204,22 +221,27 @@ QString TDialect::LookupOrder(const QStringList& order) const
 }
 
 QString TDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                              int count, const QStringList& order) const
+                              int count, const QStringList& order, const QString& filter,
+                              const QStringList& ruled) const
 {
     QStringList blocks;
     blocks.reserve(count);
-    const QStringList conditions = LookupConditions(fields, count);
+    const QStringList conditions = LookupConditions(fields, count, ruled);
+    const QString also = filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
-                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4%5 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, conditions[j - 1], also, LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 
-QStringList TDialect::LookupConditions(const QStringList& fields, int count) const
+QStringList TDialect::LookupConditions(const QStringList& fields, int count, const QStringList& ruled) const
 {
     QStringList quoted;
     for (const QString& field : fields)
         quoted << Quote(field);
+    const auto form = [&](int i, const QString& term) {
+        return i < ruled.size() && !ruled[i].isEmpty() ? QString(ruled[i]).arg(term) : term;
+    };
     QStringList conditions;
     conditions.reserve(count);
     for (int j = 1; j <= count; ++j) {
@@ -227,7 +249,7 @@ QStringList TDialect::LookupConditions(const QStringList& fields, int count) con
         for (int i = 0; i < quoted.size(); ++i) {
             if (i > 0)
                 condition += QStringLiteral(" AND ");
-            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+            condition += form(i, quoted[i]) + QStringLiteral(" = ") + form(i, QStringLiteral(":b%1_%2").arg(j).arg(i + 1));
         }
         conditions << condition;
     }

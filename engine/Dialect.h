@@ -13,6 +13,8 @@
 #include "values/FieldTypes.h"
 #include "values/Variant.h"
 
+struct TColumnRule;
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -72,12 +74,26 @@ public:
     // is decided exactly as on its own, and LIMIT keeps its first row.
     // Where a key may find several rows, order names the fields (unquoted)
     // whose values, in that order, decide which of them comes first.
+    // Filter, where given, is a term (its own parentheses included) that
+    // each key's row must also meet: "where field1 = ... and <filter>".
+    // Ruled holds, where a field's pair compares under a column rule, the
+    // form both the field and its parameter are compared in ("%1" standing
+    // for each; RuledKey).
     virtual QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                int count, const QStringList& order = {}) const;
+                                int count, const QStringList& order = {}, const QString& filter = {},
+                                const QStringList& ruled = {}) const;
     // A fixed-length text key field (quoted) as a lookup compares it with
     // a key bound without trailing blanks: as it stands where the engine's
     // own comparison of char drops them, else without them.
     virtual QString UnpaddedKey(const QString& field) const;
+    // The form in which a lookup compares a key field of the column with
+    // the key bound for it, both alike, where the key's pair of fields has
+    // a column rule (values/ValueRules): "%1" stands for the field or the
+    // parameter; empty where the engine's own comparison already holds the
+    // rule or cannot be told it. By default: a text column as it stands
+    // when fixed-length (UnpaddedKey), else without trailing blanks; a
+    // float as a single (CAST AS REAL); a date-time as it stands.
+    virtual QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const;
 
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset
@@ -154,7 +170,7 @@ protected:
 
     // The condition of each key of a block lookup, from j = 1: "k = :b<j>_1
     // AND ...", the fields quoted.
-    QStringList LookupConditions(const QStringList& fields, int count) const;
+    QStringList LookupConditions(const QStringList& fields, int count, const QStringList& ruled = {}) const;
     // " ORDER BY f1, f2" over the fields quoted, or nothing for none.
     QString LookupOrder(const QStringList& order) const;
 

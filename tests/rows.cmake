@@ -15,3 +15,8 @@ quorvane_add_test(rowstrategy_test
 quorvane_add_test(rowfailure_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFailureTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
+
+# The row filters: a condition on both sides, and the fields compared.
+quorvane_add_test(rowfilter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFilterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

@@ -2,6 +2,7 @@
 
 #include "app/cli/CliDatabases.h"
 #include "app/cli/CliHost.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
@@ -117,6 +118,25 @@ QByteArray ScriptFileText(const QStringList& script)
     return bytes;
 }
 
+// The comparison's name in the JSON objects.
+QString ComparisonName(TCliVerb verb)
+{
+    switch (verb) {
+    case TCliVerb::Tables:
+        return QStringLiteral("tables");
+    case TCliVerb::Fields:
+        return QStringLiteral("fields");
+    case TCliVerb::Rows:
+        return QStringLiteral("rows");
+    case TCliVerb::Procs:
+        return QStringLiteral("procs");
+    case TCliVerb::Schema:
+        return QStringLiteral("schema");
+    default:
+        return QStringLiteral("database");
+    }
+}
+
 } // namespace
 
 int RunCliCommand(const TCliCommand& command)
@@ -132,7 +152,8 @@ int RunCliCommand(const TCliCommand& command)
     const QString password = command.PasswordFile.isEmpty() ? QString() : ReadPasswordFile(command.PasswordFile);
     TCliDatabases databases(command.UserName, password,
                             isatty(STDIN_FILENO) ? TAskPassword(AskPasswordOnTerminal) : TAskPassword());
-    TCliHost host(command.KeyPairs, isatty(STDERR_FILENO));
+    const bool json = command.Format == TCliFormat::Json;
+    TCliHost host(command.KeyPairs, isatty(STDERR_FILENO), json);
     const TInstalledHost installed(host);
     const QStringList& a = command.Arguments;
 
@@ -152,7 +173,10 @@ int RunCliCommand(const TCliCommand& command)
     case TCliVerb::Tables: {
         const QStringList live = TableNames(databases, a[0]);
         const QStringList dev = TableNames(databases, a[1]);
-        ShowResults(CompareTableNames(live, dev, command.CheckInSystem2, command.CheckInSystem1));
+        QList<TResultRecord> records;
+        const QStringList lines =
+            CompareTableNames(live, dev, command.CheckInSystem2, command.CheckInSystem1, json ? &records : nullptr);
+        ShowResults(lines, records);
         break;
     }
     case TCliVerb::Fields: {
@@ -169,7 +193,8 @@ int RunCliCommand(const TCliCommand& command)
         if (command.KeyPairs.isEmpty())
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
-                    command.GenerateSQL || !command.SqlFile.isEmpty());
+                    command.GenerateSQL || !command.SqlFile.isEmpty(),
+                    TRowFilters{command.Where, command.Columns, command.IgnoreColumns});
         break;
     }
     case TCliVerb::Procs: {
@@ -203,16 +228,30 @@ int RunCliCommand(const TCliCommand& command)
     // prints, saves and returns stays as without it.
     if (!command.SqlFile.isEmpty() && !command.GenerateSQL)
         results.resize(results.size() - host.Script().size());
-    const QStringList shown = ShownResultLines(results);
+    // The script holds no difference, nor does a note of what could not be
+    // compared.
+    const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
     // The files first: when one cannot be written, nothing reaches standard
     // output that could be taken for a result.
     if (!command.SqlFile.isEmpty())
         WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
+    if (json) {
+        // Standard output and --output alike, the "Generate SQL" script
+        // inside the summary, so the stream stays one object a line.
+        const TResultCounts counts = CountResultLines(results, scriptLines);
+        const int status = counts.Lines == 0 ? 0 : 1;
+        const std::optional<QStringList> script =
+            command.GenerateSQL ? std::optional<QStringList>(host.Script()) : std::nullopt;
+        const QByteArray text = JsonLinesText(
+            host.Records(), SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script));
+        if (!command.OutputFile.isEmpty())
+            WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);
+        WriteStandardOutput(text);
+        return status;
+    }
+    const QStringList shown = ShownResultLines(results);
     if (!command.OutputFile.isEmpty())
         WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(shown));
     PrintLines(shown);
-    // The script holds no difference, nor does a note of what could not be
-    // compared.
-    const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
     return CountResultLines(results, scriptLines).Lines == 0 ? 0 : 1;
 }

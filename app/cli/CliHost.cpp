@@ -156,8 +156,8 @@ QString TableField(const QStringList& fields, const QString& name, const QString
 
 } // namespace
 
-TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress)
-    : FKeyPairs(keyPairs), FShowProgress(showProgress)
+TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress, bool keepRecords)
+    : FKeyPairs(keyPairs), FShowProgress(showProgress), FKeepRecords(keepRecords)
 {
 }
 

@@ -340,12 +340,17 @@ Options:
                        (the shell reads < and > itself)
   --format FORMAT      text (the default) or json: JSON Lines on standard
                        output, one object a result line, then one summary
-                       object; every comparison
+                       object (with --generate-sql the script is the
+                       summary's "script"); every comparison
   --where CONDITION    compare only the rows where CONDITION, SQL of the
-                       databases' own, holds, on both sides; rows, database
+                       databases' own, holds, on both sides (a row it takes
+                       in on one side only is "not in System n"); rows,
+                       database
   --columns A,B        compare only these fields (key fields are always
                        read); rows, database
-  --ignore-columns A,B compare every field but these; rows, database
+  --ignore-columns A,B compare every field but these; rows, database. With
+                       either list the scripts UPDATE only the fields
+                       compared and INSERT whole rows
   --tables GLOB        database: compare only the System 1 tables whose
                        names match GLOB; repeat for more
   --exclude GLOB       database: leave out the tables whose names match
@@ -355,8 +360,9 @@ Options:
   --checksum           rows, database: checksum key ranges on each server
                        and read only the rows of ranges that differ
   --output FILE        also write the lines to FILE as the results window's
-                       Save does: CR LF after each line, replacing the file
-                       only once it is written whole
+                       Save does: CR LF after each line (with --format json
+                       the same JSON as standard output), replacing the
+                       file only once it is written whole
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
   --timeout SECONDS    bound connecting to each database, and each statement

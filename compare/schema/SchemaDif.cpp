@@ -6,7 +6,6 @@
 #include "compare/NamePairs.h"
 #include "compare/schema/SchemaScript.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QMap>
 #include <algorithm>
@@ -16,14 +15,6 @@ namespace {
 const TSchemaKind AllKinds[] = {TSchemaKind::Column, TSchemaKind::PrimaryKey, TSchemaKind::Unique,
                                 TSchemaKind::ForeignKey, TSchemaKind::Check, TSchemaKind::Index,
                                 TSchemaKind::Trigger, TSchemaKind::View, TSchemaKind::Sequence};
-
-void SortLines(QStringList& lines)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-}
 
 bool Compared(const TSchemaCompareContext& context, TAttributeRole role)
 {
@@ -178,10 +169,10 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
         }
 }
 
-// "Price of Products", "ix_orders_day on Orders", "v_open_orders"; an
-// object whose name the engine made up by what it defines, unless its
-// partner has a name of its own.
-QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& match, int system)
+// "Price", "ix_orders_day", "v_open_orders"; an object whose name the
+// engine made up by what it defines, unless its partner has a name of its
+// own.
+QString ObjectName(const TSchemaMatch& match, int system)
 {
     const TSchemaObject* object = system == 1 ? match.Object1 : match.Object2;
     const TSchemaObject* partner = system == 1 ? match.Object2 : match.Object1;
@@ -194,6 +185,14 @@ QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& mat
         else if (!object->Value(SchemaLabel::Expression).isEmpty())
             name = QLatin1Char('(') + object->Value(SchemaLabel::Expression) + QLatin1Char(')');
     }
+    return name;
+}
+
+// "Price of Products", "ix_orders_day on Orders", "v_open_orders".
+QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& match, int system)
+{
+    const TSchemaObject* object = system == 1 ? match.Object1 : match.Object2;
+    const QString name = ObjectName(match, system);
     if (match.TablePair < 0)
         return name;
     const auto& tables = context.TablePairs[match.TablePair];
@@ -214,10 +213,10 @@ QString ValueText(const TSchemaObject* object, const QString& label)
     return QStringLiteral("none");
 }
 
-// "(ON DELETE CASCADE / NO ACTION, not null / null)": System 1's value,
-// then System 2's; values that say what they are alone, and bodies too long
-// for a line, go without their label or entirely.
-QString DifferenceText(const TSchemaMatch& match)
+// "ON DELETE CASCADE / NO ACTION, not null / null": System 1's value, then
+// System 2's; values that say what they are alone, and bodies too long for
+// a line, go without their label or entirely.
+QString DifferenceDetail(const TSchemaMatch& match)
 {
     static const QStringList bare{QLatin1String(SchemaLabel::Nullable), QLatin1String(SchemaLabel::IsUnique),
                                   QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle),
@@ -230,7 +229,32 @@ QString DifferenceText(const TSchemaMatch& match)
         const QString values = ValueText(match.Object1, label) + QStringLiteral(" / ") + ValueText(match.Object2, label);
         parts << (bare.contains(label) ? values : label + QLatin1Char(' ') + values);
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return parts.join(QStringLiteral(", "));
+}
+
+// " (ON DELETE CASCADE / NO ACTION, not null / null)", or nothing.
+QString DifferenceText(const TSchemaMatch& match)
+{
+    const QString detail = DifferenceDetail(match);
+    return detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+// The line just added, as a record: about the system the object is
+// missing from or differs on, the object named as namedSystem names it.
+void KeepRecord(TSchemaCompareContext& context, const TSchemaMatch& match, const TSchemaObject& object,
+                int system, const char* kind, int namedSystem)
+{
+    if (!context.KeepRecords)
+        return;
+    TResultRecord record = ResultRecordOf("schema", kind, system, context.Differences.last());
+    if (match.TablePair >= 0) {
+        record.Table1 = context.TablePairs[match.TablePair].first;
+        record.Table2 = context.TablePairs[match.TablePair].second;
+    }
+    record.ObjectKind = SchemaKindText(object.Kind).toLower();
+    record.Object = ObjectName(match, namedSystem);
+    record.Detail = record.Kind == QLatin1String("different") ? DifferenceDetail(match) : QString();
+    context.Records << record;
 }
 
 // The pair of tables each of the side's objects belongs to, by the name
@@ -299,12 +323,15 @@ void CheckSchemaInSystem(TSchemaCompareContext& context, int checkedSystem, bool
         const QString kind = SchemaKindText(model->Kind) + QStringLiteral(" : ");
         if (!checked) {
             // A column one side lacks is the field comparison's to report.
-            if (model->Kind != TSchemaKind::Column)
+            if (model->Kind != TSchemaKind::Column) {
                 context.Differences << kind + ObjectText(context, match, modelSystem)
                                            + QStringLiteral(" is not in System %1").arg(checkedSystem);
+                KeepRecord(context, match, *model, checkedSystem, "missing", modelSystem);
+            }
         } else if (reportDifferent && !match.Differing.isEmpty()) {
             context.Differences << kind + ObjectText(context, match, 1) + QStringLiteral(" is different")
                                        + DifferenceText(match);
+            KeepRecord(context, match, *model, checkedSystem, "different", 1);
         }
     }
 }
@@ -322,6 +349,7 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
     context.Sides[0].Dialect = &Session.Dialect(Database1);
     context.Sides[1].Dialect = &Session.Dialect(Database2);
     context.SameFamily = context.Sides[0].Dialect->Family() == context.Sides[1].Dialect->Family();
+    context.KeepRecords = WantRecords();
 
     {
         const TReadTransaction reading1(Database1);
@@ -351,16 +379,31 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
         CheckSchemaInSystem(context, 2, true);
     if (CheckInSystem1)
         CheckSchemaInSystem(context, 1, !CheckInSystem2);
-    SortLines(context.Differences);
+    SortResultLines(context.Differences, context.Records);
 
     QStringList notes;
-    if (!context.Notes.isEmpty())
+    QList<int> noteSystems;
+    if (!context.Notes.isEmpty()) {
         notes << QStringLiteral("Note : not compared across engines: ") + context.Notes.join(QStringLiteral(", "));
+        noteSystems << 0;
+    }
     for (int side = 0; side < 2; ++side)
-        if (!context.Sides[side].Reading.Unknown.isEmpty())
+        if (!context.Sides[side].Reading.Unknown.isEmpty()) {
             notes << QStringLiteral("Note : System %1 cannot tell %2")
                          .arg(side + 1)
                          .arg(context.Sides[side].Reading.Unknown.join(QStringLiteral(", ")));
+            noteSystems << side + 1;
+        }
+    if (context.KeepRecords)
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            TResultRecord record = ResultRecordOf("schema", "note", noteSystems[i], notes[i]);
+            if (context.TablePairs.size() == 1 && !wholeDatabases) {
+                record.Table1 = context.TablePairs[0].first;
+                record.Table2 = context.TablePairs[0].second;
+            }
+            record.Detail = notes[i].mid(qsizetype(sizeof("Note : ")) - 1);
+            context.Records << record;
+        }
 
     QStringList results = context.Differences;
     if (results.isEmpty() && !notes.isEmpty())
@@ -375,5 +418,5 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
-    ShowResults(results);
+    ShowResults(results, context.Records);
 }

@@ -13,6 +13,7 @@
 // ResultCounts.h; CountResultLines leaves them out); then the scripts.
 #pragma once
 
+#include "compare/ResultRecord.h"
 #include "engine/Dialect.h"
 #include "engine/SchemaObjects.h"
 
@@ -62,6 +63,9 @@ struct TSchemaCompareContext
     QList<TSchemaMatch> Matches;
     QStringList Differences;
     QStringList Notes;
+    // One record a difference line, kept only where the host takes records.
+    bool KeepRecords = false;
+    QList<TResultRecord> Records;
 };
 
 // Reads both sides and pairs their objects (context.Matches).

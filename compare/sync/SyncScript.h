@@ -59,6 +59,12 @@ public:
     TSyncScript(const TSyncTable& table1, const TDialect& dialect1, const TSyncTable& table2, const TDialect& dialect2,
                 bool toSystem2, bool toSystem1);
 
+    // Where the comparison leaves rows out by a condition, a row missing
+    // from one side may be there with its key all the same, left out: its
+    // INSERT is then preceded by a DELETE of that key, so that the row the
+    // script writes takes its place.
+    void SetReplacesMissingRows(bool replaces) { FReplacesMissingRows = replaces; }
+
     // A row of System walkedSystem (1 or 2) whose key the other side lacks.
     void RowMissing(int walkedSystem, const TSyncRow& walkedRow);
     // A row of System walkedSystem found on the other side, differing in
@@ -91,4 +97,5 @@ private:
     static QString Literal(const TTarget& target, const TVariant& value, const QString& field);
 
     TTarget FTargets[2];
+    bool FReplacesMissingRows = false;
 };

@@ -1,4 +1,5 @@
 #include "engines/mysql/MysqlDialect.h"
+#include "values/ValueRules.h"
 
 #include <QRegularExpression>
 
@@ -10,15 +11,37 @@ QString TMysqlDialect::Quote(const QString& name) const
 }
 
 QString TMysqlDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                                   int count, const QStringList& order) const
+                                   int count, const QStringList& order, const QString& filter,
+                                   const QStringList& ruled) const
 {
-    const QStringList conditions = LookupConditions(fields, count);
+    const QStringList conditions = LookupConditions(fields, count, ruled);
+    const QString also = filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
     QStringList blocks;
     blocks.reserve(count);
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1)")
-                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
+        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4%5 LIMIT 1)")
+                      .arg(j).arg(tableSQL, conditions[j - 1], also, LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+}
+
+// A FLOAT is MariaDB's single; a date-time at fewer digits of a second
+// is cut by CAST, and rounded by adding half its last digit first.
+QString TMysqlDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
+{
+    if (column.DataType == ftFloat)
+        return rule.Single ? QStringLiteral("CAST(%1 AS FLOAT)") : QString();
+    if ((column.DataType == ftDateTime || column.DataType == ftTime) && rule.Fraction >= 0) {
+        const QString type = column.DataType == ftTime ? QStringLiteral("TIME") : QStringLiteral("DATETIME");
+        const QString target = type + QLatin1Char('(') + QString::number(rule.Fraction) + QStringLiteral("))");
+        if (!rule.RoundsFraction)
+            return QStringLiteral("CAST(%1 AS ") + target;
+        qint64 half = 5;
+        for (int i = rule.Fraction; i < 5; ++i)
+            half *= 10;
+        return QStringLiteral("CAST(CAST(%1 AS ") + type + QStringLiteral("(6)) + INTERVAL ") + QString::number(half)
+               + QStringLiteral(" MICROSECOND AS ") + target;
+    }
+    return TDialect::RuledKey(column, rule);
 }
 
 QString TMysqlDialect::LookupBlockStart(const QString& tableSQL)

@@ -12,7 +12,9 @@ class TMysqlDialect final : public TDialect
 public:
     QString Quote(const QString& name) const override;
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {}) const override;
+                        int count, const QStringList& order = {}, const QString& filter = {},
+                        const QStringList& ruled = {}) const override;
+    QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
     // Without an offset, which the server's date-times do not take, and
     // before year 1 with a minus sign, which it refuses.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;

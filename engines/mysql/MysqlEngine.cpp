@@ -239,8 +239,8 @@ QList<TFieldDef> TMysqlEngine::FieldDefs(QSqlDatabase& db, const QString& table,
     QString name = TableReference(db, table, databaseName);
     name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(
-        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA "
-        "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE, EXTRA, "
+        "DATETIME_PRECISION FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? "
         "ORDER BY ORDINAL_POSITION"), {name});
     QList<TFieldDef> defs;
     while (query.next()) {
@@ -251,9 +251,20 @@ QList<TFieldDef> TMysqlEngine::FieldDefs(QSqlDatabase& db, const QString& table,
         TFieldDef def = MapColumn(query.value(2).toString(), query.value(3).toString(), query.value(4).toLongLong(),
                                   query.value(5).toInt(), query.value(6).toString());
         def.Name = query.value(1).toString();
+        if (def.DataType == ftDateTime || def.DataType == ftTime)
+            KeepsFraction(def, query.value(7).isNull() ? 0 : query.value(7).toInt());
         defs << def;
     }
     return defs;
+}
+
+// DATETIME(n), TIMESTAMP(n) and TIME(n) keep n digits of a second (0
+// without n); the server cuts a value with more, unless its SQL mode says
+// TIME_ROUND_FRACTIONAL.
+void TMysqlEngine::KeepsFraction(TFieldDef& def, int digits)
+{
+    def.Fraction = qint8(digits >= 0 && digits <= 6 ? digits : -1);
+    def.RoundsFraction = false;
 }
 
 TFieldDef TMysqlEngine::MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
@@ -372,6 +383,8 @@ TFieldDef TMysqlEngine::ColumnField(const QSqlDriver* driver, const TMysqlColumn
         break;
     default: break;
     }
+    if (def.DataType == ftDateTime || def.DataType == ftTime)
+        KeepsFraction(def, column.Decimals);
     if (column.AutoValue && (def.DataType == ftSmallint || def.DataType == ftInteger || def.DataType == ftLargeint))
         def = {column.Name, ftAutoInc, 0};
     return def;

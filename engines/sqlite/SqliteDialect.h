@@ -19,7 +19,9 @@ public:
     // A field whose cast is "CHAR" (SqliteEngine's block lookup) is a
     // fixed-length key, compared without its trailing blanks.
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {}) const override;
+                        int count, const QStringList& order = {}, const QString& filter = {},
+                        const QStringList& ruled = {}) const override;
+    QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
 
     QString Family() const override;
     bool TransactionalDdl() const override;
