@@ -406,7 +406,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
             if (!action.isEmpty())
                 statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
         }
-        return {statement};
+        return {statement + DeferrableClause(object)};
     }
     case TSchemaKind::Check:
         if (!sameEngine)
@@ -532,6 +532,14 @@ QStringList TDialect::DeferForeignKeys() const
 
 QStringList TDialect::ResumeForeignKeys() const
 {
+    return {};
+}
+
+QString TDialect::DeferrableClause(const TSchemaObject& object)
+{
+    const QString deferrable = object.Value(QLatin1String(SchemaLabel::Deferrable));
+    if (deferrable == QLatin1String("DEFERRABLE") || deferrable == QLatin1String("DEFERRABLE INITIALLY DEFERRED"))
+        return QLatin1Char(' ') + deferrable;
     return {};
 }
 

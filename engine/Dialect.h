@@ -149,6 +149,15 @@ public:
     virtual QStringList DeferForeignKeys() const;
     virtual QStringList ResumeForeignKeys() const;
 
+    // A list value as the schema records join it (", "), split where a
+    // comma stands outside parentheses and quotes, so that an index's
+    // expression stays one term.
+    static QStringList SplitList(const QString& list);
+    // A foreign key's " DEFERRABLE" or " DEFERRABLE INITIALLY DEFERRED",
+    // from its record, for a statement that makes it; empty where it is
+    // checked at once, or where the value is no such words.
+    static QString DeferrableClause(const TSchemaObject& object);
+
 protected:
     // The parts of a literal whose form differs between engines; Literal
     // chooses which one a value takes. Here in ISO SQL: typed date and time
@@ -177,10 +186,6 @@ protected:
     // A script's comment line for what this engine cannot write of the
     // object; it says so rather than leaving the reader to guess.
     static QString CannotWrite(const TSchemaObject& object, const QString& why);
-    // A list value as the schema records join it (", "), split where a
-    // comma stands outside parentheses and quotes, so that an index's
-    // expression stays one term.
-    static QStringList SplitList(const QString& list);
     // The "fields" of a key, an index or a foreign key, each a name quoted
     // or, for an index term, an expression kept as written, " DESC" kept.
     QString QuotedFields(const QString& fields) const;

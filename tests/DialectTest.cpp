@@ -375,6 +375,17 @@ TEST(DialectSchema, PostgresStatements)
                                      false),
          {"ALTER TABLE \"lines\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"order\", \"n\") REFERENCES \"sales\".\"orders\" (\"id\", \"n\")"
           " ON DELETE CASCADE"}},
+        {"a deferred foreign key; words that are no deferral left out",
+         QStringList{postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                              {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                               {L::Deferrable, "DEFERRABLE INITIALLY DEFERRED"}}),
+                                                 false)
+                     + postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                                {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                                 {L::Deferrable, "DEFERRABLE; DROP TABLE t"}}),
+                                                   false)},
+         {"ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\") DEFERRABLE INITIALLY DEFERRED",
+          "ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\")"}},
         {"another engine's check",
          postgres.CreateSchemaObject(SchemaRecord(K::Check, "t", "ck", {{L::Expression, "price >= 0"}}), false),
          {"-- Check ck on t is not written here: its expression is written in another engine's SQL"}},
@@ -532,6 +543,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfEachKind)
          {QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`, `b`) REFERENCES `u v` (`x`, `y`) "
                          "ON DELETE CASCADE ON UPDATE NO ACTION")},
          {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
+        // Every MariaDB key is checked at once.
+        {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("fk"),
+                      {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")},
+                       {Deferrable, QStringLiteral("DEFERRABLE")}}),
+         {QStringLiteral("-- Foreign key fk on t is made NOT DEFERRABLE: this engine checks every key at once"),
+          QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `u` (`x`)")},
+         {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
         // The server names an unnamed key's index after its first field.
         {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("t_ibfk_1"),
                       {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")}}, true),
@@ -599,6 +617,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfItsOwnReading)
                                                {{Expression, QStringLiteral("`a` > 0")}}, true);
     EXPECT_EQ(mysql.Creation(unnamed), QStringLiteral("ALTER TABLE `t` ADD CHECK (`a` > 0)"));
     EXPECT_EQ(mysql.DropSchemaObject(unnamed), QStringList{QStringLiteral("ALTER TABLE `t` DROP CONSTRAINT `CONSTRAINT_1`")});
+    // A check on its column's line is made and dropped by restating the column.
+    const TSchemaObject onColumn = SchemaObject(
+        TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("a"), {{Expression, QStringLiteral("`a` > 0")}}, true,
+        QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1 CHECK (`a` > 0)"));
+    EXPECT_EQ(mysql.CreateSchemaObject(onColumn, true), QStringList{onColumn.Statement});
+    EXPECT_EQ(mysql.DropSchemaObject(onColumn),
+              QStringList{QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1")});
 
     const TSchemaObject simple = SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
                                               {{Timing, QStringLiteral("AFTER")}, {Events, QStringLiteral("UPDATE")},
@@ -645,9 +670,16 @@ TEST(DialectSchemaScript, MariaDbAlterColumn)
         {column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QStringLiteral("auto-increment")),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL AUTO_INCREMENT")},
-        // The column's own check stays with it.
+        // The check on the column's line is the wanted column's; against
+        // another engine's column the column keeps its own.
         {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL")},
+        {column(QStringLiteral("`c` int(11)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11) CHECK (`c` < 9)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` < 9)")},
+        {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QString(), QStringLiteral("not null"), QString(), QString(), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` > 0)")},
         {current, column(QString(), QStringLiteral("not null"), QStringLiteral("'b'::text"), QStringLiteral("C"), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NOT NULL DEFAULT 'a'")},

@@ -35,6 +35,39 @@ QString MatchKey(const TSchemaCompareContext& context, const TSchemaObject& obje
     return parts.join(QLatin1Char('\n'));
 }
 
+// Whether an index is no more than a unique constraint: unique, over every
+// row, on whole columns in ascending order, of the plain method. MariaDB
+// and ODBC's catalog read such an index as the constraint, so across
+// engines it is compared as one; within one engine that keeps them apart,
+// they stay apart.
+bool ActsAsUnique(const TSchemaObject& object)
+{
+    if (object.Kind != TSchemaKind::Index || object.Value(SchemaLabel::IsUnique) != QLatin1String("unique"))
+        return false;
+    for (const TSchemaAttribute& attribute : object.Attributes) {
+        const QString value = attribute.Value.value_or(QString());
+        if (attribute.Label == QLatin1String(SchemaLabel::Fields) || attribute.Label == QLatin1String(SchemaLabel::IsUnique))
+            continue;
+        if (attribute.Label == QLatin1String(SchemaLabel::Method)) {
+            if (!value.isEmpty() && value.compare(QLatin1String("btree"), Qt::CaseInsensitive) != 0)
+                return false;
+        } else if (!value.isEmpty()) {
+            return false;  // a condition, included columns, operator classes
+        }
+    }
+    const QStringList terms = TDialect::SplitList(object.Value(SchemaLabel::Fields));
+    return !terms.isEmpty() && std::none_of(terms.cbegin(), terms.cend(), [](const QString& term) {
+        return term.startsWith(QLatin1Char('(')) || term.endsWith(QLatin1Char(')')) || term.endsWith(QLatin1String(" DESC"))
+               || term.contains(QLatin1String(" NULLS ")) || term.contains(QLatin1String(" COLLATE "));
+    });
+}
+
+// The kind an object is compared as.
+TSchemaKind ComparedKind(const TSchemaCompareContext& context, const TSchemaObject& object)
+{
+    return !context.SameFamily && ActsAsUnique(object) ? TSchemaKind::Unique : object.Kind;
+}
+
 QStringList Names(const QList<const TSchemaObject*>& objects)
 {
     QStringList names;
@@ -104,6 +137,11 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
             for (const TSchemaAttribute& attribute : match.Object2->Attributes)
                 if (!labels.contains(attribute.Label))
                     labels << attribute.Label;
+            // An index compared as a unique constraint: by what both carry.
+            if (match.Object1->Kind != match.Object2->Kind)
+                labels.removeIf([&](const QString& label) {
+                    return !match.Object1->Attribute(label) || !match.Object2->Attribute(label);
+                });
             for (const QString& label : labels) {
                 const TSchemaAttribute* a = match.Object1->Attribute(label);
                 const TSchemaAttribute* b = match.Object2->Attribute(label);
@@ -165,7 +203,14 @@ QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& mat
 QString ValueText(const TSchemaObject* object, const QString& label)
 {
     const TSchemaAttribute* attribute = object->Attribute(label);
-    return attribute && attribute->Value ? *attribute->Value : QStringLiteral("none");
+    if (attribute && attribute->Value)
+        return *attribute->Value;
+    // Where having none is a setting of its own, the words SQL gives it.
+    if (label == QLatin1String(SchemaLabel::Deferrable))
+        return QStringLiteral("NOT DEFERRABLE");
+    if (label == QLatin1String(SchemaLabel::Match))
+        return QStringLiteral("SIMPLE");
+    return QStringLiteral("none");
 }
 
 // "ON DELETE CASCADE / NO ACTION, not null / null": System 1's value, then
@@ -174,7 +219,8 @@ QString ValueText(const TSchemaObject* object, const QString& label)
 QString DifferenceDetail(const TSchemaMatch& match)
 {
     static const QStringList bare{QLatin1String(SchemaLabel::Nullable), QLatin1String(SchemaLabel::IsUnique),
-                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle)};
+                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle),
+                                  QLatin1String(SchemaLabel::Deferrable)};
     static const QStringList silent{QLatin1String(SchemaLabel::Definition), QLatin1String(SchemaLabel::Body)};
     QStringList parts;
     for (const QString& label : match.Differing) {
@@ -250,7 +296,7 @@ void MatchSchemaObjects(TSchemaCompareContext& context)
                 if (pair < 0)
                     continue;  // a table the other side lacks
             }
-            groups[side][qMakePair(int(object.Kind), pair)] << &object;
+            groups[side][qMakePair(int(ComparedKind(context, object)), pair)] << &object;
         }
     }
     QList<QPair<int, int>> keys = groups[0].keys();

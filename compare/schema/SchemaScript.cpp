@@ -82,6 +82,7 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
     std::deque<TSchemaObject> retargeted;
     QMap<TSchemaKind, QList<const TSchemaObject*>> drops, creates;
     QList<QPair<const TSchemaObject*, TSchemaObject>> alters;
+    QList<const TSchemaObject*> replaced;
     QSet<int> rebuilt;
     const auto wanted = [&](const TSchemaMatch& match) -> const TSchemaObject& {
         const TSchemaObject* object = targetSystem == 1 ? match.Object2 : match.Object1;
@@ -99,7 +100,11 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
             if (!held || match.Differing.isEmpty())
                 continue;
             // Only what the run compared changes; the rest stays the target's.
+            // Within one engine the column restates as the model's does (an
+            // engine that restates a column whole restates its own check).
             TSchemaObject to = *held;
+            if (sameEngine)
+                to.Statement = modelled->Statement;
             for (const QString& label : match.Differing) {
                 const TSchemaAttribute* source = modelled->Attribute(label);
                 to.Attributes.removeIf([&](const TSchemaAttribute& attribute) { return attribute.Label == label; });
@@ -116,7 +121,12 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
             continue;
         const bool drop = held && (!modelled || !match.Differing.isEmpty());
         const bool create = modelled && (!held || !match.Differing.isEmpty());
-        if (drop) {
+        if (drop && create && held->Kind == TSchemaKind::Sequence) {
+            // A changed sequence goes before it is made again; a new one is
+            // made before the columns that may take their values from it,
+            // an unwanted one dropped after them.
+            replaced << held;
+        } else if (drop) {
             drops[held->Kind] << held;
             if (MadeWithTable(held->Kind) && dialect.DropSchemaObject(*held).isEmpty())
                 rebuilt << match.TablePair;
@@ -225,6 +235,8 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
         for (const TSchemaObject* object : objects)
             add(dialect.DropSchemaObject(*object));
     }
+    for (const TSchemaObject* object : replaced)
+        add(dialect.DropSchemaObject(*object));
     for (const TSchemaObject* object : creates.value(TSchemaKind::Sequence))
         add(dialect.CreateSchemaObject(*object, sameEngine));
     for (const auto& [from, to] : alters)

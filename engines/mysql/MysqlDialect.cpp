@@ -194,6 +194,14 @@ QStringList TMysqlDialect::CreateSchemaObject(const TSchemaObject& object, bool 
     const QString text = sameEngine && !object.Statement.isEmpty() ? object.Statement : Creation(object);
     if (text.isEmpty())
         return {};
+    // Every key of this engine is checked at once.
+    if (object.Kind == TSchemaKind::ForeignKey && !DeferrableClause(object).isEmpty()) {
+        // A line break would end the comment and leave the rest as a statement.
+        QString note = QStringLiteral("-- Foreign key %1 on %2 is made NOT DEFERRABLE: this engine checks every key at once")
+                           .arg(object.Name, object.Table);
+        note.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+        return {note, text};
+    }
     // A trigger body of several statements holds ";": the client reads it
     // whole between other delimiters, and the script's own ";" after the
     // last line puts the usual one back.
@@ -227,8 +235,13 @@ QStringList TMysqlDialect::DropSchemaObject(const TSchemaObject& object) const
     case TSchemaKind::Check: {
         // A check written on its column's line is named after the column
         // and is part of the column's definition: no DROP CONSTRAINT
-        // reaches it.
+        // reaches it, but its column restated without it drops it. Its
+        // Statement restates the column with it, the check last.
         static const QRegularExpression madeUp(QStringLiteral("^CONSTRAINT_\\d+$"));
+        const qsizetype checkAt = object.Statement.lastIndexOf(QStringLiteral(" CHECK ("));
+        if (object.NamedByEngine && !madeUp.match(object.Name).hasMatch() && checkAt > 0
+            && object.Statement.startsWith(QStringLiteral("ALTER TABLE %1 MODIFY COLUMN ").arg(table)))
+            return {object.Statement.left(checkAt)};
         if (object.NamedByEngine && !madeUp.match(object.Name).hasMatch())
             return {QStringLiteral("-- The check (%1) of column %2 on %3 is part of the column's definition: "
                                    "drop it by restating the column with MODIFY COLUMN")
@@ -262,9 +275,11 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     const bool sameEngine = to.Statement.startsWith(QLatin1Char('`'));
     const TSchemaObject& written = sameEngine ? to : from;
     // "`name` type CHECK (...)" where the column has a check of its own,
-    // which the restated column keeps, last as the grammar wants it.
+    // last as the grammar wants it: the model's where it is of this engine,
+    // else the column keeps its own.
     const qsizetype checkAt = from.Statement.indexOf(QStringLiteral(" CHECK ("), quotedName.size());
-    const QString check = checkAt < 0 ? QString() : from.Statement.mid(checkAt);
+    const qsizetype wantedCheckAt = written.Statement.indexOf(QStringLiteral(" CHECK ("), 1);
+    const QString check = wantedCheckAt < 0 ? QString() : written.Statement.mid(wantedCheckAt);
     QString text = QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2")
                        .arg(Quote(from.Table), checkAt < 0 ? from.Statement : from.Statement.left(checkAt));
     if (const QString collation = written.Value(SchemaLabel::Collation); !collation.isEmpty())

@@ -278,7 +278,7 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
             if (IsReferentialAction(action))
                 statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
         }
-        return {statement};
+        return {statement + DeferrableClause(object)};
     }
     case TSchemaKind::Check: {
         const QString expression = object.Value(QLatin1String(SchemaLabel::Expression));
