@@ -16,7 +16,9 @@
 // sqlite, postgres, mariadb, cross, batch, textkeys ("both" is
 // sqlite,postgres; textkeys: the same tables keyed by the number as text
 // under a collation blind to letter case, MariaDB's utf8mb4_general_ci and
-// a PostgreSQL ICU collation that is not deterministic), to which "sql"
+// a PostgreSQL ICU collation that is not deterministic; typedkeys:
+// PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric
+// and a uuid, each a pair of its own), to which "sql"
 // adds, after each pair's run, the same run with "Generate SQL" ticked and
 // its time against the run without (the scripts are checked to hold one
 // statement per missing or differing row). The
@@ -34,9 +36,13 @@
 #include "base/Exception.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSqlDatabase>
@@ -125,14 +131,16 @@ QStringList SqliteTable(int n, bool live)
     };
 }
 
-// The key is an integer, or with keyType the number as text of that type.
-QStringList PostgresTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"))
+// The key is an integer, or with keyType the number as text of that type,
+// or with keyValue the value of that type made from i.
+QStringList PostgresTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"),
+                          const QString& keyValue = QStringLiteral("i"))
 {
     return {
         QStringLiteral("CREATE TABLE t (id %1 PRIMARY KEY, name VARCHAR(30), ratio DOUBLE PRECISION,"
                        " amount NUMERIC(12,2), day DATE, stamp TIMESTAMP, flag BOOLEAN, note VARCHAR(40))").arg(keyType),
         Fill(QStringLiteral(
-                 "INSERT INTO t SELECT i,"
+                 "INSERT INTO t SELECT {key},"
                  " CASE WHEN {d0} THEN 'dev ' ELSE 'name ' END || i,"
                  " i * 0.25 + CASE WHEN {d1} THEN 1 ELSE 0 END,"
                  " (i % 100000) / 100.0 + CASE WHEN {d2} THEN 1 ELSE 0 END,"
@@ -141,7 +149,7 @@ QStringList PostgresTable(int n, bool live, const QString& keyType = QStringLite
                  " (i % 2 = 1) <> {d5},"
                  " CASE WHEN {d6} THEN 'x' || lpad(i::text, 39, '0') ELSE lpad(i::text, 40, '0') END"
                  " FROM generate_series(1, {n}) AS i WHERE i % 100 <> {missing}"),
-             SideValues(n, live, QStringLiteral("true"), QStringLiteral("false"))),
+             SideValues(n, live, QStringLiteral("true"), QStringLiteral("false")) + QList<QPair<QString, QString>>{{QStringLiteral("{key}"), keyValue}}),
         QStringLiteral("VACUUM ANALYZE t"),
     };
 }
@@ -302,22 +310,27 @@ TScriptCounts CountsOf(const QStringList& script)
     return counts;
 }
 
+// The key of row i as the lines print it.
+using TKeyText = std::function<QString(int)>;
+QString NumberKey(int i) { return QString::number(i); }
+
 // Pass 1's lines in key order, then pass 2's.
-QStringList ExpectedLines(int n)
+QStringList ExpectedLines(int n, const TKeyText& keyText)
 {
     QStringList pass1, pass2;
     for (int i = 1; i <= n; ++i) {
+        const QString key = keyText(i);
         const QString field = QStringLiteral("Field : %1 is different in id = %2 ")
-                                  .arg(QLatin1String(FieldNames[(i / 100) % 7])).arg(i);
+                                  .arg(QLatin1String(FieldNames[(i / 100) % 7]), key);
         if (!MissingOnLive(i)) {
             if (MissingOnDev(i))
-                pass1 << QStringLiteral("Row : id = %1  is not in System 2").arg(i);
+                pass1 << QStringLiteral("Row : id = %1  is not in System 2").arg(key);
             else if (Differs(i))
                 pass1 << field;
         }
         if (!MissingOnDev(i)) {
             if (MissingOnLive(i))
-                pass2 << QStringLiteral("Row : id = %1  is not in System 1").arg(i);
+                pass2 << QStringLiteral("Row : id = %1  is not in System 1").arg(key);
             else if (Differs(i))
                 pass2 << field;
         }
@@ -331,7 +344,8 @@ QStringList ExpectedLines(int n)
 // time against withoutSQL, the same run's without them. Keys held as text
 // come in the text's order: their lines are checked in any order.
 bool MeasureOnce(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
-                 TRowStrategy strategy, bool generateSQL, bool textKeys, double& seconds, double withoutSQL)
+                 TRowStrategy strategy, bool generateSQL, bool textKeys, double& seconds, double withoutSQL,
+                 const TKeyText& keyText)
 {
     THeadlessHost host;
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
@@ -363,7 +377,7 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
                 qPrintable(RowStrategyName(LastRowStrategy())), seconds, qPrintable(floorText), qPrintable(ratio),
                 peak, qlonglong(lines.size()), report ? "" : " boxes cleared", qPrintable(againstWithout));
     std::fflush(stdout);
-    QStringList expected = report ? ExpectedLines(n) : QStringList{QStringLiteral("No Differences Found")};
+    QStringList expected = report ? ExpectedLines(n, keyText) : QStringList{QStringLiteral("No Differences Found")};
     if (generateSQL && report) {
         const TScriptCounts counts = CountsOf(lines.mid(expected.size()));
         if (!(counts == ExpectedCounts(n))) {
@@ -393,13 +407,58 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
 
 // The run, and with generateSQL the same run with the scripts after it.
 bool Measure(const char* label, int n, const QString& live, const QString& dev, bool report, double floor,
-             TRowStrategy strategy, bool generateSQL, bool textKeys = false)
+             TRowStrategy strategy, bool generateSQL, bool textKeys = false, const TKeyText& keyText = NumberKey)
 {
     double without = 0, with = 0;
-    bool ok = MeasureOnce(label, n, live, dev, report, floor, strategy, false, textKeys, without, 0);
+    bool ok = MeasureOnce(label, n, live, dev, report, floor, strategy, false, textKeys, without, 0, keyText);
     if (generateSQL)
-        ok = MeasureOnce(label, n, live, dev, report, floor, strategy, true, textKeys, with, without) && ok;
+        ok = MeasureOnce(label, n, live, dev, report, floor, strategy, true, textKeys, with, without, keyText) && ok;
     return ok;
+}
+
+// A PostgreSQL key of a type other than integer or text, whose order only
+// the server decides unless the client knows it: the type, its value made
+// from i, its text in the lines, and whether it sorts as i does.
+struct TTypedKey
+{
+    const char* Name;
+    QString Type;
+    QString Value;
+    TKeyText Text;
+    bool InOrderOfI;
+};
+
+QList<TTypedKey> TypedKeys()
+{
+    return {
+        {"date", QStringLiteral("DATE"), QStringLiteral("DATE '2000-01-01' + i"),
+         [](int i) { return QLocale::c().toString(QDate(2000, 1, 1).addDays(i), QStringLiteral("d MMM yyyy")); }, true},
+        {"timestamptz", QStringLiteral("TIMESTAMPTZ"),
+         QStringLiteral("TIMESTAMPTZ '2020-01-01 00:00:00+00' + i * INTERVAL '1 second'"),
+         [](int i) {
+             return QLocale::c().toString(QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC).addSecs(i).toLocalTime(),
+                                          QStringLiteral("d MMM yyyy hh:mm:ss"));
+         },
+         true},
+        {"numeric", QStringLiteral("NUMERIC(12,2)"), QStringLiteral("i * 0.25"),
+         [](int i) {
+             // Without the zeros that end its fraction.
+             QString text = QString::number(i * 0.25, 'f', 2);
+             while (text.endsWith(QLatin1Char('0')))
+                 text.chop(1);
+             if (text.endsWith(QLatin1Char('.')))
+                 text.chop(1);
+             return text;
+         },
+         true},
+        {"uuid", QStringLiteral("UUID"), QStringLiteral("md5(i::text)::uuid"),
+         [](int i) {
+             const QString hex = QString::fromLatin1(
+                 QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex());
+             return QStringLiteral("%1-%2-%3-%4-%5").arg(hex.mid(0, 8), hex.mid(8, 4), hex.mid(12, 4), hex.mid(16, 4), hex.mid(20));
+         },
+         false},
+    };
 }
 
 } // namespace
@@ -414,14 +473,15 @@ int main(int argc, char** argv)
         wanted << (pair == QStringLiteral("both") ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres")}
                    : pair == QStringLiteral("all")
                        ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres"), QStringLiteral("mariadb"),
-                                     QStringLiteral("cross"), QStringLiteral("batch"), QStringLiteral("textkeys")}
+                                     QStringLiteral("cross"), QStringLiteral("batch"), QStringLiteral("textkeys"),
+                                     QStringLiteral("typedkeys")}
                        : QStringList{pair});
     const bool generateSQL = wanted.contains(QStringLiteral("sql"));
     const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
                                                                     : qEnvironmentVariable("QUORVANE_PG_INFO");
     const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch,textkeys][,sql] [info file|-] [cleared]\n");
+        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch,textkeys,typedkeys][,sql] [info file|-] [cleared]\n");
         return 2;
     }
     TCluster cluster;
@@ -430,7 +490,9 @@ int main(int argc, char** argv)
     const bool runSqlite = wanted.contains(QStringLiteral("sqlite")) || wanted.contains(QStringLiteral("cross"));
     const bool runPostgres = havePostgres
                              && (wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
-                                 || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("textkeys")));
+                                 || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("textkeys"))
+                                 || wanted.contains(QStringLiteral("typedkeys")));
+    const bool typedKeys = wanted.contains(QStringLiteral("typedkeys"));
     const bool textKeys = wanted.contains(QStringLiteral("textkeys"));
     // The integer-keyed tables, where some pair other than textkeys reads them.
     const bool integerKeys = wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
@@ -455,6 +517,11 @@ int main(int argc, char** argv)
     const QString pgDevText = QStringLiteral("bench_rows_tdev_") + suffix;
     const QString myLiveText = QStringLiteral("bench_rows_tlive_") + suffix;
     const QString myDevText = QStringLiteral("bench_rows_tdev_") + suffix;
+    // The databases of each typed key, System 1's then System 2's.
+    const auto typedDatabase = [&suffix](const TTypedKey& key, bool live) {
+        return QStringLiteral("bench_rows_%1%2_").arg(QLatin1String(key.Name), live ? QStringLiteral("live") : QStringLiteral("dev"))
+               + suffix;
+    };
     const QString pgFolded = QStringLiteral("VARCHAR(30) COLLATE folded");
     const QString myFolded = QStringLiteral("VARCHAR(30) CHARACTER SET utf8mb4 COLLATE utf8mb4_general_ci");
     const QString foldedCollation = QStringLiteral(
@@ -511,6 +578,16 @@ int main(int argc, char** argv)
                     aliases += QStringLiteral("[%1]\nDRIVER=POSTGRESQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
                                    .arg(database).arg(cluster.Port).arg(cluster.User);
             }
+            if (typedKeys)
+                for (const TTypedKey& key : TypedKeys())
+                    for (const bool live : {true, false}) {
+                        const QString database = typedDatabase(key, live);
+                        Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
+                             {QStringLiteral("CREATE DATABASE ") + database});
+                        Exec(QStringLiteral("QPSQL"), superuser(database), PostgresTable(n, live, key.Type, key.Value));
+                        aliases += QStringLiteral("[%1]\nDRIVER=POSTGRESQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
+                                       .arg(database).arg(cluster.Port).arg(cluster.User);
+                    }
             std::printf("setup PostgreSQL: %d rows a side in %.2f s\n", n, Seconds(timer));
         }
         if (runMariadb) {
@@ -574,6 +651,14 @@ int main(int argc, char** argv)
             ok = Measure("PostgreSQL ICU keys", n, pgLiveText, pgDevText, !cleared,
                          CopySeconds(cluster, pgLiveText) + CopySeconds(cluster, pgDevText), TRowStrategy::Automatic,
                          generateSQL, true) && ok;
+        if (runPostgres && typedKeys)
+            for (const TTypedKey& key : TypedKeys()) {
+                const QString live = typedDatabase(key, true);
+                const QString dev = typedDatabase(key, false);
+                const QByteArray label = QByteArray("PostgreSQL ") + key.Name + " keys";
+                ok = Measure(label.constData(), n, live, dev, !cleared, CopySeconds(cluster, live) + CopySeconds(cluster, dev),
+                             TRowStrategy::Automatic, generateSQL, !key.InOrderOfI, key.Text) && ok;
+            }
     } catch (const std::exception& e) {
         std::printf("failed: %s\n", e.what());
         ok = false;
@@ -585,6 +670,10 @@ int main(int argc, char** argv)
                  {QStringLiteral("DROP DATABASE IF EXISTS ") + pgLive, QStringLiteral("DROP DATABASE IF EXISTS ") + pgDev,
                   QStringLiteral("DROP DATABASE IF EXISTS ") + pgLiveText,
                   QStringLiteral("DROP DATABASE IF EXISTS ") + pgDevText});
+            for (const TTypedKey& key : TypedKeys())
+                Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
+                     {QStringLiteral("DROP DATABASE IF EXISTS ") + typedDatabase(key, true),
+                      QStringLiteral("DROP DATABASE IF EXISTS ") + typedDatabase(key, false)});
         } catch (const std::exception& e) {
             std::printf("clean-up failed: %s\n", e.what());
         }

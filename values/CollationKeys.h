@@ -6,18 +6,20 @@
 // client runs the very collator version the server runs.
 #pragma once
 
+#include "values/KeyOrder.h"
+
 #include <QByteArray>
 #include <QString>
 
 struct UCollator;
 
-class TCollationKeys
+class TCollationKeys : public TClientSortKeys
 {
 public:
     // The collator of an ICU locale ("und-u-ks-level2"); not Valid where
     // ICU cannot open it.
     explicit TCollationKeys(const QString& locale);
-    ~TCollationKeys();
+    ~TCollationKeys() override;
     TCollationKeys(const TCollationKeys&) = delete;
     TCollationKeys& operator=(const TCollationKeys&) = delete;
 
@@ -26,7 +28,7 @@ public:
     // pg_collation_actual_version shows it.
     QString Version() const;
     // Replaces a UTF-8 text by its sort key.
-    void MakeSortKey(QByteArray& text) const;
+    void MakeSortKey(QByteArray& text) const override;
 
 private:
     UCollator* FCollator = nullptr;

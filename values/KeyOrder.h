@@ -16,7 +16,16 @@
 #include <memory>
 #include <vector>
 
-class TCollationKeys;
+// Makes, on the client, the bytes a key compares by from the key's text (or
+// from the sort key the database hands over): an ICU collation's sort key
+// (values/CollationKeys), or the forms of values/ClientSortKeys.
+class TClientSortKeys
+{
+public:
+    virtual ~TClientSortKeys() = default;
+    // Replaces the text by the bytes it compares by.
+    virtual void MakeSortKey(QByteArray& text) const = 0;
+};
 
 // How the values of a key field compare and sort, for a walk that pairs
 // the rows of two tables by itself: Integer and Bytes (and PadBytes, bytes
@@ -39,9 +48,9 @@ struct TKeyOrdering
     QString SortKey;
     QByteArray Pad;
     QString Collation;
-    // For Weights without a SortKey: the collator the client makes each
-    // key's sort key with, from the key's text.
-    std::shared_ptr<const TCollationKeys> ClientKeys;
+    // For Weights: what the client makes each key's sort key with, from
+    // the key's text (without a SortKey) or from the SortKey read.
+    std::shared_ptr<const TClientSortKeys> ClientKeys;
 };
 
 // Whether two sides' orderings of a key pair let the client pair their

@@ -11,6 +11,7 @@
 #include "engines/postgres/PostgresDialect.h"
 #include "engines/postgres/PostgresStatements.h"
 #include "engines/common/ShownNames.h"
+#include "values/ClientSortKeys.h"
 #include "values/CollationKeys.h"
 #include "values/SqlText.h"
 
@@ -518,6 +519,36 @@ QString RelationOid(QSqlDatabase& db, const QString& table, const QString& datab
     return FindRelation(db, table, databaseName).Oid;
 }
 
+// Keys of the types whose server order the client knows pair on the
+// client by a sort key read beside them, in the server's own order of the
+// key: the binary form of a date, a time or a timestamp is a signed
+// integer, most significant byte first (infinities at its two ends, with
+// time zone counted in UTC), turned into bytes in order on the client; a
+// uuid's and a bytea's bytes compare as the server compares them; a
+// numeric's text is made into bytes in its order on the client. The sort
+// key names its type, so only keys of one type pair with each other.
+void OrderByBinaryForm(const QString& baseType, TKeyOrdering& ordering)
+{
+    const QString& field = ordering.OrderTerm;
+    static const QStringList signedForms{QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("timestamp"),
+                                         QStringLiteral("timestamptz")};
+    if (signedForms.contains(baseType)) {
+        ordering.SortKey = QStringLiteral("pg_catalog.encode(pg_catalog.%1_send(%2), 'hex')").arg(baseType, field);
+        ordering.ClientKeys = SignedHexSortKeys();
+    } else if (baseType == QStringLiteral("uuid")) {
+        ordering.SortKey = QStringLiteral("pg_catalog.encode(pg_catalog.uuid_send(%1), 'hex')").arg(field);
+    } else if (baseType == QStringLiteral("bytea")) {
+        ordering.SortKey = QStringLiteral("pg_catalog.encode(%1, 'hex')").arg(field);
+    } else if (baseType == QStringLiteral("numeric")) {
+        ordering.SortKey = QStringLiteral("%1::pg_catalog.text").arg(field);
+        ordering.ClientKeys = DecimalSortKeys();
+    } else {
+        return;
+    }
+    ordering.Compare = TKeyCompare::Weights;
+    ordering.Collation = QStringLiteral("PostgreSQL ") + baseType;
+}
+
 } // namespace
 
 TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
@@ -549,6 +580,8 @@ TKeyOrdering TPostgresEngine::KeyOrdering(QSqlDatabase& db, const QString& table
             ordering.ClientKeys = std::move(keys);
         }
     }
+    if (found != facts.constEnd() && ordering.Compare == TKeyCompare::Database)
+        OrderByBinaryForm(found->BaseType, ordering);
     return ordering;
 }
 
