@@ -3,6 +3,7 @@
 // NaN), then the same tables compared row by row on each engine and
 // across engines, where the lines must not depend on the engine.
 #include "compare/rows/RowDif.h"
+#include "values/ClientSortKeys.h"
 #include "values/CollationKeys.h"
 #include "values/KeyOrder.h"
 #include "values/ValueRules.h"
@@ -380,6 +381,52 @@ TEST(ExactValueRules, KeysComparedBySortKeys)
     EXPECT_LT(key("apple"), key("Banana"));
     EXPECT_LT(key("a"), key("ab"));
     EXPECT_NE(key("a"), key("b"));
+}
+
+// Sort keys the client makes for PostgreSQL keys whose order it knows: a
+// list of texts in the server's order, each sorting after the one before
+// unless marked equal to it.
+TEST(ExactValueRules, ClientSortKeysKeepTheServersOrder)
+{
+    struct Case { const TClientSortKeys& Keys; std::vector<std::pair<const char*, bool>> Ascending; };
+    const Case cases[] = {
+        // numeric: its infinities and NaN at the ends, trailing and leading
+        // zeros not counted, a shorter fraction of a negative number after
+        // its longer one.
+        {*DecimalSortKeys(),
+         {{"-Infinity", false}, {"-100", false}, {"-12.5", false}, {"-1.23", false}, {"-1.2", false},
+          {"-1.20", true}, {"-0.05", false}, {"-0.005", false}, {"0", false}, {"0.00", true}, {"-0.00", true},
+          {"0.005", false}, {"0.05", false}, {"1.05", false}, {"1.2", false}, {"01.200", true}, {"1.23", false},
+          {"10", false}, {"12.5", false}, {"100", false}, {"123456789012345678901234567890.5", false},
+          {"Infinity", false}, {"NaN", false}, {"NaN", true}}},
+        // A timestamp's binary form in hexadecimal: -infinity, before 2000,
+        // 2000-01-01, after it, infinity.
+        {*SignedHexSortKeys(),
+         {{"8000000000000000", false}, {"ffda97cd00000000", false}, {"ffffffffffffffff", false},
+          {"0000000000000000", false}, {"000000141dcfbee0", false}, {"7fffffffffffffff", false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        QByteArray previous;
+        for (size_t i = 0; i < c.Ascending.size(); ++i) {
+            SCOPED_TRACE(c.Ascending[i].first);
+            QByteArray key(c.Ascending[i].first);
+            c.Keys.MakeSortKey(key);
+            if (i > 0) {
+                TKey a(1), b(1);
+                ASSERT_TRUE(KeyValueOf(TVariant::Bytes(previous), TKeyCompare::Weights, a[0]));
+                ASSERT_TRUE(KeyValueOf(TVariant::Bytes(key), TKeyCompare::Weights, b[0]));
+                TKeyOrdering weights;
+                weights.Compare = TKeyCompare::Weights;
+                const int order = CompareKeys(a, b, std::vector<TKeyOrdering>{weights});
+                if (c.Ascending[i].second)
+                    EXPECT_EQ(order, 0);
+                else
+                    EXPECT_LT(order, 0);
+            }
+            previous = key;
+        }
+    }
 }
 
 TEST(ExactValueRules, KeyTextOfEveryKind)

@@ -283,6 +283,51 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     EXPECT_EQ(FHost.Shown.value(0), pass1);
 }
 
+// PostgreSQL keys of types whose order the client knows (dates, times and
+// timestamps with their infinities, numeric, uuid, bytea): left to itself a run merges them by a sort key in the
+// server's order, and pairs them as the lookups do, values the server holds
+// equal though written otherwise among them (1.0 and 1.00; one instant at
+// two offsets).
+TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
+{
+    if (GetParam().One != TDriver::Postgres || GetParam().Two != TDriver::Postgres)
+        GTEST_SKIP() << "PostgreSQL's own types";
+    struct Case { const char* Type; QStringList Keys1; QStringList Keys2; int Missing; };
+    const Case cases[] = {
+        {"DATE",
+         {"'-infinity'", "'4713-01-01 BC'", "'1999-12-31'", "'2000-01-01'", "'2020-02-29'", "'5874897-12-31'", "'infinity'"},
+         {"'infinity'", "'2020-02-29'", "'2000-01-02'", "'1999-12-31'", "'-infinity'", "'5874897-12-31'", "'0001-01-01'"}, 4},
+        {"TIMESTAMPTZ",
+         {"'-infinity'", "'1960-05-01 10:00:00.25+02'", "'2020-01-01 10:00:00+02'", "'2020-01-01 10:00:00.000001+00'", "'infinity'"},
+         {"'1960-05-01 08:00:00.25+00'", "'2020-01-01 08:00:00+00'", "'2020-01-01 10:00:00+00'", "'infinity'", "'-infinity'"}, 2},
+        {"TIMESTAMP", {"'1999-12-31 23:59:59.999999'", "'2000-01-01'", "'infinity'"}, {"'2000-01-01'", "'-infinity'", "'infinity'"}, 2},
+        {"TIME", {"'00:00'", "'12:00:00.5'", "'23:59:59'"}, {"'12:00:00.5'", "'23:59:59'", "'24:00'"}, 2},
+        {"NUMERIC",
+         {"-100", "-1.2", "-1.23", "-0.05", "0", "1.0", "1.05", "12.5"},
+         {"12.50", "1.050", "1.00", "0.000", "-0.005", "-1.230", "-1.20", "-99"}, 4},
+        {"UUID", {"'00000000-0000-0000-0000-000000000001'", "'ffffffff-0000-0000-0000-000000000000'", "'7fffffff-0000-0000-0000-000000000000'"},
+         {"'7FFFFFFF-0000-0000-0000-000000000000'", "'80000000-0000-0000-0000-000000000000'", "'00000000-0000-0000-0000-000000000001'"}, 2},
+        {"BYTEA", {"'\\x00'", "'\\x0000'", "'\\xff'", "'\\x7f01'"}, {"'\\x7f01'", "'\\x00'", "'\\xff00'", "'\\x'"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        const QString columns = QStringLiteral("k %1, v INTEGER").arg(QLatin1String(c.Type));
+        QStringList rows1, rows2;
+        for (qsizetype i = 0; i < c.Keys1.size(); ++i)
+            rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
+        for (qsizetype i = 0; i < c.Keys2.size(); ++i)
+            rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
+        Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
+        const QStringList lines = Same({QStringLiteral("k<->k")});
+        EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
+        SetRowStrategyForTesting(TRowStrategy::Automatic);
+        FHost.Shown.clear();
+        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+        EXPECT_EQ(FHost.Shown.value(0), lines);
+    }
+}
+
 // Fixed-length keys pair without the blanks their columns pad them with,
 // as SQL compares char, and show without them, by every way of walking.
 TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)
