@@ -212,6 +212,11 @@ QString TDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) con
     }
 }
 
+QString TDialect::RowCountBound(const QString& /*tableSQL*/, const QStringList& /*fields*/) const
+{
+    return {};
+}
+
 QString TDialect::LookupOrder(const QStringList& order) const
 {
     QStringList quoted;

@@ -94,6 +94,12 @@ public:
     // when fixed-length (UnpaddedKey), else without trailing blanks; a
     // float as a single (CAST AS REAL); a date-time as it stands.
     virtual QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const;
+    // A statement that gives, without reading every row, a number no
+    // smaller than the rows of a table (its SQL name; fields are its
+    // field names), for a progress bar that starts from it and is set to
+    // the true count once every row is read; none (the default) where the
+    // engine has no such number, and the rows are counted.
+    virtual QString RowCountBound(const QString& tableSQL, const QStringList& fields) const;
 
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset

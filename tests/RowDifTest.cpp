@@ -324,6 +324,41 @@ TEST_P(Rows, ProgressCalls)
     EXPECT_EQ(FHost.Shown.value(0).size(), 3);
 }
 
+// A SQLite merge starts each bar from the span of the table's rowids, which
+// a row deleted from the middle leaves above the rows, and ends the bar at
+// the rows it read; a table with a field of a rowid's name, or without
+// rowids, is counted.
+TEST_P(Rows, ProgressBarsOfTablesWithGapsInTheirRowids)
+{
+    if (Postgres())
+        GTEST_SKIP() << "PostgreSQL counts its rows";
+    struct Case { const char* Create; const char* Start; const char* End; };
+    const Case cases[] = {
+        {"CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER)", "range 1 0 3 0", "range 1 0 2 2"},
+        {"CREATE TABLE t (id INTEGER, rowid INTEGER)", "range 1 0 2 0", nullptr},
+        {"CREATE TABLE t (id INTEGER PRIMARY KEY, v INTEGER) WITHOUT ROWID", "range 1 0 2 0", nullptr},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Create);
+        TRun run;
+        run.Database1 = QStringLiteral("Gaps%1").arg(++number);
+        run.Database2 = QStringLiteral("Empty%1").arg(number);
+        Add(run.Database1, {QString::fromLatin1(c.Create), QStringLiteral("INSERT INTO t VALUES (1, 5), (2, 5), (3, 5), (4, 5)"),
+                            QStringLiteral("DELETE FROM t WHERE id = 2")});
+        Add(run.Database2, {QString::fromLatin1(c.Create)});
+        Run(run);
+        QStringList expected{QStringLiteral("caption 1 %1.%1.t").arg(run.Database1),
+                             QStringLiteral("caption 2 %1.%1.t").arg(run.Database2),
+                             QString::fromLatin1(c.Start), QStringLiteral("range 2 0 0 0"), QStringLiteral("show"),
+                             QStringLiteral("position 1 0"), QStringLiteral("position 1 1"), QStringLiteral("position 1 2")};
+        if (c.End)
+            expected << QString::fromLatin1(c.End);
+        expected << QStringLiteral("free");
+        EXPECT_EQ(FProgress, expected);
+    }
+}
+
 // The key pairing offers both tables' fields in table order; any answer but
 // OK ends the run without a window or a line.
 TEST_P(Rows, KeyPairingWithoutOkEndsSilently)

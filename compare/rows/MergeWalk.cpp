@@ -344,4 +344,8 @@ void MergeRows(TRowWalk& walk)
             run(side2, 2, reports2, differing2, values2ToReport);
         }
     }
+    // A bar that started from a bound above the rows ends at their count.
+    for (const TMergeSide* side : {&side1, &side2})
+        if (side->Position != (side->Tag == 1 ? context.FRowCount1 : context.FRowCount2))
+            walk.Progress.SetBarRange(side->Tag, 0, side->Position - 1, qMax(side->Position - 1, 0));
 }

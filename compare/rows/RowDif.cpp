@@ -6,6 +6,7 @@
 #include "compare/sync/SyncScript.h"
 #include "base/Exception.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -68,18 +69,42 @@ std::vector<int> LeadingFields(qsizetype count)
     return positions;
 }
 
-// The rows of a table. A merge reads every row, so this is what its key
-// query brings, and the database counts a table faster than the rows of
-// an ordered query.
-int TableRowCount(const QString& databaseName, const QString& tableSQL, const QString& rowCondition)
+// The rows of a table that the row condition leaves, or without one a
+// number above them that the engine gives without reading them
+// (TDialect::RowCountBound), which the merge sets right once it has read
+// them all. A merge reads every row, so this is what its key query brings,
+// and the database counts a table faster than the rows of an ordered query.
+int TableRowCount(const QString& databaseName, const QString& tableSQL, const TTable& table,
+                  const QString& rowCondition)
 {
-    TQuery count;
-    count.SetDatabaseName(databaseName);
-    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL + WhereRowCondition(rowCondition));
-    count.Open();
-    const int rows = count.Fields(0)->AsInteger();
-    count.Close();
-    return rows;
+    QStringList fields;
+    for (const TFieldDef& def : table.FieldDefs())
+        fields << def.Name;
+    // A condition may leave few of the rows: they are counted.
+    const QString bound =
+        rowCondition.isEmpty() ? Session.Dialect(databaseName).RowCountBound(tableSQL, fields) : QString();
+    const auto run = [&](const QString& text) {
+        TQuery count;
+        count.SetDatabaseName(databaseName);
+        count.SetSQLText(text);
+        count.Open();
+        // As a float: a span of rowids may be past 64-bit integers.
+        const double rows = count.Fields(0)->AsFloat();
+        count.Close();
+        return rows;
+    };
+    if (!bound.isEmpty()) {
+        try {
+            // A span past what a bar counts in says little: the rows are
+            // counted instead.
+            if (const double rows = run(bound); rows >= 0 && rows <= std::numeric_limits<int>::max())
+                return int(rows);
+        } catch (const Exception&) {
+            // A table without the engine's row numbers (SQLite's WITHOUT
+            // ROWID, a view) is counted.
+        }
+    }
+    return int(run(QStringLiteral("Select count(*) from ") + tableSQL + WhereRowCondition(rowCondition)));
 }
 
 // Tries the row condition on a table where it selects no row, so that a
@@ -222,8 +247,8 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     TryRowCondition(Context.FDatabase1, Context.FTableSQL1, Context.FTableName1, rowCondition);
     TryRowCondition(Context.FDatabase2, Context.FTableSQL2, Context.FTableName2, rowCondition);
     if (merge) {
-        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1, rowCondition);
-        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2, rowCondition);
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1, *Context.FTable1, rowCondition);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2, *Context.FTable2, rowCondition);
     }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.

@@ -77,8 +77,9 @@ struct TRowCompareContext
     std::unique_ptr<TSyncScript> FSyncScript;
     // How the run walks its rows (ChooseWalk.h).
     TRowStrategy FStrategy{};
-    // The rows of each side's table, counted before a merge opens its key
-    // queries; -1 where the key queries count their rows themselves.
+    // The rows of each side's table, counted (or bounded from above) before
+    // a merge opens its key queries; -1 where the key queries count their
+    // rows themselves.
     int FRowCount1 = -1;
     int FRowCount2 = -1;
     // Each table's name as SQL text, read before the key queries open.

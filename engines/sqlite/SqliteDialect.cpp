@@ -18,6 +18,17 @@ QString TSqliteDialect::UnpaddedKey(const QString& field) const
     return QStringLiteral("rtrim(%1, ' ')").arg(field);
 }
 
+QString TSqliteDialect::RowCountBound(const QString& tableSQL, const QStringList& fields) const
+{
+    for (const QString& field : fields)
+        for (const char* name : {"rowid", "oid", "_rowid_"})
+            if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return {};
+    // Each of min() and max() alone is a seek; together in one select they
+    // would read every row.
+    return QStringLiteral("SELECT (SELECT max(rowid) FROM %1) - (SELECT min(rowid) FROM %1) + 1").arg(tableSQL);
+}
+
 // Trailing blanks go from every kind of text alike. SQLite has no single
 // float and keeps a date-time as the text it was given: the functions each
 // connection is given (SqliteKeyFunctions) round them.

@@ -16,6 +16,11 @@ public:
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
     // SQLite keeps a CHAR(n) text as given, trailing blanks and all.
     QString UnpaddedKey(const QString& field) const override;
+    // Rowids are distinct integers: the span between the largest and the
+    // smallest, two seeks in the table's tree, bounds the rows, and is
+    // their count where none was deleted from the middle. None where a
+    // field of the table takes a rowid's name, which then means the field.
+    QString RowCountBound(const QString& tableSQL, const QStringList& fields) const override;
     // A field whose cast is "CHAR" (SqliteEngine's block lookup) is a
     // fixed-length key, compared without its trailing blanks.
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
