@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <malloc.h>
 
 bool ReadCluster(const QString& infoFile, TCluster& cluster)
 {
@@ -47,6 +48,10 @@ double PeakMiB()
 
 void ResetPeak()
 {
+    // What the runs before left free on the heap goes back to the system
+    // first, so that the peak is the next run's own and not the largest of
+    // the runs before it.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");

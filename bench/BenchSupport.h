@@ -28,7 +28,8 @@ void ConnectToCluster(QSqlDatabase& db, const TCluster& cluster, const QString& 
 long StatusKb(const char* key);
 // The process's peak resident memory in MiB since the last reset.
 double PeakMiB();
-// Starts a new peak: the high-water mark falls back to what is resident now.
+// Starts a new peak: the heap the runs before left free goes back to the
+// system, and the high-water mark falls back to what is resident then.
 void ResetPeak();
 
 double Seconds(const QElapsedTimer& timer);

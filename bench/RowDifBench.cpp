@@ -18,7 +18,8 @@
 // under a collation blind to letter case, MariaDB's utf8mb4_general_ci and
 // a PostgreSQL ICU collation that is not deterministic; typedkeys:
 // PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric
-// and a uuid, each a pair of its own), to which "sql"
+// and a uuid, each a pair of its own, or one of them: datekeys,
+// timestamptzkeys, numerickeys, uuidkeys), to which "sql"
 // adds, after each pair's run, the same run with "Generate SQL" ticked and
 // its time against the run without (the scripts are checked to hold one
 // statement per missing or differing row). The
@@ -487,12 +488,17 @@ int main(int argc, char** argv)
     TCluster cluster;
     const bool havePostgres = ReadCluster(infoFile, cluster);
     const TServerInfo mariadb = ReadServerInfo("QUORVANE_MARIADB_INFO", QStringLiteral("MariaDB test server"), QStringLiteral("mariadb-test-server.sh"));
+    // Every typed key, or those named ("uuidkeys").
+    QList<TTypedKey> typed;
+    for (const TTypedKey& key : TypedKeys())
+        if (wanted.contains(QStringLiteral("typedkeys")) || wanted.contains(QLatin1String(key.Name) + QStringLiteral("keys")))
+            typed << key;
+    const bool typedKeys = !typed.isEmpty();
     const bool runSqlite = wanted.contains(QStringLiteral("sqlite")) || wanted.contains(QStringLiteral("cross"));
     const bool runPostgres = havePostgres
                              && (wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
                                  || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("textkeys"))
-                                 || wanted.contains(QStringLiteral("typedkeys")));
-    const bool typedKeys = wanted.contains(QStringLiteral("typedkeys"));
+                                 || typedKeys);
     const bool textKeys = wanted.contains(QStringLiteral("textkeys"));
     // The integer-keyed tables, where some pair other than textkeys reads them.
     const bool integerKeys = wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
@@ -579,7 +585,7 @@ int main(int argc, char** argv)
                                    .arg(database).arg(cluster.Port).arg(cluster.User);
             }
             if (typedKeys)
-                for (const TTypedKey& key : TypedKeys())
+                for (const TTypedKey& key : typed)
                     for (const bool live : {true, false}) {
                         const QString database = typedDatabase(key, live);
                         Exec(QStringLiteral("QPSQL"), superuser(QStringLiteral("postgres")),
@@ -652,7 +658,7 @@ int main(int argc, char** argv)
                          CopySeconds(cluster, pgLiveText) + CopySeconds(cluster, pgDevText), TRowStrategy::Automatic,
                          generateSQL, true) && ok;
         if (runPostgres && typedKeys)
-            for (const TTypedKey& key : TypedKeys()) {
+            for (const TTypedKey& key : typed) {
                 const QString live = typedDatabase(key, true);
                 const QString dev = typedDatabase(key, false);
                 const QByteArray label = QByteArray("PostgreSQL ") + key.Name + " keys";
