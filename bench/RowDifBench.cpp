@@ -352,6 +352,9 @@ bool MeasureOnce(const char* label, int n, const QString& live, const QString& d
     host.KeyPairs = QStringList{QStringLiteral("id<->id")};
     SetComparisonHost(&host);
     SetRowStrategyForTesting(strategy);
+    // Each run starts from no open connection, as a run of the program
+    // does, so that its peak holds none of the runs before it.
+    Session.CloseSessionConnections();
     ResetPeak();
     QElapsedTimer timer;
     timer.start();
