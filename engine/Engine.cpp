@@ -357,7 +357,8 @@ bool IsIntegerType(TFieldType type)
 TKeyOrdering TEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
                                    const QString& databaseName) const
 {
-    TKeyOrdering ordering{TKeyCompare::Database, Dialect().Quote(field)};
+    TKeyOrdering ordering;
+    ordering.OrderTerm = Dialect().Quote(field);
     for (const TFieldDef& def : FieldDefs(db, table, databaseName))
         if (def.Name == field) {
             if (IsIntegerType(def.DataType))
