@@ -287,7 +287,7 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
 // timestamps with their infinities, numeric, uuid, bytea): left to itself a run merges them by a sort key in the
 // server's order, and pairs them as the lookups do, values the server holds
 // equal though written otherwise among them (1.0 and 1.00; one instant at
-// two offsets).
+// two offsets; NaN, which numeric orders after every number).
 TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
 {
     if (GetParam().One != TDriver::Postgres || GetParam().Two != TDriver::Postgres)
@@ -303,8 +303,8 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
         {"TIMESTAMP", {"'1999-12-31 23:59:59.999999'", "'2000-01-01'", "'infinity'"}, {"'2000-01-01'", "'-infinity'", "'infinity'"}, 2},
         {"TIME", {"'00:00'", "'12:00:00.5'", "'23:59:59'"}, {"'12:00:00.5'", "'23:59:59'", "'24:00'"}, 2},
         {"NUMERIC",
-         {"-100", "-1.2", "-1.23", "-0.05", "0", "1.0", "1.05", "12.5"},
-         {"12.50", "1.050", "1.00", "0.000", "-0.005", "-1.230", "-1.20", "-99"}, 4},
+         {"-100", "-1.2", "-1.23", "-0.05", "0", "1.0", "1.05", "12.5", "'NaN'"},
+         {"'NaN'", "12.50", "1.050", "1.00", "0.000", "-0.005", "-1.230", "-1.20", "-99"}, 4},
         {"UUID", {"'00000000-0000-0000-0000-000000000001'", "'ffffffff-0000-0000-0000-000000000000'", "'7fffffff-0000-0000-0000-000000000000'"},
          {"'7FFFFFFF-0000-0000-0000-000000000000'", "'80000000-0000-0000-0000-000000000000'", "'00000000-0000-0000-0000-000000000001'"}, 2},
         {"BYTEA", {"'\\x00'", "'\\x0000'", "'\\xff'", "'\\x7f01'"}, {"'\\x7f01'", "'\\x00'", "'\\xff00'", "'\\x'"}, 4},

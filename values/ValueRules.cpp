@@ -382,8 +382,14 @@ QString ValueText(TFieldType dataType, const TVariant& value)
         if (value.Kind() == TVariant::vkDecimal)
             return RoundDecimal(ToDecimal(value));
         return QString::number(RoundCurrency(ToCurrency(value)));
-    case ftBCD:
+    case ftBCD: {
+        // A numeric NaN has no digits: it prints as the engine spells it,
+        // which the key text and the scripts' literals both need.
+        QByteArray normal;
+        if (value.Kind() == TVariant::vkDecimal && !DecimalDigits(value, normal))
+            return QString::fromLatin1(value.DecimalValue());
         return DecimalText(ToDecimal(value));
+    }
     case ftDate:
         return DateText(ToTimeStamp(value));
     case ftTime:
