@@ -190,6 +190,16 @@ QString TDialect::CloseCursor(const QString& /*cursor*/) const
     RaiseNoServerCursor();
 }
 
+QString TDialect::CanonicalText(const QString& /*field*/, TFieldType /*type*/) const
+{
+    return QString();
+}
+
+QString TDialect::RowHashSum(const QStringList& /*canonicalTexts*/) const
+{
+    return QString();
+}
+
 QString TDialect::UnpaddedKey(const QString& field) const
 {
     return field;

@@ -79,6 +79,18 @@ public:
     // own comparison of char drops them, else without them.
     virtual QString UnpaddedKey(const QString& field) const;
 
+    // The checksum walk's row hash: each compared field's text in a form
+    // that only the same value gives (CanonicalText, SQL text for a quoted
+    // field, NULL for a NULL; empty where the engine cannot write one for
+    // that type), and an aggregate over a table's rows (RowHashSum) that
+    // sums, as a number or its text, the 64-bit hash of each row: the first
+    // 16 hex digits of the MD5 of every field's part in order, "N" for a
+    // NULL, else "V", the text's length in bytes, ":" and the text. The sum
+    // is taken modulo 2^64 by the reader. Empty where the engine has no such
+    // aggregate; here in ISO SQL, which has none.
+    virtual QString CanonicalText(const QString& field, TFieldType type) const;
+    virtual QString RowHashSum(const QStringList& canonicalTexts) const;
+
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset
     // the value carries and "BC" after a date before year 1.

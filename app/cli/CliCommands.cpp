@@ -7,6 +7,7 @@
 #include "compare/fields/FieldDef.h"
 #include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
+#include "compare/rows/ChooseWalk.h"
 #include "compare/rows/RowDif.h"
 #include "compare/procs/Storedprocs.h"
 #include "compare/schema/SchemaDif.h"
@@ -168,6 +169,7 @@ int RunCliCommand(const TCliCommand& command)
         const TInterruptStops interrupts;
         if (command.KeyPairs.isEmpty())
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
+        SetChecksumWalk(command.Checksum);
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
                     command.GenerateSQL || !command.SqlFile.isEmpty());
         break;

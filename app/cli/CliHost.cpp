@@ -72,6 +72,11 @@ public:
         FShown = true;
         Draw(true);
     }
+    void SetStatus(const QString& text) override
+    {
+        FStatus = text;
+        Draw(false);
+    }
 
 private:
     struct TBar
@@ -123,6 +128,8 @@ private:
             QStringList sides;
             for (int i = 0; i < 2; ++i)
                 sides << captions[i] + QLatin1Char(' ') + QString::number(FBars[i].Percent()) + QLatin1Char('%');
+            if (!FStatus.isEmpty())
+                sides << FStatus;
             return sides.join(QStringLiteral(" | "));
         };
         if (line().size() > width) {
@@ -136,6 +143,7 @@ private:
 
     TBar FBars[2] = {{QStringLiteral("System 1")}, {QStringLiteral("System 2")}};
     bool FShown = false;
+    QString FStatus;
     QElapsedTimer FLastDraw;
 };
 
@@ -183,4 +191,14 @@ bool TCliHost::ChooseKeyPairs(const QStringList& fields1, const QStringList& fie
         pairs << name1 + KeySeparator + name2;
     }
     return true;
+}
+
+void TCliHost::Notice(const QString& text)
+{
+    if (FNotices.contains(text))
+        return;
+    FNotices << text;
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
 }

@@ -20,6 +20,8 @@ public:
     // gives it; a name the table lacks raises an error.
     bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) override;
     void KeepSyncScript(const QStringList& script) override { FScript = script; }
+    // On standard error, once per text.
+    void Notice(const QString& text) override;
     // The pairs to answer with from now on.
     void SetKeyPairs(const QStringList& keyPairs) { FKeyPairs = keyPairs; }
 
@@ -33,4 +35,5 @@ private:
     bool FShowProgress;
     std::optional<QStringList> FResults;
     QStringList FScript;
+    QStringList FNotices;
 };

@@ -94,6 +94,9 @@ struct TRowCompareContext
     // holds its table's primary key, so no two rows share it.
     QStringList FTieFields1;
     QStringList FTieFields2;
+    // The ORDER BY terms each side's key query reads its rows in.
+    QStringList FReadOrder1;
+    QStringList FReadOrder2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

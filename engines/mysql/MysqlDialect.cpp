@@ -258,3 +258,33 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
         text += QStringLiteral(" AUTO_INCREMENT");
     return {text + check};
 }
+
+// Each type's text in the connection's character set: integers in full,
+// floats in their shortest exact form, decimals without trailing zeros,
+// bytes in hex. Types Quorvane does not know (bit, geometry) have no text
+// that keeps every value apart.
+QString TMysqlDialect::CanonicalText(const QString& field, TFieldType type) const
+{
+    switch (type) {
+    case ftUnknown: case ftCurrency: return QString();
+    case ftBCD: {
+        const QString text = QStringLiteral("CAST(%1 AS CHAR)").arg(field);
+        return QStringLiteral("IF(INSTR(%1, '.') > 0, TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM %1)), %1)").arg(text);
+    }
+    case ftBytes: case ftVarBytes: case ftBlob: return QStringLiteral("LOWER(HEX(%1))").arg(field);
+    // A FLOAT's own text has six digits.
+    case ftFloat: return QStringLiteral("CAST(CAST(%1 AS DOUBLE) AS CHAR)").arg(field);
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+        return QStringLiteral("CONVERT(%1 USING utf8mb4)").arg(field);
+    default: return QStringLiteral("CAST(%1 AS CHAR)").arg(field);
+    }
+}
+
+QString TMysqlDialect::RowHashSum(const QStringList& canonicalTexts) const
+{
+    QStringList parts;
+    for (const QString& text : canonicalTexts)
+        parts << QStringLiteral("IFNULL(CONCAT('V', LENGTH(%1), ':', %1), 'N')").arg(text);
+    return QStringLiteral("CAST(SUM(CAST(CONV(SUBSTRING(MD5(CONCAT(%1)), 1, 16), 16, 10) AS UNSIGNED)) AS CHAR)")
+        .arg(parts.join(QStringLiteral(", ")));
+}

@@ -12,6 +12,9 @@
 class TPostgresDialect final : public TDialect
 {
 public:
+    // The checksum walk's texts and row hashes (TDialect::CanonicalText).
+    QString CanonicalText(const QString& field, TFieldType type) const override;
+    QString RowHashSum(const QStringList& canonicalTexts) const override;
     QString BeginScript() const override;
     // As text, which keeps every type's value exactly (a timestamp to the
     // microsecond, a numeric to its last digit) and is read back by the type

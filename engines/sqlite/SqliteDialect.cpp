@@ -1,5 +1,6 @@
 #include "engines/sqlite/SqliteDialect.h"
 
+#include "engines/sqlite/SqliteHash.h"
 #include "engines/sqlite/SqliteSql.h"
 
 #include <QRegularExpression>
@@ -204,4 +205,17 @@ QStringList TSqliteDialect::CommitSchemaScript(bool rebuildsTables) const
     if (rebuildsTables)
         return {QStringLiteral("PRAGMA foreign_key_check"), CommitScript(), QStringLiteral("PRAGMA foreign_keys = ON")};
     return {CommitScript()};
+}
+
+// Through the functions the engine registers on its own connection
+// (SqliteHash): SQLite keeps any value in any column, so the text is made
+// by the field's kind.
+QString TSqliteDialect::CanonicalText(const QString& field, TFieldType type) const
+{
+    return QStringLiteral("quorvane_canonical(%1, '%2')").arg(field, QString(QLatin1Char(SqliteCanonicalKind(type))));
+}
+
+QString TSqliteDialect::RowHashSum(const QStringList& canonicalTexts) const
+{
+    return QStringLiteral("quorvane_hash_sum(%1)").arg(canonicalTexts.join(QStringLiteral(", ")));
 }

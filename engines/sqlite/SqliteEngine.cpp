@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/RegularFile.h"
 #include "engines/sqlite/SqliteDialect.h"
+#include "engines/sqlite/SqliteHash.h"
 #include "engines/sqlite/SqliteSchema.h"
 
 #include <QFileInfo>
@@ -342,6 +343,8 @@ void TSqliteEngine::Initialise(QSqlDatabase& db)
         // A long statement (a sort of a large table) asks now and then
         // whether the user wants to stop, and is interrupted when so.
         sqlite3_progress_handler(connection, CancelCheckSteps, &InterruptWhenCancelled, nullptr);
+        // The checksum walk's hashing, on this connection only.
+        RegisterChecksumFunctions(connection);
     }
     // SQLite opens any file lazily: reading the header now tells a file
     // that is no database, or is damaged at its start, at the connect.
