@@ -478,6 +478,11 @@ QString TPostgresDialect::CanonicalText(const QString& field, TFieldType type) c
     // another value.
     case ftFloat: return QStringLiteral("CAST(CAST(%1 AS double precision) AS text)").arg(field);
     case ftBytes: case ftVarBytes: case ftBlob: return QStringLiteral("encode(%1, 'hex')").arg(field);
+    // A timestamptz as its moment at UTC, whatever the session's zone; a
+    // timestamp as it is.
+    case ftDateTime:
+        return QStringLiteral("CASE WHEN pg_typeof(%1) = 'timestamptz'::regtype THEN CAST(%1 AT TIME ZONE 'UTC' AS text) "
+                              "ELSE CAST(%1 AS text) END").arg(field);
     default: return QStringLiteral("CAST(%1 AS text)").arg(field);
     }
 }

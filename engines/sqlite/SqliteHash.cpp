@@ -1,5 +1,7 @@
 #include "engines/sqlite/SqliteHash.h"
 
+#include "values/Variant.h"
+
 #include <QCryptographicHash>
 #include <QLocale>
 #include <sqlite3.h>
@@ -15,7 +17,47 @@ QByteArray ShortestDouble(double value)
         return QByteArrayLiteral("NaN");
     if (std::isinf(value))
         return value > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
-    return QByteArray::number(value, 'g', QLocale::FloatingPointShortest);
+    // As PostgreSQL writes a double: its shortest exact digits, with an
+    // exponent (a sign and two digits at least) below 1e-4 and from 1e15 on.
+    const QByteArray exponential = QByteArray::number(value, 'e', QLocale::FloatingPointShortest);
+    const int exponent = exponential.mid(exponential.indexOf('e') + 1).toInt();
+    if (value != 0 && (exponent < -4 || exponent >= 15))
+        return exponential;
+    return QByteArray::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// A date or time text as the servers write the moment it stands for: ISO,
+// the fraction only as far as it has digits, a UTC offset taken off; text
+// that is no date stays as it is, as the comparison keeps it.
+QByteArray DateTimeText(const QByteArray& text, char kind)
+{
+    TTimeStamp value;
+    if (!ReadTimeStamp(text, value))
+        return text;
+    if (value.HasOffset) {
+        qint64 microsecond = value.Microsecond - qint64(value.OffsetSeconds) * 1000000;
+        if (kind != 't') {
+            while (microsecond < 0) {
+                microsecond += TTimeStamp::MicrosecondsPerDay;
+                --value.Day;
+            }
+            while (microsecond >= TTimeStamp::MicrosecondsPerDay) {
+                microsecond -= TTimeStamp::MicrosecondsPerDay;
+                ++value.Day;
+            }
+        } else {
+            microsecond = ((microsecond % TTimeStamp::MicrosecondsPerDay) + TTimeStamp::MicrosecondsPerDay)
+                          % TTimeStamp::MicrosecondsPerDay;
+        }
+        value.Microsecond = microsecond;
+        value.HasOffset = false;
+    }
+    // A date column holding a time of day too keeps it.
+    if (kind == 'd' && value.Microsecond == 0)
+        return value.IsoDate().toUtf8();
+    if (kind == 't')
+        return value.IsoTime().toUtf8();
+    return value.IsoDateTime().toUtf8();
 }
 
 QByteArray ValueBytes(sqlite3_value* value)
@@ -43,6 +85,8 @@ void Canonical(sqlite3_context* context, int, sqlite3_value** arguments)
         text = ShortestDouble(sqlite3_value_double(value));
     } else {
         text = ValueBytes(value);
+        if (kind == 'd' || kind == 't' || kind == 's')
+            text = DateTimeText(text, kind);
         if (kind == 'c') {
             qsizetype size = text.size();
             while (size > 0 && text[size - 1] == ' ')
@@ -89,6 +133,9 @@ char SqliteCanonicalKind(TFieldType type)
     switch (type) {
     case ftBytes: case ftVarBytes: case ftBlob: return 'b';
     case ftFixedChar: return 'c';
+    case ftDate: return 'd';
+    case ftTime: return 't';
+    case ftDateTime: return 's';
     default: return 'v';
     }
 }

@@ -12,7 +12,8 @@
 struct sqlite3;
 
 // The kind letter a field type's values are written by: 'b' bytes in hex,
-// 'c' fixed-length text without its trailing blanks, 'v' any other value
+// 'c' fixed-length text without its trailing blanks, 'd', 't' and 's' a
+// date, a time and a date-time in ISO form at UTC, 'v' any other value
 // by its own type (integers in full, floats in their shortest exact form,
 // text as it is).
 char SqliteCanonicalKind(TFieldType type);
