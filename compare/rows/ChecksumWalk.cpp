@@ -47,6 +47,18 @@ const TFieldDef* FieldDefOf(const TTable& table, const QString& name)
     return nullptr;
 }
 
+// The kind of value a field's type holds, as far as its canonical text
+// goes: the sizes of integers, text and bytes write alike.
+int ValueFamily(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return -1;
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo: return -2;
+    case ftBytes: case ftVarBytes: case ftBlob: return -3;
+    default: return int(type);
+    }
+}
+
 // The pairs of fields the merge compares, in System 1's field order.
 struct TFieldPair
 {
@@ -351,7 +363,10 @@ void TChecksum::Run()
             const TFieldDef* def = FieldDefOf(*tables[s], name);
             side.KeyTypes.push_back(def ? def->DataType : ftUnknown);
         }
+        // The key fields first, paired as the keys are, whatever their names.
         QStringList texts;
+        for (int i = 0; i < names[s]->size(); ++i)
+            texts << side.Dialect->CanonicalText(side.KeyNames[i], side.KeyTypes[size_t(i)]);
         for (const TFieldPair& pair : pairs) {
             const TFieldDef& def = s == 0 ? *pair.Field1 : *pair.Field2;
             texts << side.Dialect->CanonicalText(side.Dialect->Quote(def.Name), def.DataType);
@@ -545,11 +560,11 @@ QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& name
     for (int i = 0; i < names1.size(); ++i) {
         const TFieldDef* key1 = FieldDefOf(*context.FTable1, names1[i]);
         const TFieldDef* key2 = FieldDefOf(*context.FTable2, names2[i]);
-        if (!key1 || !key2 || key1->DataType != key2->DataType)
+        if (!key1 || !key2 || ValueFamily(key1->DataType) != ValueFamily(key2->DataType))
             return QStringLiteral("key fields %1 and %2 differ in type").arg(names1[i], names2[i]);
     }
     for (const TFieldPair& pair : pairs) {
-        if (pair.Field1->DataType != pair.Field2->DataType)
+        if (ValueFamily(pair.Field1->DataType) != ValueFamily(pair.Field2->DataType))
             return QStringLiteral("field '%1' differs in type").arg(pair.Field1->Name);
         if (dialect1.CanonicalText(dialect1.Quote(pair.Field1->Name), pair.Field1->DataType).isEmpty()
             || dialect2.CanonicalText(dialect2.Quote(pair.Field2->Name), pair.Field2->DataType).isEmpty())
