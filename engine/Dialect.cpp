@@ -200,6 +200,16 @@ QString TDialect::RowHashSum(const QStringList& /*canonicalTexts*/) const
     return QString();
 }
 
+QString TDialect::IntegerRange(const QString& /*key*/, const QStringList& /*bounds*/) const
+{
+    return QString();
+}
+
+QString TDialect::OwnRowHashSum(const QStringList& canonicalTexts) const
+{
+    return RowHashSum(canonicalTexts);
+}
+
 QString TDialect::UnpaddedKey(const QString& field) const
 {
     return field;

@@ -90,6 +90,15 @@ public:
     // aggregate; here in ISO SQL, which has none.
     virtual QString CanonicalText(const QString& field, TFieldType type) const;
     virtual QString RowHashSum(const QStringList& canonicalTexts) const;
+    // The same where both sides are of this engine and only have to agree
+    // with each other: any 64-bit hash of the engine that only the same
+    // texts give alike. By default RowHashSum.
+    virtual QString OwnRowHashSum(const QStringList& canonicalTexts) const;
+    // The number of the range an integer key (SQL text) falls in, given
+    // the ranges' bounds in ascending order as literals: 0 below the first,
+    // n from bound n on to the next; found by the server in one pass over
+    // a table. Empty where the engine has no such function (here).
+    virtual QString IntegerRange(const QString& key, const QStringList& bounds) const;
 
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset

@@ -29,7 +29,7 @@ namespace {
 int LeafRows = 64;
 int Fanout = 16;
 // The ranges a table is cut into first.
-int FirstRanges = 1024;
+int FirstRanges = 16384;
 // Ranges checksummed by one statement.
 constexpr int ArmsPerStatement = 200;
 // Ranges of differing rows read by one statement.
@@ -158,6 +158,9 @@ private:
     std::vector<int> Bounds(int s, const TSegment& segment, qint64 stride);
     // Counts and sums the segments on both sides.
     void Check(std::vector<TSegment*>& segments);
+    bool CheckInOnePass(std::vector<TSegment*>& segments);
+    // Takes the segments' counts and sums as checked.
+    void Checked(std::vector<TSegment*>& segments);
     void ReadPiece(const QString& condition1, const QString& condition2);
     void Status();
 
@@ -278,8 +281,46 @@ std::vector<int> TChecksum::Bounds(int s, const TSegment& segment, qint64 stride
     return bounds;
 }
 
+// The first ranges of an integer key, each side's counted and hashed by
+// its server in one pass over its table, where both engines can tell a
+// key's range themselves.
+bool TChecksum::CheckInOnePass(std::vector<TSegment*>& segments)
+{
+    if (FSides[0].KeyNames.size() != 1 || FContext.FKeyCompares.size() != 1
+        || FContext.FKeyCompares[0] != TKeyCompare::Integer || segments.size() < 2)
+        return false;
+    QString ranges[2];
+    for (int s = 0; s < 2; ++s) {
+        QStringList bounds;
+        for (size_t j = 1; j < segments.size(); ++j)
+            bounds << FBounds[size_t(segments[j]->Low)].Literals[s][0];
+        ranges[s] = FSides[s].Dialect->IntegerRange(FSides[s].KeyNames[0], bounds);
+        if (ranges[s].isEmpty())
+            return false;
+    }
+    for (int s = 0; s < 2; ++s) {
+        TQuery query;
+        query.SetDatabaseName(FSides[s].Database);
+        query.SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL group by 1")
+                             .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0]));
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            const qint64 j = Number(*query.Fields(0));
+            if (j < 0 || j >= qint64(segments.size()))
+                continue;
+            segments[size_t(j)]->Count[s] = Number(*query.Fields(1));
+            segments[size_t(j)]->Sum[s] = query.Fields(2)->IsNull() ? 0 : SumModulo(query.Fields(2)->AsString());
+        }
+        query.Close();
+    }
+    Checked(segments);
+    return true;
+}
+
 void TChecksum::Check(std::vector<TSegment*>& segments)
 {
+    if (segments.empty())
+        return;
     for (int s = 0; s < 2; ++s)
         for (size_t first = 0; first < segments.size(); first += ArmsPerStatement) {
             const size_t end = qMin(segments.size(), first + ArmsPerStatement);
@@ -299,12 +340,25 @@ void TChecksum::Check(std::vector<TSegment*>& segments)
             }
             query.Close();
         }
+    Checked(segments);
+}
+
+void TChecksum::Checked(std::vector<TSegment*>& segments)
+{
+    size_t differing = 0;
     for (TSegment* segment : segments) {
         segment->Checked = true;
         ++FChecked;
         if (!segment->Differs())
             FRowsCovered += segment->Count[0];
+        else
+            ++differing;
     }
+    // Where most ranges differ, their parts would differ too: cutting them
+    // again would scan them again for little, so they are read as they are.
+    if (differing * 2 > segments.size())
+        for (TSegment* segment : segments)
+            segment->Whole = true;
     Status();
 }
 
@@ -371,7 +425,9 @@ void TChecksum::Run()
             const TFieldDef& def = s == 0 ? *pair.Field1 : *pair.Field2;
             texts << side.Dialect->CanonicalText(side.Dialect->Quote(def.Name), def.DataType);
         }
-        side.HashSum = side.Dialect->RowHashSum(texts);
+        // Two databases of one engine may use its own faster hash.
+        const bool oneEngine = Session.Dialect(databases[0]).Family() == Session.Dialect(databases[1]).Family();
+        side.HashSum = oneEngine ? side.Dialect->OwnRowHashSum(texts) : side.Dialect->RowHashSum(texts);
         side.ReadOrder = orders[s]->join(QStringLiteral(", "));
     }
     // The empty key queries held the connections only to tell their fields.
@@ -420,7 +476,8 @@ void TChecksum::Run()
     std::vector<TSegment*> unchecked;
     for (TSegment& segment : FSegments)
         unchecked.push_back(&segment);
-    Check(unchecked);
+    if (!CheckInOnePass(unchecked))
+        Check(unchecked);
     for (bool split = true; split;) {
         split = false;
         std::vector<TSegment> next;
@@ -455,8 +512,7 @@ void TChecksum::Run()
         for (TSegment& segment : FSegments)
             if (!segment.Checked)
                 unchecked.push_back(&segment);
-        if (!unchecked.empty())
-            Check(unchecked);
+        Check(unchecked);
     }
 
     // The rows read: NULL keys where each side sorts them, the ranges that
@@ -540,7 +596,7 @@ void SetChecksumSizesForTesting(int leafRows, int fanout)
 {
     LeafRows = leafRows > 0 ? leafRows : 64;
     Fanout = fanout > 1 ? fanout : 16;
-    FirstRanges = fanout > 1 ? fanout : 1024;
+    FirstRanges = fanout > 1 ? fanout : 16384;
 }
 
 QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& names1, const QStringList& names2,

@@ -305,3 +305,9 @@ QString TMysqlDialect::RowHashSum(const QStringList& canonicalTexts) const
     return QStringLiteral("CAST(SUM(CAST(CONV(SUBSTRING(MD5(CONCAT(%1)), 1, 16), 16, 10) AS UNSIGNED)) AS CHAR)")
         .arg(parts.join(QStringLiteral(", ")));
 }
+
+// By binary search over the bounds.
+QString TMysqlDialect::IntegerRange(const QString& key, const QStringList& bounds) const
+{
+    return QStringLiteral("INTERVAL(%1, %2)").arg(key, bounds.join(QStringLiteral(", ")));
+}

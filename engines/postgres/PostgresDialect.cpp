@@ -495,3 +495,15 @@ QString TPostgresDialect::RowHashSum(const QStringList& canonicalTexts) const
     return QStringLiteral("CAST(sum(('x' || substr(md5(%1), 1, 16))::bit(64)::bigint) AS text)")
         .arg(parts.join(QStringLiteral(" || ")));
 }
+
+QString TPostgresDialect::OwnRowHashSum(const QStringList& canonicalTexts) const
+{
+    return QStringLiteral("CAST(sum(hashtextextended(CAST(ROW(%1) AS text), 0)) AS text)")
+        .arg(canonicalTexts.join(QStringLiteral(", ")));
+}
+
+// By binary search over the bounds.
+QString TPostgresDialect::IntegerRange(const QString& key, const QStringList& bounds) const
+{
+    return QStringLiteral("width_bucket(%1, ARRAY[%2])").arg(key, bounds.join(QStringLiteral(", ")));
+}
