@@ -15,6 +15,8 @@
 // otherwise merely make their range be read.
 #include "compare/rows/RowWalk.h"
 
+#include "compare/rows/ChecksumFields.h"
+
 #include "access/OpenDatabase.h"
 #include "base/Exception.h"
 #include "compare/ComparisonHost.h"
@@ -34,54 +36,6 @@ int FirstRanges = 16384;
 constexpr int ArmsPerStatement = 200;
 // Ranges of differing rows read by one statement.
 constexpr int RangesPerRead = 200;
-
-// A field of a table by its name, exactly or in another letter case.
-const TFieldDef* FieldDefOf(const TTable& table, const QString& name)
-{
-    for (const TFieldDef& def : table.FieldDefs())
-        if (def.Name == name)
-            return &def;
-    for (const TFieldDef& def : table.FieldDefs())
-        if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return &def;
-    return nullptr;
-}
-
-// The kind of value a field's type holds, as far as its canonical text
-// goes: the sizes of integers, text and bytes write alike.
-int ValueFamily(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: return -1;
-    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo: return -2;
-    case ftBytes: case ftVarBytes: case ftBlob: return -3;
-    default: return int(type);
-    }
-}
-
-// The pairs of fields the merge compares, in System 1's field order.
-struct TFieldPair
-{
-    const TFieldDef* Field1;
-    const TFieldDef* Field2;
-};
-
-// Each field of System 1 with its partner, where every partner pairs back:
-// false where the pairing is not one to one.
-bool PairedFields(const TTable& table1, const TTable& table2, std::vector<TFieldPair>& pairs)
-{
-    for (const TFieldDef& def : table1.FieldDefs())
-        if (const TFieldDef* partner = FieldDefOf(table2, def.Name)) {
-            if (FieldDefOf(table1, partner->Name) != &def)
-                return false;
-            pairs.push_back({&def, partner});
-        }
-    for (const TFieldDef& def : table2.FieldDefs())
-        if (const TFieldDef* partner = FieldDefOf(table1, def.Name))
-            if (FieldDefOf(table2, partner->Name) != &def)
-                return false;
-    return true;
-}
 
 // A sum as a database writes it (a decimal of any size, maybe negative, or
 // NULL for no row) modulo 2^64.
@@ -597,37 +551,4 @@ void SetChecksumSizesForTesting(int leafRows, int fanout)
     LeafRows = leafRows > 0 ? leafRows : 64;
     Fanout = fanout > 1 ? fanout : 16;
     FirstRanges = fanout > 1 ? fanout : 16384;
-}
-
-QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
-                      const std::vector<TKeyOrdering>& orderings)
-{
-    for (const TKeyOrdering& ordering : orderings)
-        if (ordering.Compare != TKeyCompare::Integer && ordering.Compare != TKeyCompare::Bytes
-            && ordering.Compare != TKeyCompare::PadBytes)
-            return QStringLiteral("its key is ordered by a collation's sort key");
-    std::vector<TFieldPair> pairs;
-    if (!PairedFields(*context.FTable1, *context.FTable2, pairs))
-        return QStringLiteral("its fields do not pair one with one by name");
-    const TDialect& dialect1 = Session.Dialect(context.FDatabase1);
-    const TDialect& dialect2 = Session.Dialect(context.FDatabase2);
-    if (!context.FTieFields1.isEmpty() && dialect1.Family() != dialect2.Family())
-        return QStringLiteral("rows sharing a key may come in another order on each engine");
-    for (int i = 0; i < names1.size(); ++i) {
-        const TFieldDef* key1 = FieldDefOf(*context.FTable1, names1[i]);
-        const TFieldDef* key2 = FieldDefOf(*context.FTable2, names2[i]);
-        if (!key1 || !key2 || ValueFamily(key1->DataType) != ValueFamily(key2->DataType))
-            return QStringLiteral("key fields %1 and %2 differ in type").arg(names1[i], names2[i]);
-    }
-    for (const TFieldPair& pair : pairs) {
-        if (ValueFamily(pair.Field1->DataType) != ValueFamily(pair.Field2->DataType))
-            return QStringLiteral("field '%1' differs in type").arg(pair.Field1->Name);
-        if (dialect1.CanonicalText(dialect1.Quote(pair.Field1->Name), pair.Field1->DataType).isEmpty()
-            || dialect2.CanonicalText(dialect2.Quote(pair.Field2->Name), pair.Field2->DataType).isEmpty())
-            return QStringLiteral("field '%1' has no text the database can hash").arg(pair.Field1->Name);
-    }
-    if (dialect1.RowHashSum({dialect1.Quote(names1.value(0))}).isEmpty()
-        || dialect2.RowHashSum({dialect2.Quote(names2.value(0))}).isEmpty())
-        return QStringLiteral("the database has no hash to sum");
-    return QString();
 }
