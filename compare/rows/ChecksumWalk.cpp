@@ -252,11 +252,16 @@ bool TChecksum::CheckInOnePass(std::vector<TSegment*>& segments)
         if (ranges[s].isEmpty())
             return false;
     }
+    // Both servers hash at once.
+    TQuery queries[2];
     for (int s = 0; s < 2; ++s) {
-        TQuery query;
-        query.SetDatabaseName(FSides[s].Database);
-        query.SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL group by 1")
-                             .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0]));
+        queries[s].SetDatabaseName(FSides[s].Database);
+        queries[s].SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL group by 1")
+                                  .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0]));
+        queries[s].Send();
+    }
+    for (int s = 0; s < 2; ++s) {
+        TQuery& query = queries[s];
         query.Open();
         for (; !query.Eof(); query.Next()) {
             const qint64 j = Number(*query.Fields(0));
@@ -275,17 +280,22 @@ void TChecksum::Check(std::vector<TSegment*>& segments)
 {
     if (segments.empty())
         return;
-    for (int s = 0; s < 2; ++s)
-        for (size_t first = 0; first < segments.size(); first += ArmsPerStatement) {
-            const size_t end = qMin(segments.size(), first + ArmsPerStatement);
+    for (size_t first = 0; first < segments.size(); first += ArmsPerStatement) {
+        const size_t end = qMin(segments.size(), first + ArmsPerStatement);
+        // Both servers hash at once.
+        TQuery queries[2];
+        for (int s = 0; s < 2; ++s) {
             QStringList arms;
             for (size_t j = first; j < end; ++j)
                 arms << QStringLiteral("Select %1, count(*), %2 from %3 where %4")
                             .arg(qint64(j))
                             .arg(FSides[s].HashSum, FSides[s].TableSQL, Condition(s, *segments[j]));
-            TQuery query;
-            query.SetDatabaseName(FSides[s].Database);
-            query.SetSQLText(arms.join(QStringLiteral(" union all ")));
+            queries[s].SetDatabaseName(FSides[s].Database);
+            queries[s].SetSQLText(arms.join(QStringLiteral(" union all ")));
+            queries[s].Send();
+        }
+        for (int s = 0; s < 2; ++s) {
+            TQuery& query = queries[s];
             query.Open();
             for (; !query.Eof(); query.Next()) {
                 TSegment& segment = *segments[size_t(Number(*query.Fields(0)))];
@@ -294,6 +304,7 @@ void TChecksum::Check(std::vector<TSegment*>& segments)
             }
             query.Close();
         }
+    }
     Checked(segments);
 }
 
