@@ -121,6 +121,8 @@ private:
     TRowWalk& FWalk;
     TRowCompareContext& FContext;
     TChecksumSide FSides[2];
+    // Both tables on one connection, which runs one statement at a time.
+    bool FOneConnection = false;
     std::vector<TBound> FBounds;
     std::vector<TSegment> FSegments;
     qint64 FChecked = 0;
@@ -258,7 +260,8 @@ bool TChecksum::CheckInOnePass(std::vector<TSegment*>& segments)
         queries[s].SetDatabaseName(FSides[s].Database);
         queries[s].SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL group by 1")
                                   .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0]));
-        queries[s].Send();
+        if (!FOneConnection)
+            queries[s].Send();
     }
     for (int s = 0; s < 2; ++s) {
         TQuery& query = queries[s];
@@ -292,7 +295,8 @@ void TChecksum::Check(std::vector<TSegment*>& segments)
                             .arg(FSides[s].HashSum, FSides[s].TableSQL, Condition(s, *segments[j]));
             queries[s].SetDatabaseName(FSides[s].Database);
             queries[s].SetSQLText(arms.join(QStringLiteral(" union all ")));
-            queries[s].Send();
+            if (!FOneConnection)
+                queries[s].Send();
         }
         for (int s = 0; s < 2; ++s) {
             TQuery& query = queries[s];
@@ -395,6 +399,7 @@ void TChecksum::Run()
         side.HashSum = oneEngine ? side.Dialect->OwnRowHashSum(texts) : side.Dialect->RowHashSum(texts);
         side.ReadOrder = orders[s]->join(QStringLiteral(", "));
     }
+    FOneConnection = Session.Open(databases[0]).SharesConnectionWith(Session.Open(databases[1]));
     // The empty key queries held the connections only to tell their fields.
     FContext.FKeyQuery1->Close();
     FContext.FKeyQuery2->Close();
