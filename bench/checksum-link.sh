@@ -10,7 +10,8 @@
 # whether its lines equal the merge's. Needs root (ip netns, tc); a bench,
 # never a test.
 #   bench/checksum-link.sh BUILD_DIR [N]
-# LINKS="loopback" (or "link") runs over one of the two only.
+# LINKS="loopback" (or "link") runs over one of the two only, CHANGED="few"
+# (or "many") with one of the two tables only.
 set -euo pipefail
 build=$(cd "${1:?usage: $0 BUILD_DIR [N]}" && pwd)
 rows=${2:-10000000}
@@ -92,7 +93,7 @@ bytes() {
 }
 
 printf '%-9s %-8s %-9s %9s %14s %s\n' link changed walk seconds "bytes recv" lines
-for changed in few many; do
+for changed in ${CHANGED:-few many}; do
   for link in ${LINKS:-link loopback}; do
     server=10.77.0.2; run=()
     [ "$link" = loopback ] && { server=127.0.0.1; run=(ip netns exec "$ns"); }
