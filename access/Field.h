@@ -36,15 +36,17 @@ protected:
 class TField
 {
 public:
-    TField(const TFieldSource* source, int index, const QString& name, TFieldType type, quint16 size,
-           bool single = false)
-        : FSource(source), FIndex(index), FFieldName(name), FDataType(type), FSize(size), FSingle(single) {}
+    TField(const TFieldSource* source, int index, const TFieldDef& def)
+        : FSource(source), FIndex(index), FFieldName(def.Name), FDataType(def.DataType), FSize(def.Size), FDef(def) {}
 
     const QString& FieldName() const { return FFieldName; }
     TFieldType DataType() const { return FDataType; }
     quint16 Size() const { return FSize; }
     // A float of single precision (TFieldDef::Single).
-    bool Single() const { return FSingle; }
+    bool Single() const { return FDef.Single; }
+    // The definition the field was made from: its type, size and what its
+    // column keeps (TFieldDef).
+    const TFieldDef& Def() const { return FDef; }
     int FieldNo() const { return FIndex + 1; }
 
     bool IsNull() const;
@@ -73,5 +75,5 @@ private:
     QString FFieldName;
     TFieldType FDataType;
     quint16 FSize;
-    bool FSingle;
+    TFieldDef FDef;
 };

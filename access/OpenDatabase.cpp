@@ -28,13 +28,13 @@ TKeyOrdering TOpenDatabase::KeyOrdering(const QString& table, const QString& fie
 }
 
 QString TOpenDatabase::LookupBlockSQL(const QString& table, const QStringList& fields, int count,
-                                      const QStringList& order) const
+                                      const QStringList& order, const QString& filter, const QStringList& ruled) const
 {
     QSqlDatabase db = Db();
     return Run([&] {
         const QString tableSQL = FEngine->TableReference(db, table, FName);
         const QStringList casts = FEngine->PrepareLookupBlock(db, tableSQL, table, fields, FName);
-        return FEngine->Dialect().LookupBlock(tableSQL, fields, casts, count, order);
+        return FEngine->Dialect().LookupBlock(tableSQL, fields, casts, count, order, filter, ruled);
     });
 }
 

@@ -48,9 +48,12 @@ public:
     // j (from 1): its rows are the first row each key finds, in the order of
     // j, the first column giving j and the table's fields following. Only
     // where Capabilities().LookupBlockSize is above 0. Order names the
-    // fields that decide which row a key finds first, where it finds more.
+    // fields that decide which row a key finds first, where it finds more;
+    // filter, a term every row found must also meet (TDialect::LookupBlock);
+    // ruled the form each key and its field compare in (TDialect::RuledKey).
     QString LookupBlockSQL(const QString& table, const QStringList& fields, int count,
-                           const QStringList& order = {}) const;
+                           const QStringList& order = {}, const QString& filter = {},
+                           const QStringList& ruled = {}) const;
 
     // Runs work, its failures told as Raise tells them; returns what work
     // returns.

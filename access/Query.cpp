@@ -12,11 +12,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <atomic>
+
 namespace {
 // Rows a cursor hands over per round trip: few enough to keep memory small,
 // enough that the round trips do not count.
 constexpr int CursorBatch = 2000;
-int CursorCounter = 0;
+// Shared by the threads that read on connections of their own.
+std::atomic<int> CursorCounter = 0;
 }
 
 TQuery::TQuery() = default;
@@ -170,8 +173,7 @@ void TQuery::ReadFields(const TOpenDatabase& database)
     // The fields read the query through the one side of it they need.
     const TFieldSource* source = this;
     for (int i = 0; i < defs.size(); ++i)
-        FFields.push_back(std::make_unique<TField>(source, i, defs[i].Name, defs[i].DataType, defs[i].Size,
-                                                      defs[i].Single));
+        FFields.push_back(std::make_unique<TField>(source, i, defs[i]));
     FFindHint = 0;
     FNamesUnique = true;
     for (int i = 0; i < defs.size() && FNamesUnique; ++i)

@@ -3,6 +3,9 @@
 // login prompt and the merging of a database's parameters over its alias's.
 #include "access/Session.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "engine/Engine.h"
 #include "engines/EngineFactory.h"
 #include "base/Exception.h"
@@ -14,7 +17,7 @@
 #include <QSqlError>
 #include <cstdio>
 
-TSession Session;
+thread_local TSession Session;
 
 namespace {
 
@@ -34,12 +37,21 @@ void Overlay(QList<QPair<QString, QString>>& params, const QString& key, const Q
 class TQuietConnect
 {
 public:
-    TQuietConnect() { Previous() = qInstallMessageHandler(Drop); }
+    // Qt's message handler is one for the process: threads that connect at
+    // the same time would each keep the other's Drop as the handler to put
+    // back, so they connect one after the other.
+    TQuietConnect() : FLock(ConnectLock()) { Previous() = qInstallMessageHandler(Drop); }
     ~TQuietConnect() { qInstallMessageHandler(Previous()); }
     TQuietConnect(const TQuietConnect&) = delete;
     TQuietConnect& operator=(const TQuietConnect&) = delete;
 
 private:
+    static std::recursive_mutex& ConnectLock()
+    {
+        static std::recursive_mutex lock;
+        return lock;
+    }
+    std::unique_lock<std::recursive_mutex> FLock;
     static QtMessageHandler& Previous()
     {
         static QtMessageHandler previous = nullptr;
@@ -85,6 +97,15 @@ void TSession::SetConfigFolder(const QString& folder)
 void TSession::SetTimeoutOverride(std::optional<int> seconds)
 {
     FTimeoutOverride = seconds;
+}
+
+QList<const TDatabase*> TSession::ConnectedDatabases() const
+{
+    QList<const TDatabase*> connected;
+    for (const TDatabase* database : FDatabases)
+        if (database->Connected())
+            connected << database;
+    return connected;
 }
 
 void TSession::SetLoginPrompt(TLoginPrompt prompt)
@@ -179,7 +200,10 @@ TOpenDatabase TSession::Open(const QString& databaseName)
     const TAlias alias = FindAlias(databaseName);
     const QList<QPair<QString, QString>> params = alias.Params;
     const QString password = alias.Value(QStringLiteral("PASSWORD"));
-    const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++FConnectionCounter);
+    // Qt's connection names are one list for the whole process, whichever
+    // thread's session opens them.
+    static std::atomic<int> connectionCounter = 0;
+    const QString connectionName = QStringLiteral("quorvane-session-%1").arg(++connectionCounter);
     const TOpenDatabase open = OpenConnection(alias, params, connectionName, password);
     FSessionConnections.append(open);
     return open;

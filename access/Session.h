@@ -50,6 +50,11 @@ public:
     // on, in place of each alias's TIMEOUT (0: none); nullopt gives each
     // alias its own again.
     void SetTimeoutOverride(std::optional<int> seconds);
+    std::optional<int> TimeoutOverride() const { return FTimeoutOverride; }
+
+    // The database components that hold a connection, in the order they
+    // were made: what another thread's session connects alike.
+    QList<const TDatabase*> ConnectedDatabases() const;
 
     // Installed by the windows; without one a login prompt counts as cancelled.
     void SetLoginPrompt(TLoginPrompt prompt);
@@ -112,10 +117,13 @@ private:
     QList<TAlias> FAliases;
     QList<TOpenDatabase> FSessionConnections;
     std::vector<std::unique_ptr<TEngine>> FEngines;
-    int FConnectionCounter = 0;
 };
 
-extern TSession Session;
+// One session a thread: Qt's connections belong to the thread that opened
+// them, so a thread that compares on connections of its own (the database
+// comparison's workers) keeps its databases, its read transactions and its
+// aliases apart from every other thread's.
+extern thread_local TSession Session;
 
 class TDatabase : public QObject
 {

@@ -3,12 +3,14 @@
 #include "base/Exception.h"
 
 namespace {
-// The watch belongs to the user interface thread, as the work it stops does.
-TCancelWatch CurrentWatch;
-bool Asked = false;
+// The watch belongs to the thread whose work it stops: the user interface
+// thread's lets its window answer, which no other thread may do, and a
+// worker thread of the database comparison installs its own.
+thread_local TCancelWatch CurrentWatch;
+thread_local bool Asked = false;
 // The watch lets the window's events run, and one of them may reach work
 // that asks again: that inner question is answered from what is known.
-bool Watching = false;
+thread_local bool Watching = false;
 } // namespace
 
 TCancelScope::TCancelScope(TCancelWatch watch) : FOuter(std::move(CurrentWatch)), FOuterAsked(Asked)

@@ -5,7 +5,9 @@
 #include "base/Exception.h"
 
 namespace {
-TComparisonHost* InstalledHost = nullptr;
+// Each thread's own: a worker thread of the database comparison runs its
+// table pair's comparisons through a host that keeps that pair's lines.
+thread_local TComparisonHost* InstalledHost = nullptr;
 
 // Stands in until a front end installs its host: a comparison run without
 // one is a program error, told as such rather than lost silently.
@@ -35,9 +37,24 @@ void SetComparisonHost(TComparisonHost* host)
     InstalledHost = host;
 }
 
+TComparisonHostScope::TComparisonHostScope(TComparisonHost& host) : FOuter(InstalledHost)
+{
+    InstalledHost = &host;
+}
+
+TComparisonHostScope::~TComparisonHostScope()
+{
+    InstalledHost = FOuter;
+}
+
 void ShowResults(const QStringList& lines)
 {
     ComparisonHost().ShowResults(lines);
+}
+
+bool WantRecords()
+{
+    return ComparisonHost().WantsRecords();
 }
 
 void ShowResults(const QStringList& lines, const QList<TResultRecord>& records)

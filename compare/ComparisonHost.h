@@ -51,6 +51,10 @@ public:
     // walking asked for that the tables do not allow); the command line
     // writes it to standard error.
     virtual void Notice(const QString& /*text*/) {}
+    // Whether the host takes records at all: a comparison builds them only
+    // when it does, so the windows and the benchmarks, which show lines
+    // alone, pay nothing for them on a table with many differences.
+    virtual bool WantsRecords() const { return false; }
 };
 
 // The host the comparisons use; the headless one until the program installs
@@ -58,8 +62,24 @@ public:
 TComparisonHost& ComparisonHost();
 void SetComparisonHost(TComparisonHost* host);
 
+// Installs a host for this thread while it lives, the one before it again
+// afterwards.
+class TComparisonHostScope
+{
+public:
+    explicit TComparisonHostScope(TComparisonHost& host);
+    ~TComparisonHostScope();
+    TComparisonHostScope(const TComparisonHostScope&) = delete;
+    TComparisonHostScope& operator=(const TComparisonHostScope&) = delete;
+
+private:
+    TComparisonHost* FOuter;
+};
+
 // The comparisons' way to their host.
 void ShowResults(const QStringList& lines);
+// Whether the installed host takes records (TComparisonHost::WantsRecords).
+bool WantRecords();
 // The records first, then the lines, as a comparison that keeps records
 // tells them.
 void ShowResults(const QStringList& lines, const QList<TResultRecord>& records);

@@ -1,6 +1,10 @@
 #include "compare/ResultRecord.h"
 
+#include <QCollator>
 #include <QJsonValue>
+#include <algorithm>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -10,6 +14,16 @@ QJsonValue ValueJson(const TResultValue& value)
 }
 
 } // namespace
+
+TResultRecord ResultRecordOf(const char* comparison, const char* kind, int system, const QString& line)
+{
+    TResultRecord record;
+    record.Comparison = QLatin1String(comparison);
+    record.Kind = QLatin1String(kind);
+    record.System = system;
+    record.Line = line;
+    return record;
+}
 
 QJsonObject ResultRecordJson(const TResultRecord& record)
 {
@@ -26,6 +40,8 @@ QJsonObject ResultRecordJson(const TResultRecord& record)
         object.insert(QStringLiteral("object_kind"), record.ObjectKind);
     if (!record.Object.isEmpty())
         object.insert(QStringLiteral("object"), record.Object);
+    if (!record.Procedure.isEmpty())
+        object.insert(QStringLiteral("procedure"), record.Procedure);
     if (!record.Key.isEmpty()) {
         QJsonObject key;
         for (const auto& [name, value] : record.Key)
@@ -41,4 +57,29 @@ QJsonObject ResultRecordJson(const TResultRecord& record)
         object.insert(QStringLiteral("detail"), record.Detail);
     object.insert(QStringLiteral("line"), record.Line);
     return object;
+}
+
+void SortResultLines(QStringList& lines, QList<TResultRecord>& records)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto before = [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; };
+    if (records.isEmpty()) {
+        std::stable_sort(lines.begin(), lines.end(), before);
+        return;
+    }
+    std::vector<qsizetype> order(size_t(lines.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return before(lines[a], lines[b]); });
+    QStringList sortedLines;
+    QList<TResultRecord> sortedRecords;
+    sortedLines.reserve(lines.size());
+    sortedRecords.reserve(records.size());
+    for (const qsizetype at : order) {
+        sortedLines << lines[at];
+        sortedRecords << records[at];
+    }
+    lines = std::move(sortedLines);
+    records = std::move(sortedRecords);
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // A value as the comparison read it: its exact text (64-bit integers and
 // decimals in full), or NULL.
@@ -34,6 +35,9 @@ struct TResultRecord
     // "foreign key", ...), with its name where it has one.
     QString ObjectKind;
     QString Object;
+    // A parameter: the procedure it belongs to, as the line names it
+    // ("DATABASE.NAME").
+    QString Procedure;
     // Rows: the key, field name (as the walked side spells it) to value, in
     // key order.
     QList<QPair<QString, TResultValue>> Key;
@@ -48,6 +52,15 @@ struct TResultRecord
     QString Line;
 };
 
+// A record of the comparison ("rows"), the kind ("missing", "different",
+// "note") and the System, for the line; the rest is the comparison's to fill.
+TResultRecord ResultRecordOf(const char* comparison, const char* kind, int system, const QString& line);
+
 // The record as one JSON object: every member that says something, the
 // key as an object of field name to value (null for NULL).
 QJsonObject ResultRecordJson(const TResultRecord& record);
+
+// Sorts the lines ascending, letters compared without regard to case under
+// the user's locale, lines that compare equal in the order found; records,
+// when not empty, hold one record a line and move with their lines.
+void SortResultLines(QStringList& lines, QList<TResultRecord>& records);

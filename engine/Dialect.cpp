@@ -1,4 +1,5 @@
 #include "engine/Dialect.h"
+#include "values/ValueRules.h"
 
 #include "base/Exception.h"
 
@@ -215,6 +216,22 @@ QString TDialect::UnpaddedKey(const QString& field) const
     return field;
 }
 
+QString TDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
+{
+    switch (column.DataType) {
+    case ftString: case ftWideString: case ftMemo: case ftFmtMemo:
+        return rule.Unpadded ? QStringLiteral("TRIM(TRAILING ' ' FROM %1)") : QString();
+    case ftFixedChar: {
+        const QString form = UnpaddedKey(QStringLiteral("%1"));
+        return rule.Unpadded && form != QStringLiteral("%1") ? form : QString();
+    }
+    case ftFloat:
+        return rule.Single ? QStringLiteral("CAST(%1 AS REAL)") : QString();
+    default:
+        return QString();
+    }
+}
+
 QString TDialect::LookupOrder(const QStringList& order) const
 {
     QStringList quoted;
@@ -224,22 +241,27 @@ QString TDialect::LookupOrder(const QStringList& order) const
 }
 
 QString TDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                              int count, const QStringList& order) const
+                              int count, const QStringList& order, const QString& filter,
+                              const QStringList& ruled) const
 {
     QStringList blocks;
     blocks.reserve(count);
-    const QStringList conditions = LookupConditions(fields, count);
+    const QStringList conditions = LookupConditions(fields, count, ruled);
+    const QString also = filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
-                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
+        blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4%5 LIMIT 1) b%1")
+                      .arg(j).arg(tableSQL, conditions[j - 1], also, LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
 }
 
-QStringList TDialect::LookupConditions(const QStringList& fields, int count) const
+QStringList TDialect::LookupConditions(const QStringList& fields, int count, const QStringList& ruled) const
 {
     QStringList quoted;
     for (const QString& field : fields)
         quoted << Quote(field);
+    const auto form = [&](int i, const QString& term) {
+        return i < ruled.size() && !ruled[i].isEmpty() ? QString(ruled[i]).arg(term) : term;
+    };
     QStringList conditions;
     conditions.reserve(count);
     for (int j = 1; j <= count; ++j) {
@@ -247,7 +269,7 @@ QStringList TDialect::LookupConditions(const QStringList& fields, int count) con
         for (int i = 0; i < quoted.size(); ++i) {
             if (i > 0)
                 condition += QStringLiteral(" AND ");
-            condition += quoted[i] + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+            condition += form(i, quoted[i]) + QStringLiteral(" = ") + form(i, QStringLiteral(":b%1_%2").arg(j).arg(i + 1));
         }
         conditions << condition;
     }
@@ -351,23 +373,6 @@ bool TDialect::TransactionalDdl() const
     return false;
 }
 
-namespace {
-
-// "table (a, b)" as the table and its fields.
-void SplitReference(const QString& references, QString& table, QString& fields)
-{
-    const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-    if (open < 0 || !references.endsWith(QLatin1Char(')'))) {
-        table = references;
-        fields.clear();
-        return;
-    }
-    table = references.left(open);
-    fields = references.mid(open + 2, references.size() - open - 3);
-}
-
-} // namespace
-
 QString TDialect::CannotWrite(const TSchemaObject& object, const QString& why)
 {
     QString name = object.Name;
@@ -411,7 +416,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
         return {QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)").arg(table, named, QuotedFields(fields))};
     case TSchemaKind::ForeignKey: {
         QString referenced, referencedFields;
-        SplitReference(object.Value(SchemaLabel::References), referenced, referencedFields);
+        SplitReferences(object.Value(SchemaLabel::References), referenced, referencedFields);
         QString statement = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4")
                                 .arg(table, named, QuotedFields(fields), Quote(referenced));
         if (!referencedFields.isEmpty())
@@ -421,7 +426,7 @@ QStringList TDialect::CreateSchemaObject(const TSchemaObject& object, bool sameE
             if (!action.isEmpty())
                 statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
         }
-        return {statement};
+        return {statement + DeferrableClause(object)};
     }
     case TSchemaKind::Check:
         if (!sameEngine)
@@ -536,6 +541,26 @@ QStringList TDialect::BeginSchemaScript(bool /*rebuildsTables*/) const
 QStringList TDialect::CommitSchemaScript(bool /*rebuildsTables*/) const
 {
     return TransactionalDdl() ? QStringList{CommitScript()} : QStringList{};
+}
+
+QStringList TDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Only foreign keys declared DEFERRABLE wait for the commit; the others check each "
+                           "statement, and one that fails leaves the transaction to keep nothing"),
+            QStringLiteral("SET CONSTRAINTS ALL DEFERRED")};
+}
+
+QStringList TDialect::ResumeForeignKeys() const
+{
+    return {};
+}
+
+QString TDialect::DeferrableClause(const TSchemaObject& object)
+{
+    const QString deferrable = object.Value(QLatin1String(SchemaLabel::Deferrable));
+    if (deferrable == QLatin1String("DEFERRABLE") || deferrable == QLatin1String("DEFERRABLE INITIALLY DEFERRED"))
+        return QLatin1Char(' ') + deferrable;
+    return {};
 }
 
 QStringList TDialect::SplitList(const QString& text)

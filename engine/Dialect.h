@@ -13,6 +13,8 @@
 #include "values/FieldTypes.h"
 #include "values/Variant.h"
 
+struct TColumnRule;
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -72,12 +74,26 @@ public:
     // is decided exactly as on its own, and LIMIT keeps its first row.
     // Where a key may find several rows, order names the fields (unquoted)
     // whose values, in that order, decide which of them comes first.
+    // Filter, where given, is a term (its own parentheses included) that
+    // each key's row must also meet: "where field1 = ... and <filter>".
+    // Ruled holds, where a field's pair compares under a column rule, the
+    // form both the field and its parameter are compared in ("%1" standing
+    // for each; RuledKey).
     virtual QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                int count, const QStringList& order = {}) const;
+                                int count, const QStringList& order = {}, const QString& filter = {},
+                                const QStringList& ruled = {}) const;
     // A fixed-length text key field (quoted) as a lookup compares it with
     // a key bound without trailing blanks: as it stands where the engine's
     // own comparison of char drops them, else without them.
     virtual QString UnpaddedKey(const QString& field) const;
+    // The form in which a lookup compares a key field of the column with
+    // the key bound for it, both alike, where the key's pair of fields has
+    // a column rule (values/ValueRules): "%1" stands for the field or the
+    // parameter; empty where the engine's own comparison already holds the
+    // rule or cannot be told it. By default: a text column as it stands
+    // when fixed-length (UnpaddedKey), else without trailing blanks; a
+    // float as a single (CAST AS REAL); a date-time as it stands.
+    virtual QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const;
 
     // The checksum walk's row hash: each compared field's text in a form
     // that only the same value gives (CanonicalText, SQL text for a quoted
@@ -144,6 +160,24 @@ public:
     // before it commits).
     virtual QStringList BeginSchemaScript(bool rebuildsTables) const;
     virtual QStringList CommitSchemaScript(bool rebuildsTables) const;
+    // Around the rows of a script whose tables' foreign keys run in a
+    // cycle, which no order of tables satisfies key by key: the statements
+    // just after its transaction begins and just after it commits (a line
+    // beginning "--" among them is a comment for the reader, without ";").
+    // Here the standard's SET CONSTRAINTS ALL DEFERRED, which only defers
+    // the keys declared DEFERRABLE; the others still check each statement,
+    // and a failure leaves the transaction to keep nothing.
+    virtual QStringList DeferForeignKeys() const;
+    virtual QStringList ResumeForeignKeys() const;
+
+    // A list value as the schema records join it (", "), split where a
+    // comma stands outside parentheses and quotes, so that an index's
+    // expression stays one term.
+    static QStringList SplitList(const QString& list);
+    // A foreign key's " DEFERRABLE" or " DEFERRABLE INITIALLY DEFERRED",
+    // from its record, for a statement that makes it; empty where it is
+    // checked at once, or where the value is no such words.
+    static QString DeferrableClause(const TSchemaObject& object);
 
 protected:
     // The parts of a literal whose form differs between engines; Literal
@@ -166,17 +200,13 @@ protected:
 
     // The condition of each key of a block lookup, from j = 1: "k = :b<j>_1
     // AND ...", the fields quoted.
-    QStringList LookupConditions(const QStringList& fields, int count) const;
+    QStringList LookupConditions(const QStringList& fields, int count, const QStringList& ruled = {}) const;
     // " ORDER BY f1, f2" over the fields quoted, or nothing for none.
     QString LookupOrder(const QStringList& order) const;
 
     // A script's comment line for what this engine cannot write of the
     // object; it says so rather than leaving the reader to guess.
     static QString CannotWrite(const TSchemaObject& object, const QString& why);
-    // A list value as the schema records join it (", "), split where a
-    // comma stands outside parentheses and quotes, so that an index's
-    // expression stays one term.
-    static QStringList SplitList(const QString& list);
     // The "fields" of a key, an index or a foreign key, each a name quoted
     // or, for an index term, an expression kept as written, " DESC" kept.
     QString QuotedFields(const QString& fields) const;

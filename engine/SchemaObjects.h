@@ -68,6 +68,12 @@ inline constexpr char Fields[] = "fields";            // Identity
 inline constexpr char References[] = "references";    // "table (field, field)"; Identity
 inline constexpr char OnDelete[] = "ON DELETE";       // "NO ACTION", "CASCADE", ...; Portable
 inline constexpr char OnUpdate[] = "ON UPDATE";       // Portable
+// "DEFERRABLE" or "DEFERRABLE INITIALLY DEFERRED"; none: checked at once
+// (NOT DEFERRABLE, as every MariaDB key is); Portable.
+inline constexpr char Deferrable[] = "deferrable";
+// "FULL" or "PARTIAL"; none: SIMPLE, the default (SQLite's NONE); SameEngine,
+// since MariaDB reads the clause and drops it.
+inline constexpr char Match[] = "MATCH";
 // Check, and an index's predicate.
 inline constexpr char Expression[] = "expression";    // SameEngine
 // Index: its terms are Fields, each an expression in parentheses where it
@@ -75,6 +81,10 @@ inline constexpr char Expression[] = "expression";    // SameEngine
 inline constexpr char IsUnique[] = "unique";          // "unique" or "not unique"; Portable
 inline constexpr char Predicate[] = "where";          // a partial index's condition; SameEngine
 inline constexpr char Method[] = "method";            // "btree", "hash", "gin"...; SameEngine
+inline constexpr char Include[] = "include";          // PostgreSQL's INCLUDE columns; SameEngine
+// Each term whose operator class is not its type's default, followed by
+// that class ("(lower(b)) text_pattern_ops"); SameEngine.
+inline constexpr char OperatorClasses[] = "operator classes";
 // Trigger.
 inline constexpr char Timing[] = "timing";            // "BEFORE", "AFTER", "INSTEAD OF"; Portable
 inline constexpr char Events[] = "events";            // "INSERT, UPDATE"; Portable
@@ -127,6 +137,22 @@ struct TSchemaObject
         return attribute && attribute->Value ? *attribute->Value : QString();
     }
 };
+
+// A foreign key's References value, "table (field, field)", as the table
+// and its fields; false (the whole value as the table, no fields) where it
+// has not that form.
+inline bool SplitReferences(const QString& references, QString& table, QString& fields)
+{
+    const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
+    if (open < 0 || !references.endsWith(QLatin1Char(')'))) {
+        table = references;
+        fields.clear();
+        return false;
+    }
+    table = references.left(open);
+    fields = references.mid(open + 2, references.size() - open - 3);
+    return true;
+}
 
 // The kind as a result line or a script's comment names it.
 inline QString SchemaKindText(TSchemaKind kind)

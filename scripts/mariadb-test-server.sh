@@ -42,12 +42,16 @@ start)
   client=$(find_bin mariadb mysql)
   root=$(mktemp -d /tmp/quorvane-mariadb.XXXXXX)
   chmod 755 "$root"
+  # The server's temporary tables live in a folder of its own: they are
+  # named after the server's process id, which another server on the
+  # machine (in another process namespace, sharing /tmp) may have too.
+  mkdir -p "$root/tmp"
   # The server refuses to run as root; it runs as the mysql user then.
   run_as=()
   if [ "$(id -u)" -eq 0 ]; then
     run_as=(--user=mysql)
     mkdir -p "$root/data"
-    chown mysql: "$root" "$root/data"
+    chown mysql: "$root" "$root/data" "$root/tmp"
   fi
   "$install_db" --no-defaults "${run_as[@]}" --datadir="$root/data" --auth-root-authentication-method=normal \
     --skip-test-db --skip-name-resolve >"$root/install.log" 2>&1 \
@@ -60,7 +64,7 @@ start)
   socket="$root/mariadb.sock"
   # Durability is worth nothing to a server that lives for one test run.
   "$server" --no-defaults "${run_as[@]}" --datadir="$root/data" --socket="$socket" --port="$port" \
-    --bind-address=127.0.0.1 --skip-name-resolve --pid-file="$root/mariadb.pid" --log-error="$root/server.log" \
+    --bind-address=127.0.0.1 --skip-name-resolve --pid-file="$root/mariadb.pid" --log-error="$root/server.log" --tmpdir="$root/tmp" \
     --innodb-buffer-pool-size=32M --innodb-log-file-size=16M --innodb-flush-log-at-trx-commit=0 \
     --innodb-doublewrite=0 --skip-log-bin --max-connections=200 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &

@@ -40,10 +40,20 @@ protected:
                                              "chr(10) || 'line', 3.25), (9, 'z', 'gone', 0)"),
                               QStringLiteral("CREATE TABLE nokey (a integer PRIMARY KEY)"),
                               QStringLiteral("CREATE TABLE shortkey (a integer PRIMARY KEY, b integer)")};
-        FLive = FConfig.AddSqlite(QStringLiteral("Live"), live);
         if (GetParam() == TDriver::Sqlite)
             dev[1].replace(QStringLiteral("chr(10)"), QStringLiteral("char(10)"));
+        FLiveStatements = live;
+        FDevStatements = dev;
+        FLive = FConfig.AddSqlite(QStringLiteral("Live"), live);
         FDev = AddDatabase(FConfig, GetParam(), QStringLiteral("Dev"), dev);
+    }
+
+    // Live and Dev made again as they started, under the aliases Live<n>
+    // and Dev<n>.
+    void Afresh(int n)
+    {
+        FLive = FConfig.AddSqlite(QStringLiteral("Live%1").arg(n), FLiveStatements);
+        FDev = AddDatabase(FConfig, GetParam(), QStringLiteral("Dev%1").arg(n), FDevStatements);
     }
 
     TCliRun Cli(QStringList arguments) const
@@ -61,6 +71,8 @@ protected:
     TTempConfig FConfig;
     QString FLive;
     QString FDev;
+    QStringList FLiveStatements;
+    QStringList FDevStatements;
 };
 
 const QStringList Rows = {QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("Line Items"),
@@ -135,6 +147,85 @@ TEST_P(CliSync, ScriptFileAppliedByTheClientLeavesNoDifference)
                                QStringLiteral("INSERT INTO \"Line Items\" VALUES (5, 'q', 'fresh', 9.99)"),
                                QStringLiteral("UPDATE \"Line Items\" SET \"Note's\" = 'changed', price = NULL "
                                               "WHERE \"Order No\" = 1 AND \"Line\" = 'a'")});
+    }
+}
+
+// With a row condition or a column list the script, applied by the client,
+// leaves no difference that the same filters find: a row the condition
+// leaves out on the target is replaced, an UPDATE sets only compared fields
+// and an INSERT writes the whole row.
+TEST_P(CliSync, FilteredScriptsRoundTrip)
+{
+    const QString script = FConfig.Path(QStringLiteral("filtered.sql"));
+    const struct
+    {
+        const char* Name;
+        QStringList Filter;
+        QString Direction;
+        int Target;
+        QStringList Lines;
+        // In the script.
+        QStringList Statements;
+    } cases[] = {
+        {"where", {QStringLiteral("--where"), QStringLiteral("price < 3")}, QStringLiteral("--no-check1"), 2,
+         {QStringLiteral("Row : Order No = 1 Line = b  is not in System 2")},
+         {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 1 AND \"Line\" = 'b';"),
+          QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 9 AND \"Line\" = 'z';")}},
+        {"columns", {QStringLiteral("--columns"), QStringLiteral("price")}, QStringLiteral("--no-check1"), 2,
+         {QStringLiteral("Field : price is different in Order No = 1 Line = b "),
+          QStringLiteral("Row : Order No = 2 Line = a  is not in System 2")},
+         {QStringLiteral("UPDATE \"Line Items\" SET \"price\" = 2 WHERE \"Order No\" = 1 AND \"Line\" = 'b';"),
+          QStringLiteral("INSERT INTO \"Line Items\" (\"Order No\", \"Line\", \"Note's\", \"price\") "
+                         "VALUES (2, 'a', NULL, NULL);")}},
+        {"ignore-columns", {QStringLiteral("--ignore-columns"), QStringLiteral("price")}, QStringLiteral("--no-check2"),
+         1,
+         {QStringLiteral("Field : Note's is different in Order No = 1 Line = b "),
+          QStringLiteral("Row : Order No = 9 Line = z  is not in System 1")},
+         {QStringLiteral("DELETE FROM \"Line Items\" WHERE \"Order No\" = 2 AND \"Line\" = 'a';")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Afresh(++n);
+        const QStringList rows{QStringLiteral("rows"), QStringLiteral("Live%1").arg(n), QStringLiteral("Line Items"),
+                               QStringLiteral("Dev%1").arg(n), QStringLiteral("Line Items")};
+        const TCliRun run = Cli(rows + c.Filter + QStringList{c.Direction, QStringLiteral("--sql"), script});
+        EXPECT_EQ(run.Status, 1) << run.Err.toStdString();
+        EXPECT_EQ(QString::fromUtf8(run.Out), c.Lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        const QStringList written = QString::fromUtf8(Read(script)).split(QLatin1Char('\n'));
+        // A PostgreSQL table is named with its schema.
+        const QString table = c.Target == 2 && GetParam() == TDriver::Postgres ? QStringLiteral("\"public\".\"Line Items\"")
+                                                                                : QStringLiteral("\"Line Items\"");
+        for (QString statement : c.Statements)
+            EXPECT_TRUE(written.contains(statement.replace(QStringLiteral("\"Line Items\""), table))) << statement.toStdString() << "\n" << written.join('\n').toStdString();
+        Apply(c.Target, script);
+        const TCliRun again = Cli(rows + c.Filter);
+        EXPECT_EQ(again.Out, NoDifferences.toUtf8() + '\n') << again.Err.toStdString();
+        EXPECT_EQ(again.Status, 0);
+        // What the filters left out still differs.
+        EXPECT_EQ(Cli(rows).Status, 1);
+    }
+}
+
+// A filter the run cannot take ends it with 2, naming what failed.
+TEST_P(CliSync, FiltersThatFailSayWhy)
+{
+    const struct
+    {
+        QStringList Filter;
+        QString Start;
+    } cases[] = {
+        {{QStringLiteral("--where"), QStringLiteral("nosuch = 1")},
+         QStringLiteral("The row condition 'nosuch = 1' fails on table 'Line Items': Database 'Live' (file ")},
+        {{QStringLiteral("--columns"), QStringLiteral("price, nosuch")},
+         QStringLiteral("Field 'nosuch', named to compare, is in neither table 'Line Items' of database 'Live' nor "
+                        "table 'Line Items' of database 'Dev'\n")},
+    };
+    for (const auto& c : cases) {
+        const TCliRun run = Cli(Rows + c.Filter);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, QByteArray());
+        EXPECT_TRUE(run.Err.startsWith(c.Start)) << run.Err.toStdString();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "compare/sync/SyncScript.h"
 #include "base/Exception.h"
 #include "engine/Dialect.h"
+#include "values/ValueRules.h"
 #include "engines/mysql/MysqlDialect.h"
 #include "engines/odbc/OdbcDialect.h"
 #include "engines/postgres/PostgresDialect.h"
@@ -209,6 +210,62 @@ TEST(DialectText, BlockLookups)
               QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES (1, :b1_1)) AS v(p, c1) CROSS JOIN "
                              "LATERAL (SELECT * FROM \"t\" WHERE \"k\" = v.c1 ORDER BY \"v\" LIMIT 1) AS l ORDER BY v.p"));
     EXPECT_EQ(TPostgresDialect().UnpaddedKey(QStringLiteral("\"k\"")), QStringLiteral("\"k\""));
+    // A key pair under a column rule compares its field and its key in
+    // one form, in the block lookups as in a lookup of its own.
+    EXPECT_EQ(TPostgresDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {QStringLiteral("real")}, 1,
+                                             {}, {}, {QStringLiteral("CAST(%1 AS REAL)")}),
+              QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES (1, CAST(:b1_1 AS real))) AS v(p, c1) "
+                             "CROSS JOIN LATERAL (SELECT * FROM \"t\" WHERE CAST(\"k\" AS REAL) = CAST(v.c1 AS REAL) "
+                             "LIMIT 1) AS l ORDER BY v.p"));
+    EXPECT_EQ(TSqliteDialect().LookupBlock(QStringLiteral("\"t\""), {QStringLiteral("k")}, {}, 1, {}, {},
+                                           {QStringLiteral("rtrim(%1, ' ')")}),
+              QStringLiteral("SELECT * FROM (SELECT 1 AS quorvane_position, q.* FROM \"t\" q WHERE rtrim(\"k\", ' ') = "
+                             "rtrim(:b1_1, ' ') LIMIT 1) b1 ORDER BY 1"));
+}
+
+// What each dialect compares a key field and its key in under the pair's
+// column rule ("%1" for either); empty where its own comparison holds it.
+TEST(Dialects, RuledKeys)
+{
+    const TSqliteDialect sqlite;
+    const TPostgresDialect postgres;
+    const TMysqlDialect mysql;
+    const auto def = [](TFieldType type, qint8 fraction = -1, bool rounds = false) {
+        TFieldDef field{QString(), type, 0};
+        field.Fraction = fraction;
+        field.RoundsFraction = rounds;
+        return field;
+    };
+    const TColumnRule unpadded{true, false};
+    const TColumnRule single{false, true};
+    const TColumnRule rounded{false, false, 3, true};
+    const TColumnRule cut{false, false, 3, false};
+    struct Case { const TDialect& Dialect; TFieldDef Column; TColumnRule Rule; const char* Form; };
+    const Case cases[] = {
+        {sqlite, def(ftString), unpadded, "rtrim(%1, ' ')"},
+        {sqlite, def(ftFixedChar), unpadded, "rtrim(%1, ' ')"},
+        {sqlite, def(ftFloat), single, "quorvane_single(%1)"},
+        {sqlite, def(ftDateTime), rounded, "quorvane_fraction(%1, 3, 1)"},
+        {sqlite, def(ftTime), cut, "quorvane_fraction(%1, 3, 0)"},
+        {sqlite, def(ftDateTime), {}, ""},
+        {postgres, def(ftString), unpadded, "TRIM(TRAILING ' ' FROM %1)"},
+        {postgres, def(ftFixedChar), unpadded, ""},
+        {postgres, def(ftString), {}, ""},
+        {postgres, def(ftFloat), single, "CAST(%1 AS REAL)"},
+        {postgres, def(ftDateTime, 6, true), rounded, "CAST(%1 AS timestamptz(3))"},
+        {postgres, def(ftTime, 6, true), rounded, "CAST(%1 AS time(3))"},
+        {postgres, def(ftDateTime, 6, true), cut,
+         "(CAST(%1 AS timestamptz) - (CAST(EXTRACT(MICROSECONDS FROM CAST(%1 AS timestamptz)) AS bigint) % 1000)"
+         " * interval '1 microsecond')"},
+        {mysql, def(ftFixedChar), unpadded, ""},
+        {mysql, def(ftFloat), single, "CAST(%1 AS FLOAT)"},
+        {mysql, def(ftDateTime, 6), cut, "CAST(%1 AS DATETIME(3))"},
+        {mysql, def(ftDateTime, 6), rounded, "CAST(CAST(%1 AS DATETIME(6)) + INTERVAL 500 MICROSECOND AS DATETIME(3))"},
+        {mysql, def(ftDate), rounded, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.Dialect.RuledKey(c.Column, c.Rule), QString::fromLatin1(c.Form))
+            << c.Dialect.Family().toStdString() << " " << FieldTypeIdentifier(c.Column.DataType).toStdString();
 }
 
 // ------------------------------------------------------ date parameters
@@ -318,6 +375,17 @@ TEST(DialectSchema, PostgresStatements)
                                      false),
          {"ALTER TABLE \"lines\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"order\", \"n\") REFERENCES \"sales\".\"orders\" (\"id\", \"n\")"
           " ON DELETE CASCADE"}},
+        {"a deferred foreign key; words that are no deferral left out",
+         QStringList{postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                              {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                               {L::Deferrable, "DEFERRABLE INITIALLY DEFERRED"}}),
+                                                 false)
+                     + postgres.CreateSchemaObject(SchemaRecord(K::ForeignKey, "l", "fk",
+                                                                {{L::Fields, "o"}, {L::References, "o (id)"},
+                                                                 {L::Deferrable, "DEFERRABLE; DROP TABLE t"}}),
+                                                   false)},
+         {"ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\") DEFERRABLE INITIALLY DEFERRED",
+          "ALTER TABLE \"l\" ADD CONSTRAINT \"fk\" FOREIGN KEY (\"o\") REFERENCES \"o\" (\"id\")"}},
         {"another engine's check",
          postgres.CreateSchemaObject(SchemaRecord(K::Check, "t", "ck", {{L::Expression, "price >= 0"}}), false),
          {"-- Check ck on t is not written here: its expression is written in another engine's SQL"}},
@@ -475,6 +543,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfEachKind)
          {QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`, `b`) REFERENCES `u v` (`x`, `y`) "
                          "ON DELETE CASCADE ON UPDATE NO ACTION")},
          {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
+        // Every MariaDB key is checked at once.
+        {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("fk"),
+                      {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")},
+                       {Deferrable, QStringLiteral("DEFERRABLE")}}),
+         {QStringLiteral("-- Foreign key fk on t is made NOT DEFERRABLE: this engine checks every key at once"),
+          QStringLiteral("ALTER TABLE `t` ADD CONSTRAINT `fk` FOREIGN KEY (`a`) REFERENCES `u` (`x`)")},
+         {QStringLiteral("ALTER TABLE `t` DROP FOREIGN KEY `fk`"), QStringLiteral("DROP INDEX IF EXISTS `fk` ON `t`")}},
         // The server names an unnamed key's index after its first field.
         {SchemaObject(TSchemaKind::ForeignKey, QStringLiteral("t"), QStringLiteral("t_ibfk_1"),
                       {{Fields, QStringLiteral("a")}, {References, QStringLiteral("u (x)")}}, true),
@@ -542,6 +617,13 @@ TEST(DialectSchemaScript, MariaDbStatementsOfItsOwnReading)
                                                {{Expression, QStringLiteral("`a` > 0")}}, true);
     EXPECT_EQ(mysql.Creation(unnamed), QStringLiteral("ALTER TABLE `t` ADD CHECK (`a` > 0)"));
     EXPECT_EQ(mysql.DropSchemaObject(unnamed), QStringList{QStringLiteral("ALTER TABLE `t` DROP CONSTRAINT `CONSTRAINT_1`")});
+    // A check on its column's line is made and dropped by restating the column.
+    const TSchemaObject onColumn = SchemaObject(
+        TSchemaKind::Check, QStringLiteral("t"), QStringLiteral("a"), {{Expression, QStringLiteral("`a` > 0")}}, true,
+        QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1 CHECK (`a` > 0)"));
+    EXPECT_EQ(mysql.CreateSchemaObject(onColumn, true), QStringList{onColumn.Statement});
+    EXPECT_EQ(mysql.DropSchemaObject(onColumn),
+              QStringList{QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `a` int(11) NULL DEFAULT 1")});
 
     const TSchemaObject simple = SchemaObject(TSchemaKind::Trigger, QStringLiteral("t"), QStringLiteral("tr"),
                                               {{Timing, QStringLiteral("AFTER")}, {Events, QStringLiteral("UPDATE")},
@@ -588,9 +670,16 @@ TEST(DialectSchemaScript, MariaDbAlterColumn)
         {column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QStringLiteral("auto-increment")),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL AUTO_INCREMENT")},
-        // The column's own check stays with it.
+        // The check on the column's line is the wanted column's; against
+        // another engine's column the column keeps its own.
         {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
          column(QStringLiteral("`c` int(11)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL")},
+        {column(QStringLiteral("`c` int(11)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QStringLiteral("`c` int(11) CHECK (`c` < 9)"), QStringLiteral("not null"), QString(), QString(), QString()),
+         QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` < 9)")},
+        {column(QStringLiteral("`c` int(11) CHECK (`c` > 0)"), QStringLiteral("null"), QString(), QString(), QString()),
+         column(QString(), QStringLiteral("not null"), QString(), QString(), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` int(11) NOT NULL CHECK (`c` > 0)")},
         {current, column(QString(), QStringLiteral("not null"), QStringLiteral("'b'::text"), QStringLiteral("C"), QString()),
          QStringLiteral("ALTER TABLE `t` MODIFY COLUMN `c` varchar(20) NOT NULL DEFAULT 'a'")},

@@ -178,6 +178,10 @@ TEST(ExactValueRules, SameFieldValueInFull)
     // of a char(n) field, and of a single float field.
     const TColumnRule unpadded{true, false};
     const TColumnRule single{false, true};
+    // Date-times whose columns keep different digits of a second: at the
+    // coarser column's three, rounded (PostgreSQL) or cut (MariaDB).
+    const TColumnRule rounded{false, false, 3, true};
+    const TColumnRule cut{false, false, 3, false};
     const double singleTenth = double(0.1f);
     struct Case { const char* Name; TVariant First; TVariant Second; bool Same; TColumnRule Rule = {}; };
     const Case cases[] = {
@@ -234,6 +238,18 @@ TEST(ExactValueRules, SameFieldValueInFull)
          single},
         {"single floats one unit apart", TVariant::Float(1.0000001), TVariant::Float(1.0000002), false, single},
         {"a single NaN", TVariant::Float(nan), TVariant::Float(nan), true, single},
+        {"a date-time rounded to a coarser column", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.124"),
+         true, rounded},
+        {"a date-time rounded into the next second", Stamp("2024-01-01 23:59:59.9996"), Stamp("2024-01-02 00:00:00"),
+         true, rounded},
+        {"a date-time rounded is not cut", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.123"), false,
+         rounded},
+        {"a date-time cut to a coarser column", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.123"), true,
+         cut},
+        {"a date-time before 2000 rounded", Stamp("1999-12-31 23:59:59.1235"), Stamp("1999-12-31 23:59:59.123"), true,
+         rounded},
+        {"date-times a coarser digit apart", Stamp("2024-01-01 10:00:00.1236"), Stamp("2024-01-01 10:00:00.125"), false,
+         rounded},
         {"a single float field holding text", TVariant::Text("0.1"), TVariant::Text("0.10"), false, single},
     };
     for (const Case& c : cases) {
@@ -557,6 +573,15 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
         {"PostgreSQL numeric NaN", TDriver::Postgres, "k INTEGER, v NUMERIC",
          {"1, 'NaN'", "2, 'NaN'"}, {"1, 'NaN'", "2, 0"},
          {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")}, "k<->k"},
+        {"PostgreSQL numeric infinities", TDriver::Postgres, "k INTEGER, v NUMERIC",
+         {"1, 'Infinity'", "2, '-Infinity'", "3, 'Infinity'", "4, 5"},
+         {"1, 'Infinity'", "2, '-Infinity'", "3, '-Infinity'", "4, 'Infinity'"},
+         {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 "),
+          QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 4 ")}, "k<->k"},
+        {"PostgreSQL numeric infinity key", TDriver::Postgres, "k NUMERIC, v INTEGER",
+         {"'Infinity', 1", "'-Infinity', 2", "3, 3"}, {"'Infinity', 1", "'-Infinity', 4"},
+         {QStringLiteral("Field : v is different in k = -Infinity "), QStringLiteral("Row : k = 3  is not in System 2"),
+          QStringLiteral("Field : v is different in k = -Infinity ")}, "k<->k"},
         {"PostgreSQL money a cent apart beyond a double's digits", TDriver::Postgres, "k INTEGER, v MONEY",
          {"1, 1000000000000000.01", "2, 92233720368547758.07", "3, 1.05"},
          {"1, 1000000000000000.02", "2, 92233720368547758.07", "3, 1.5"},
@@ -606,6 +631,14 @@ TEST(ExactRowsOnOneEngine, ValuesOnlyOneEngineKeeps)
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL",
           "3, '2024-01-01 00:00:00', '838:59:59', NULL"},
          {QStringLiteral("Field : v is different in k = 3 "), QStringLiteral("Field : v is different in k = 3 ")}, "k<->k"},
+        {"MariaDB dates of year 0", TDriver::MariaDb, "k INTEGER, d DATE, t DATETIME",
+         {"1, '0000-01-01', '0000-01-01 10:00:00'", "2, '0000-12-31', NULL", "3, '0000-01-01', NULL"},
+         {"1, '0000-01-01', '0000-01-01 10:00:00'", "2, '0000-12-31', NULL", "3, '0001-01-01', NULL"},
+         {QStringLiteral("Field : d is different in k = 3 "), QStringLiteral("Field : d is different in k = 3 ")}, "k<->k"},
+        {"MariaDB year 0 date key", TDriver::MariaDb, "k DATE, v INTEGER",
+         {"'0000-01-01', 1", "'0001-01-01', 2"}, {"'0000-01-01', 3", "'0001-01-01', 2"},
+         {QStringLiteral("Field : v is different in k = 0000-01-01 "),
+          QStringLiteral("Field : v is different in k = 0000-01-01 ")}, "k<->k"},
         {"MariaDB zero date key", TDriver::MariaDb, "k DATETIME, v INTEGER",
          {"'0000-00-00 00:00:00', 1"}, {"'0000-00-00 00:00:00', 2"},
          {QStringLiteral("Field : v is different in k = 0000-00-00 00:00:00 "),
@@ -656,6 +689,34 @@ TEST(ExactRowsAcrossEngines, SameDataSameLines)
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
          {"'ab', 1", "'b', 2"}, {"'ab', 1", "'b', 3"},
          {QStringLiteral("Field : v is different in k = b "), QStringLiteral("Field : v is different in k = b ")}},
+        // A varchar key ending in blanks finds the char row without them,
+        // and the char key the varchar row, on engines that count blanks.
+        {"varchar key ending in blanks against a char key",
+         {"k VARCHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
+         {"'ab ', 1", "'c', 2"}, {"'ab', 1", "'c', 3"},
+         {QStringLiteral("Field : v is different in k = c "), QStringLiteral("Field : v is different in k = c ")}},
+        // Each column holds the value its type can: PostgreSQL's
+        // timestamp(3) rounds .1236 to .124, and so does the comparison,
+        // of keys and of values.
+        {"date-time key at fewer digits of a second",
+         {"k DATETIME, v INTEGER", "k TIMESTAMP(3), v INTEGER", "k DATETIME(6), v INTEGER"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2"}, {NoDifferences}},
+        // MariaDB's DATETIME(3) cuts .1236 to .123, which PostgreSQL's
+        // finer column is cut to as well.
+        {"date-time key cut by the coarser column",
+         {"k DATETIME, v INTEGER", "k TIMESTAMP(6), v INTEGER", "k DATETIME(3), v INTEGER"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.9999', 2"},
+         {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.9999', 2"}, {NoDifferences}},
+        {"double key against a single float key",
+         {"k DOUBLE, v INTEGER", "k REAL, v INTEGER", "k DOUBLE, v INTEGER"},
+         {"0.1, 1", "123456.7, 2", "2.5, 3"}, {"0.1, 1", "123456.7, 2", "2.5, 4"},
+         {QStringLiteral("Field : v is different in k = 2.5 "), QStringLiteral("Field : v is different in k = 2.5 ")}},
+        {"date-times at different digits of a second",
+         {"k INTEGER, v DATETIME", "k INTEGER, v TIMESTAMP(3)", "k INTEGER, v DATETIME(6)"},
+         {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.5'"},
+         {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.6'"},
+         {QStringLiteral("Field : v is different in k = 2 "), QStringLiteral("Field : v is different in k = 2 ")}},
         // A double copied into a single float column holds its nearest
         // single: the same value; one single apart is another.
         {"single float against a double",

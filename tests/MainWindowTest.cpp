@@ -393,6 +393,42 @@ TEST_F(MainWindow, SchemaCommandComparesThePairOrTheWholeDatabases)
     EXPECT_EQ(FHost.OpenProgressWindows, 0);
 }
 
+// "Compare databases" runs the whole comparison of the two databases
+// picked, from the button as from the menu, and shows its lines and summary
+// in the results window.
+TEST_F(MainWindow, CompareDatabasesShowsEveryPairAndTheSummary)
+{
+    EXPECT_EQ(Command("BtnDatabaseDiff"), QStringLiteral("You must select the two databases to compare them"));
+    EXPECT_TRUE(FHost.Shown.isEmpty());
+    Click("LstDBLive", 1);   // LiveDB
+    Click("LstDBDev", 0);    // DevDB
+    EXPECT_EQ(Command("BtnDatabaseDiff"), QString());
+    ASSERT_EQ(FHost.Shown.size(), 1);
+    const QStringList& lines = FHost.Shown[0];
+    const QStringList head{QStringLiteral("Tables :"), QStringLiteral("System 2 Missing : Audit"),
+                           QStringLiteral("System 2 Missing : Zebra"), QStringLiteral("System 1 Missing : Extra"),
+                           QStringLiteral("Table : Orders / orders"),
+                           QStringLiteral("CHANGE) System 1 Field : Name : item Type : String Size : 20"),
+                           QStringLiteral("CHANGE) System 2 Field : Name : item Type : String Size : 30")};
+    EXPECT_EQ(lines.mid(0, head.size()), head) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Row : id = 1  is not in System 2"))) << lines.join('\n').toStdString();
+    const qsizetype summary = lines.indexOf(QStringLiteral("Summary :"));
+    ASSERT_GE(summary, 0);
+    EXPECT_EQ(lines.value(summary + 1), QStringLiteral("Orders / orders : 2 rows in System 1, 0 in System 2; 2 not in "
+                                                       "System 2, 0 not in System 1, 0 differing; fields differ; "
+                                                       "schema differs"));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Time : "))) << lines.last().toStdString();
+    EXPECT_EQ(FHost.OpenProgressWindows, 0);
+
+    // "Check 2" cleared: what System 2 lacks goes unreported, from the menu
+    // as from the button.
+    W<QCheckBox>("ChkLive")->setChecked(false);
+    FWindow->findChild<QAction*>(QStringLiteral("CompareDatabases1"))->trigger();
+    ASSERT_EQ(FHost.Shown.size(), 2);
+    EXPECT_EQ(FHost.Shown[1].mid(0, 2), (QStringList{QStringLiteral("Tables :"), QStringLiteral("System 1 Missing : Extra")}));
+    EXPECT_FALSE(FHost.Shown[1].contains(QStringLiteral("Row : id = 1  is not in System 2")));
+}
+
 TEST_F(MainWindow, RememberedTablePositionFollowsToAnotherDatabase)
 {
     Click("LstDBLive", 1);
@@ -443,6 +479,7 @@ TEST_F(MainWindow, CommandsHaveShortcutKeysShownInTheMenuAndHints)
         {"DifferenceCheck3", "BtnFieldDiff", "Ctrl+3"},
         {"DifferenceCheck4", "BtnRowDiff", "Ctrl+4"},
         {"DifferenceCheck5", "BtnSchemaDiff", "Ctrl+5"},
+        {"CompareDatabases1", "BtnDatabaseDiff", "Ctrl+6"},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.Action);

@@ -196,9 +196,10 @@ TEST_F(MysqlSchema, DialectStatementsDropAndMakeEachObject)
         for (const TSchemaObject& object : before.Objects) {
             if (object.Kind == TSchemaKind::Column)
                 continue;
-            // A column's check goes only with its column, and the unique
-            // index a foreign key leans on goes only with the key.
-            if (object.Kind == TSchemaKind::Check && object.Name == QStringLiteral("score"))
+            // A column's check is made only by restating its column, which
+            // its own statement does; and the unique index a foreign key
+            // leans on goes only with the key.
+            if (object.Kind == TSchemaKind::Check && object.Name == QStringLiteral("score") && !sameEngine)
                 continue;
             if (object.Name == QStringLiteral("ux_pair"))
                 continue;
@@ -223,16 +224,16 @@ TEST_F(MysqlSchema, DialectStatementsDropAndMakeEachObject)
     }
 }
 
-// MODIFY COLUMN restates a column whole, its type and its own check from
-// its reading: each attribute changed reads back as wanted, and the check
-// stays.
+// MODIFY COLUMN restates a column whole, its type from its reading and its
+// own check as the wanted column has it: each attribute changed reads back
+// as wanted, the check included.
 TEST_F(MysqlSchema, AlterColumnChangesEachAttribute)
 {
     Add(QStringLiteral("One"), Schema);
     Add(QStringLiteral("Wanted"),
         {QStringLiteral("CREATE TABLE customers (id INT NOT NULL PRIMARY KEY, email VARCHAR(80) NULL,"
                         " name VARCHAR(40) COLLATE utf8mb4_unicode_ci NOT NULL DEFAULT 'x', created DATETIME,"
-                        " score DECIMAL(5,2) DEFAULT 1.5, nick VARCHAR(10) DEFAULT 'n')")});
+                        " score DECIMAL(5,2) DEFAULT 1.5 CHECK (score < 100), nick VARCHAR(10) DEFAULT 'n')")});
     const TSchemaReading wanted = Read(QStringLiteral("Wanted"), {QStringLiteral("customers")}, false);
     const TSchemaReading current = Read(QStringLiteral("One"), {QStringLiteral("customers")}, false);
     const TMysqlDialect dialect;
@@ -258,8 +259,10 @@ TEST_F(MysqlSchema, AlterColumnChangesEachAttribute)
     columnsAfter.sort();
     columnsWanted.sort();
     EXPECT_EQ(columnsAfter, columnsWanted);
-    // The check written on score's line outlives its column restated.
-    EXPECT_TRUE(Lines(after).contains(QStringLiteral("Check customers.score (engine): expression=`score` >= 0")));
+    // The check written on score's line is restated as the wanted column's.
+    EXPECT_TRUE(Lines(after).contains(QStringLiteral("Check customers.score (engine): expression=`score` < 100")))
+        << Lines(after).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(Lines(after).contains(QStringLiteral("Check customers.score (engine): expression=`score` >= 0")));
 }
 
 } // namespace

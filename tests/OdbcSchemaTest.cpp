@@ -30,7 +30,7 @@ TEST(OdbcSchema, ReadsKeysIndexesAndForeignKeysAndNamesTheRestUnknown)
                      QStringLiteral("CREATE TABLE orders (id INTEGER, line INTEGER, customer INTEGER REFERENCES customers"
                                     " ON DELETE CASCADE, day DATE, note VARCHAR(80), PRIMARY KEY (id, line),"
                                     " CONSTRAINT fk_named FOREIGN KEY (customer, note) REFERENCES customers (id, email)"
-                                    " ON UPDATE SET NULL)"),
+                                    " ON UPDATE SET NULL DEFERRABLE INITIALLY DEFERRED)"),
                      QStringLiteral("CREATE INDEX ix_day ON orders (day DESC, customer)"),
                      QStringLiteral("CREATE INDEX ix_customer ON orders (customer)"),
                      QStringLiteral("CREATE TABLE other (k INTEGER)")});
@@ -44,8 +44,8 @@ TEST(OdbcSchema, ReadsKeysIndexesAndForeignKeysAndNamesTheRestUnknown)
         lines << Line(object);
     lines.sort();
     const QStringList expected = {
-        QStringLiteral("ForeignKey orders.fk_named: fields=customer, note; references=customers (id, email); ON DELETE=NO ACTION; ON UPDATE=SET NULL"),
-        QStringLiteral("ForeignKey orders.orders_customer_fkey (engine): fields=customer; references=customers (id); ON DELETE=CASCADE; ON UPDATE=NO ACTION"),
+        QStringLiteral("ForeignKey orders.fk_named: fields=customer, note; references=customers (id, email); ON DELETE=NO ACTION; ON UPDATE=SET NULL; deferrable=DEFERRABLE INITIALLY DEFERRED"),
+        QStringLiteral("ForeignKey orders.orders_customer_fkey (engine): fields=customer; references=customers (id); ON DELETE=CASCADE; ON UPDATE=NO ACTION; deferrable=none"),
         QStringLiteral("Index orders.ix_customer: fields=customer; unique=not unique"),
         QStringLiteral("Index orders.ix_day: fields=day DESC, customer; unique=not unique"),
         QStringLiteral("PrimaryKey customers.customers_pkey (engine): fields=id"),

@@ -99,8 +99,9 @@ protected:
         const QStringList reference = Run(TRowStrategy::PerRow, pairs, table, check2, check1);
         const QStringList referenceProgress = Progress();
         const QStringList referenceSQL = Run(TRowStrategy::PerRow, pairs, table, check2, check1, true);
-        if (reference != QStringList{QStringLiteral("No Differences Found")})
+        if (reference != QStringList{QStringLiteral("No Differences Found")}) {
             EXPECT_EQ(referenceSQL.mid(0, reference.size()), reference);
+        }
         for (const TRowStrategy strategy : {TRowStrategy::Batch, TRowStrategy::Merge}) {
             SCOPED_TRACE(RowStrategyName(strategy).toStdString());
             EXPECT_EQ(Run(strategy, pairs, table, check2, check1), reference);
@@ -328,6 +329,63 @@ TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)
     }));
 }
 
+// Keys whose columns keep less on one side pair as that side keeps them,
+// by every walk that can take them and walked either way: a varchar key
+// ending in blanks with a char key (engines that count a varchar's blanks
+// included: MariaDB's {text} is NO PAD), a single float key with a double
+// one and a date-time key with one of fewer digits of a second (both
+// looked up, as only the database orders them; SQLite keeps neither, so
+// its side is the finer one).
+TEST_P(RowStrategies, KeysWhoseColumnsKeepLessOnOneSide)
+{
+    const QString fixed = GetParam().Two == TDriver::MariaDb
+                              ? QStringLiteral("k CHAR(4) CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin, v INTEGER")
+                              : QStringLiteral("k CHAR(4), v INTEGER");
+    Databases(QStringLiteral("t"), QStringLiteral("k {text}, v INTEGER"), {"'ab ', 1", "'b', 2", "'c', 3"}, fixed,
+              {"'ab', 1", "'b', 5", "'d', 3"});
+    EXPECT_EQ(Sorted(Same({QStringLiteral("k<->k")})), Sorted({
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = c  is not in System 2"),
+        QStringLiteral("Field : v is different in k = b "),
+        QStringLiteral("Row : k = d  is not in System 1"),
+    }));
+
+    const TDriver one = GetParam().One;
+    const TDriver two = GetParam().Two;
+    if (one == TDriver::Sqlite && two == TDriver::Sqlite)
+        return;
+    const auto lookedUp = [&](const QStringList& pairs) {
+        const QStringList reference = Run(TRowStrategy::PerRow, pairs, QStringLiteral("t"));
+        EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+        return reference;
+    };
+    // System 1 keeps less, unless it is SQLite.
+    const bool oneCoarser = one != TDriver::Sqlite;
+    const auto single = [](TDriver engine) {
+        return engine == TDriver::MariaDb ? QStringLiteral("k FLOAT, v INTEGER") : QStringLiteral("k REAL, v INTEGER");
+    };
+    const QString doubleKey = QStringLiteral("k DOUBLE PRECISION, v INTEGER");
+    Databases(QStringLiteral("t"), oneCoarser ? single(one) : doubleKey, {"0.1, 1", "123456.7, 2", "0.5, 3", "2.5, 1"},
+              oneCoarser ? doubleKey : single(two), {"0.1, 1", "123456.7, 2", "0.25, 3", "2.5, 2"});
+    EXPECT_EQ(lookedUp({QStringLiteral("k<->k")}), (QStringList{
+        QStringLiteral("Row : k = 0.5  is not in System 2"),
+        QStringLiteral("Field : v is different in k = 2.5 "),
+        QStringLiteral("Row : k = 0.25  is not in System 1"),
+        QStringLiteral("Field : v is different in k = 2.5 "),
+    }));
+    const auto stamp = [](TDriver engine, int digits) {
+        return engine == TDriver::Sqlite    ? QStringLiteral("k DATETIME, v INTEGER")
+               : engine == TDriver::MariaDb ? QStringLiteral("k DATETIME(%1), v INTEGER").arg(digits)
+                                            : QStringLiteral("k TIMESTAMP(%1), v INTEGER").arg(digits);
+    };
+    const QStringList rows{"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 2", "'2024-01-01 11:00:00', 3"};
+    Databases(QStringLiteral("t"), stamp(one, oneCoarser ? 3 : 6), rows, stamp(two, oneCoarser ? 6 : 3),
+              {"'2024-01-01 10:00:00.1236', 1", "'2024-01-01 10:00:00.5', 4", "'2024-01-01 11:00:00', 3"});
+    const QStringList differs = lookedUp({QStringLiteral("k<->k")});
+    ASSERT_EQ(differs.size(), 2) << differs.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(differs[0].startsWith(QStringLiteral("Field : v is different in k = "))) << differs[0].toStdString();
+}
+
 // A key several rows share, in a table without a primary key, compares its
 // first row in the order of the key and then of the other fields in field
 // order, whatever order the rows were written in, by every walk.
@@ -405,6 +463,20 @@ TEST_P(RowStrategies, ValuesAlikeInOtherFormsAndValuesNoTypeReads)
               QStringLiteral("id INTEGER, r DOUBLE PRECISION"), {"1, 0.1", "2, 0.5", "3, 1"});
     const QStringList pass{QStringLiteral("Field : r is different in id = 3 ")};
     EXPECT_EQ(Same({QStringLiteral("id<->id")}), pass + pass);
+
+    // A date-time against one whose column keeps fewer digits of a second
+    // compares at those digits, as that column rounds (PostgreSQL) or cuts
+    // (MariaDB) them; SQLite keeps its text as given.
+    const auto stamp = [](TDriver engine, int digits) {
+        return engine == TDriver::Sqlite    ? QStringLiteral("id INTEGER, s DATETIME")
+               : engine == TDriver::MariaDb ? QStringLiteral("id INTEGER, s DATETIME(%1)").arg(digits)
+                                            : QStringLiteral("id INTEGER, s TIMESTAMP(%1)").arg(digits);
+    };
+    Databases(QStringLiteral("t"), stamp(GetParam().One, 6),
+              {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.5'"}, stamp(GetParam().Two, 3),
+              {"1, '2024-01-01 10:00:00.1236'", "2, '2024-01-01 10:00:00.6'"});
+    const QStringList moment{QStringLiteral("Field : s is different in id = 2 ")};
+    EXPECT_EQ(Same({QStringLiteral("id<->id")}), moment + moment);
 
     // Only SQLite keeps text that is no date in a date field: every way
     // compares it as that text.

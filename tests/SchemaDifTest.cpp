@@ -43,6 +43,22 @@ QList<QStringList> Scripts(const QStringList& lines)
     return scripts;
 }
 
+// Applies a script with the engine's own client (sqlite3, psql, mariadb)
+// to a database AddDatabase made, from a file in the folder; the client's
+// error and the script on failure. The next reading sees what it wrote.
+void ApplyWithClient(TDriver driver, const QString& database, const QStringList& script, const QTemporaryDir& folder)
+{
+    const QString file = folder.filePath(QStringLiteral("script.sql"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    }
+    const TCliRun client = RunClient(driver, database, file);
+    ASSERT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n')).toStdString();
+    Session.CloseSessionConnections();
+}
+
 const QString Orders = QStringLiteral("CREATE TABLE orders (id INTEGER PRIMARY KEY, day DATE, total NUMERIC(10,2))");
 const QString Products = QStringLiteral("CREATE TABLE products (id INTEGER PRIMARY KEY, price NUMERIC(10,2))");
 
@@ -71,9 +87,28 @@ TPerDriver All(const char* sql)
     return TPerDriver{sql, sql, sql, sql};
 }
 
+// The trigger's function is on both sides, as routines are no part of the
+// schema comparison.
+#define POSTGRES_TRIGGER_FUNCTION \
+    "CREATE FUNCTION fill_total() RETURNS trigger AS $$ BEGIN NEW.total := coalesce(NEW.total, 0); RETURN NEW; END $$ " \
+    "LANGUAGE plpgsql"
 const char* const PostgresTrigger =
-    "CREATE FUNCTION fill_total() RETURNS trigger AS $$ BEGIN NEW.total := coalesce(NEW.total, 0); RETURN NEW; END $$ "
-    "LANGUAGE plpgsql;CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
+    POSTGRES_TRIGGER_FUNCTION ";CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION fill_total()";
+const char* const PostgresTriggerFunction = POSTGRES_TRIGGER_FUNCTION;
+
+// A foreign key of order_lines, and the clauses only some engines keep.
+#define LINES_KEY(clauses)                                                                                  \
+    "CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order " \
+    "FOREIGN KEY (order_id) REFERENCES orders (id)" clauses ")"
+const char* const LinesKey = LINES_KEY("");
+const char* const LinesDeferred = LINES_KEY(" DEFERRABLE INITIALLY DEFERRED");
+const char* const LinesMatchFull = LINES_KEY(" MATCH FULL");
+const char* const DeferredLine =
+    "Foreign key : fk_lines_order on order_lines is different (DEFERRABLE INITIALLY DEFERRED / NOT DEFERRABLE)";
+const char* const MatchLine = "Foreign key : fk_lines_order on order_lines is different (MATCH FULL / SIMPLE)";
+const char* const IncludeLine = "Index : ix_orders_day on orders is different (include total / none)";
+const char* const ClassLine =
+    "Index : ix_orders_day on orders is different (operator classes ((id::text)) text_pattern_ops / none)";
 
 const TSchemaCase Cases[] = {
     {"IndexMissing", TSchemaKind::Index, All("CREATE INDEX ix_orders_day ON orders (day)"), All(""),
@@ -87,6 +122,20 @@ const TSchemaCase Cases[] = {
      All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, order_id INTEGER, qty INTEGER, CONSTRAINT fk_lines_order "
          "FOREIGN KEY (order_id) REFERENCES orders (id))"),
      "Foreign key : fk_lines_order on order_lines is different (ON DELETE CASCADE / NO ACTION)", {}},
+    {"ForeignKeyDeferrable", TSchemaKind::ForeignKey,
+     {LinesDeferred, LinesDeferred, nullptr, LinesDeferred}, All(LinesKey),
+     "Foreign key : fk_lines_order on order_lines is different (DEFERRABLE INITIALLY DEFERRED / NOT DEFERRABLE)",
+     {nullptr, DeferredLine, nullptr, DeferredLine}},
+    {"ForeignKeyMatch", TSchemaKind::ForeignKey, {LinesMatchFull, LinesMatchFull, nullptr, nullptr}, All(LinesKey),
+     "Foreign key : fk_lines_order on order_lines is different (MATCH FULL / SIMPLE)", {nullptr, MatchLine, nullptr, nullptr}},
+    {"IndexInclude", TSchemaKind::Index, {nullptr, "CREATE INDEX ix_orders_day ON orders (day) INCLUDE (total)", nullptr, nullptr},
+     All("CREATE INDEX ix_orders_day ON orders (day)"),
+     "Index : ix_orders_day on orders is different (include total / none)", {nullptr, IncludeLine, nullptr, nullptr}},
+    {"IndexOperatorClass", TSchemaKind::Index,
+     {nullptr, "CREATE INDEX ix_orders_day ON orders ((id::text) text_pattern_ops)", nullptr, nullptr},
+     All("CREATE INDEX ix_orders_day ON orders ((id::text))"),
+     "Index : ix_orders_day on orders is different (operator classes ((id::text)) text_pattern_ops / none)",
+     {nullptr, ClassLine, nullptr, nullptr}},
     {"ColumnDefault", TSchemaKind::Column, All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER DEFAULT 0)"),
      All("CREATE TABLE order_lines (id INTEGER PRIMARY KEY, qty INTEGER)"),
      "Column : qty of order_lines is different (default 0 / none)", {}},
@@ -109,7 +158,7 @@ const TSchemaCase Cases[] = {
       PostgresTrigger,
       "CREATE TRIGGER trg_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.total = coalesce(NEW.total, 0)",
       PostgresTrigger},
-     All(""), "Trigger : trg_orders on orders is not in System 2", {}},
+     {"", PostgresTriggerFunction, "", PostgresTriggerFunction}, "Trigger : trg_orders on orders is not in System 2", {}},
 };
 
 class SchemaKinds : public testing::TestWithParam<std::tuple<TDriver, TSchemaCase>>
@@ -124,7 +173,7 @@ protected:
 
     TDriver Driver() const { return std::get<0>(GetParam()); }
 
-    void Add(const QString& alias, const char* extra)
+    QString Add(const QString& alias, const char* extra)
     {
         QStringList statements{Orders, Products};
         const QString more = QString::fromUtf8(extra ? extra : "");
@@ -132,20 +181,30 @@ protected:
         if (!ownLines)
             statements << Lines("");
         // A PostgreSQL function body holds semicolons of its own.
-        if (more.contains(QLatin1String("$$")))
+        if (more.contains(QLatin1String("plpgsql;")))
             statements << more.split(QStringLiteral("plpgsql;"))[0] + QStringLiteral("plpgsql")
                        << more.split(QStringLiteral("plpgsql;"))[1];
         else if (!more.isEmpty())
             statements << more;
-        AddDatabase(FConfig, Driver(), alias, statements);
+        return AddDatabase(FConfig, Driver(), alias, statements);
     }
 
-    QStringList Run(const QString& one, const QString& two)
+    QStringList Run(const QString& one, const QString& two, bool check2 = true, bool check1 = true,
+                    bool generate = false)
     {
         FHost.Shown.clear();
-        CompareSchema(one, QString(), two, QString(), true, true, false);
+        CompareSchema(one, QString(), two, QString(), check2, check1, generate);
         EXPECT_EQ(FHost.Shown.size(), 1);
         return FHost.Shown.value(0);
+    }
+
+    // The script of the one pass run, applied to the database behind the
+    // alias with the engine's own client.
+    void ApplyScript(const QStringList& lines, const QString& database)
+    {
+        const QList<QStringList> scripts = Scripts(lines);
+        ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        ApplyWithClient(Driver(), database, scripts[0], FFolder);
     }
 
     // Why the driver's reading cannot show the kind, or "" where it can.
@@ -158,11 +217,14 @@ protected:
 
     THeadlessHost FHost;
     TTempConfig FConfig;
+    QTemporaryDir FFolder;
 };
 
 TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
 {
     const TSchemaCase& c = std::get<1>(GetParam());
+    if (!c.One.For(Driver()))
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << " has no such object";
     Add(QStringLiteral("One"), c.One.For(Driver()));
     const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
     if (!unknown.isEmpty())
@@ -182,6 +244,28 @@ TEST_P(SchemaKinds, DifferenceFoundAndEqualPairsEqual)
     }
     // The same DDL twice is the same schema, engine-made names and all.
     EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Copy"))), QStringList{NoDifferences});
+}
+
+// Each pass's script, applied with the engine's own client (sqlite3, psql,
+// mariadb) to the side it is for, leaves nothing for the comparison to find.
+TEST_P(SchemaKinds, ScriptRoundTripLeavesNoDifferences)
+{
+    const TSchemaCase& c = std::get<1>(GetParam());
+    if (!c.One.For(Driver()))
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << " has no such object";
+    const QString one = Add(QStringLiteral("One"), c.One.For(Driver()));
+    const QString unknown = Unknown(QStringLiteral("One"), c.Kind);
+    if (!unknown.isEmpty())
+        GTEST_SKIP() << DriverText(Driver()).toStdString() << "'s schema reading cannot tell " << unknown.toStdString();
+    const QString two = Add(QStringLiteral("Two"), c.Two.For(Driver()));
+    Add(QStringLiteral("Three"), c.Two.For(Driver()));
+
+    // Check 2's script makes Two as One is.
+    ApplyScript(Run(QStringLiteral("One"), QStringLiteral("Two"), true, false, true), two);
+    EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Two"))), QStringList{NoDifferences});
+    // Check 1's script makes One as Three (Two before the script) is.
+    ApplyScript(Run(QStringLiteral("One"), QStringLiteral("Three"), false, true, true), one);
+    EXPECT_EQ(WithoutNotes(Run(QStringLiteral("One"), QStringLiteral("Three"))), QStringList{NoDifferences});
 }
 
 std::string CaseName(const testing::TestParamInfo<std::tuple<TDriver, TSchemaCase>>& info)
@@ -215,17 +299,7 @@ protected:
         return FHost.Shown.value(0);
     }
 
-    void Apply(const QString& file, const QStringList& script)
-    {
-        const QString sql = FFolder.filePath(QStringLiteral("script.sql"));
-        {
-            QFile out(sql);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write((script.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        }
-        const TCliRun client = RunClient(TDriver::Sqlite, file, sql);
-        EXPECT_EQ(client.Status, 0) << client.Err << "\nscript:\n" << script.join(QLatin1Char('\n')).toStdString();
-    }
+    void Apply(const QString& file, const QStringList& script) { ApplyWithClient(TDriver::Sqlite, file, script, FFolder); }
 
     static qint64 Count(const QString& file, const QString& table)
     {
@@ -248,8 +322,8 @@ protected:
     QTemporaryDir FFolder;
 };
 
-// Spacing, line breaks, comments and the letter case of keywords are
-// formatting, not schema.
+// Spacing, line breaks, comments, the letter case of keywords and the
+// quotes around a name that needs none are formatting, not schema.
 TEST_F(SqliteSchema, FormattingNeverCounts)
 {
     Add(QStringLiteral("One"),
@@ -263,6 +337,29 @@ TEST_F(SqliteSchema, FormattingNeverCounts)
          QStringLiteral("create view v as\n  select a , COUNT( * ) as n from t /* all */ group by a"),
          QStringLiteral("create trigger tr after update of a on t\nbegin\n  update t set b='y' where id=new.id;\nend")});
     EXPECT_EQ(Run(), QStringList{NoDifferences});
+
+    // "Price", [Price] and `Price` are Price; a keyword stays quoted,
+    // whichever quotes it has; a name's letter case is kept as written.
+    Add(QStringLiteral("Three"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, Price NUMERIC, \"order\" INTEGER,"
+                        " CHECK (Price > 0 AND \"order\" > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT Price, \"order\" FROM p WHERE Price > 1")});
+    Add(QStringLiteral("Four"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, \"Price\" NUMERIC, [order] INTEGER,"
+                        " CHECK (\"Price\" > 0 AND `order` > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT [Price], `order` FROM \"p\" WHERE `Price` > 1")});
+    Add(QStringLiteral("Five"),
+        {QStringLiteral("CREATE TABLE p (id INTEGER PRIMARY KEY, Price NUMERIC, \"order\" INTEGER,"
+                        " CHECK (price > 0 AND \"order\" > 0))"),
+         QStringLiteral("CREATE VIEW vp AS SELECT Price, \"order\" FROM p WHERE Price > 1")});
+    FHost.Shown.clear();
+    CompareSchema(QStringLiteral("Three"), QString(), QStringLiteral("Four"), QString(), true, true, false);
+    EXPECT_EQ(FHost.Shown.value(0), QStringList{NoDifferences});
+    FHost.Shown.clear();
+    CompareSchema(QStringLiteral("Three"), QString(), QStringLiteral("Five"), QString(), true, true, false);
+    EXPECT_EQ(FHost.Shown.value(0),
+              (QStringList{QStringLiteral("Check : (price > 0 AND \"order\" > 0) on p is not in System 1"),
+                           QStringLiteral("Check : (Price > 0 AND \"order\" > 0) on p is not in System 2")}));
 }
 
 // A table pair reads that pair alone; a table given on one side only is a
@@ -367,6 +464,82 @@ TEST_P(SqliteSchemaScripts, BringTheSideInLineAndKeepEveryRow)
 INSTANTIATE_TEST_SUITE_P(Systems, SqliteSchemaScripts, testing::Values(2, 1),
                          [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
 
+// ------------------------------------------------------------------ MariaDB
+
+// Every kind changed at once on MariaDB, engine-named objects among them:
+// the script of each direction, applied by the mariadb client, leaves no
+// difference.
+class MariaDbSchemaScripts : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DRIVER(TDriver::MariaDb);
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+    QTemporaryDir FFolder;
+};
+
+TEST_P(MariaDbSchemaScripts, BringTheSideInLine)
+{
+    const QStringList one{
+        QStringLiteral("CREATE TABLE customers (id INT NOT NULL AUTO_INCREMENT PRIMARY KEY, email VARCHAR(80) COLLATE "
+                       "utf8mb4_bin NOT NULL, name VARCHAR(40) DEFAULT 'it''s', score DECIMAL(5,2) DEFAULT 0 CHECK (score >= 0), "
+                       "nick VARCHAR(10) CHECK (nick <> ''), UNIQUE KEY uq_email (email), UNIQUE (nick), CONSTRAINT ck_name CHECK (name <> ''))"),
+        QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE NOT NULL, note TEXT, "
+                       "FOREIGN KEY (customer) REFERENCES customers (id) ON DELETE CASCADE, "
+                       "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id) ON UPDATE SET NULL)"),
+        QStringLiteral("CREATE INDEX ix_day ON orders (day DESC, customer)"),
+        QStringLiteral("CREATE INDEX ix_note ON orders (note(10))"),
+        QStringLiteral("CREATE TRIGGER tr_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = COALESCE(NEW.note, 'new')"),
+        QStringLiteral("CREATE TRIGGER tr_count AFTER UPDATE ON orders FOR EACH ROW BEGIN UPDATE customers SET score = "
+                       "score + 1 WHERE id = NEW.customer; UPDATE customers SET score = score - 1 WHERE id = OLD.customer; END"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, day, customer FROM orders"),
+        QStringLiteral("CREATE VIEW v_orders AS SELECT id, day FROM v_base WHERE day > '2020-01-01'"),
+        QStringLiteral("CREATE SEQUENCE seq_a START WITH 10 INCREMENT BY 5 MINVALUE 1 MAXVALUE 1000 CYCLE"),
+        QStringLiteral("INSERT INTO customers (id, email) VALUES (1, 'a@b.c'), (2, 'd@e.f')"),
+        QStringLiteral("INSERT INTO orders (id, customer, day) VALUES (1, 1, '2024-01-01'), (2, 2, '2024-01-02')")};
+    const QStringList two{
+        QStringLiteral("CREATE TABLE customers (id INT NOT NULL PRIMARY KEY, email VARCHAR(80) NULL, name VARCHAR(40), "
+                       "score DECIMAL(5,2) DEFAULT 1, nick VARCHAR(10), UNIQUE KEY uq_email (email, nick), "
+                       "CONSTRAINT ck_name CHECK (name <> 'x'), CONSTRAINT ck_extra CHECK (score < 1000))"),
+        QStringLiteral("CREATE TABLE orders (id INT PRIMARY KEY, customer INT, helper INT, day DATE, note TEXT, "
+                       "CONSTRAINT fk_helper FOREIGN KEY (helper) REFERENCES customers (id))"),
+        QStringLiteral("CREATE INDEX ix_day ON orders (day)"),
+        QStringLiteral("CREATE INDEX ix_other ON orders (note(20))"),
+        QStringLiteral("CREATE TRIGGER tr_orders BEFORE INSERT ON orders FOR EACH ROW SET NEW.note = 'old'"),
+        QStringLiteral("CREATE TRIGGER tr_gone AFTER DELETE ON orders FOR EACH ROW BEGIN DELETE FROM customers WHERE id "
+                       "= OLD.customer; UPDATE customers SET score = 0; END"),
+        QStringLiteral("CREATE VIEW v_base AS SELECT id, day, customer, note FROM orders"),
+        QStringLiteral("CREATE VIEW v_orders AS SELECT id FROM v_base"),
+        QStringLiteral("CREATE SEQUENCE seq_a START WITH 1 INCREMENT BY 1"),
+        QStringLiteral("CREATE SEQUENCE seq_b"),
+        QStringLiteral("INSERT INTO customers (id, email) VALUES (1, 'a@b.c'), (2, 'd@e.f')"),
+        QStringLiteral("INSERT INTO orders (id, customer, day) VALUES (1, 1, '2024-01-01'), (2, 2, '2024-01-02')")};
+    const int target = GetParam();
+    const QString database1 = AddDatabase(FConfig, TDriver::MariaDb, QStringLiteral("One"), one);
+    const QString database2 = AddDatabase(FConfig, TDriver::MariaDb, QStringLiteral("Two"), two);
+    const auto run = [&](bool check2, bool check1, bool generate) {
+        FHost.Shown.clear();
+        CompareSchema(QStringLiteral("One"), QString(), QStringLiteral("Two"), QString(), check2, check1, generate);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return FHost.Shown.value(0);
+    };
+    const QStringList lines = run(target == 2, target == 1, true);
+    const QList<QStringList> scripts = Scripts(lines);
+    ASSERT_EQ(scripts.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GE(lines.indexOf(QRegularExpression(QStringLiteral("-- Makes.*"))), 15) << lines.join(QLatin1Char('\n')).toStdString();
+    ApplyWithClient(TDriver::MariaDb, target == 2 ? database2 : database1, scripts[0], FFolder);
+    EXPECT_EQ(run(true, true, false), QStringList{NoDifferences});
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, MariaDbSchemaScripts, testing::Values(2, 1),
+                         [](const testing::TestParamInfo<int>& info) { return "System" + std::to_string(info.param); });
+
 // A rebuild that would lose a field the model's table lacks is left to the
 // user, said in the script, rather than dropping that field's values.
 TEST_F(SqliteSchema, RebuildThatWouldLoseAFieldIsNotWritten)
@@ -418,6 +591,66 @@ TEST(SchemaAcrossEngines, BodiesGiveNotesNotDifferences)
         EXPECT_TRUE(lines.contains(QStringLiteral("Note : System 2 cannot tell ") + reading.Unknown.join(QStringLiteral(", "))));
 }
 
+// A unique index on whole columns going up, over every row, is what MariaDB
+// and ODBC's catalog read as a unique constraint: across engines the two
+// are one, whichever side holds which; anything more to the index keeps it
+// an index. Within one engine that tells them apart, they stay apart.
+class SchemaUniqueIndex : public testing::TestWithParam<TDriverPair>
+{
+protected:
+    void SetUp() override
+    {
+        REQUIRE_DRIVER(GetParam().One);
+        REQUIRE_DRIVER(GetParam().Two);
+        SetComparisonHost(&FHost);
+    }
+    void TearDown() override { SetComparisonHost(nullptr); }
+
+    QStringList Compare(const QString& index1, const QString& index2)
+    {
+        ++FRun;
+        const QString one = QStringLiteral("One%1").arg(FRun), two = QStringLiteral("Two%1").arg(FRun);
+        AddDatabase(FConfig, GetParam().One, one, {Orders, index1});
+        AddDatabase(FConfig, GetParam().Two, two, {Orders, index2});
+        FHost.Shown.clear();
+        CompareSchema(one, QString(), two, QString(), true, true, false);
+        EXPECT_EQ(FHost.Shown.size(), 1);
+        return WithoutNotes(FHost.Shown.value(0));
+    }
+
+    THeadlessHost FHost;
+    TTempConfig FConfig;
+    int FRun = 0;
+};
+
+TEST_P(SchemaUniqueIndex, PlainUniqueIndexIsTheConstraint)
+{
+    const QString index = QStringLiteral("CREATE UNIQUE INDEX ux_orders ON orders (day, total)");
+    const QString constraint = QStringLiteral("ALTER TABLE orders ADD CONSTRAINT ux_orders UNIQUE (day, total)");
+    const bool sqliteOne = GetParam().One == TDriver::Sqlite;
+    const bool sameEngine = GetParam().One == GetParam().Two;
+    // SQLite adds no constraint to a table it has made.
+    EXPECT_EQ(Compare(index, sqliteOne || sameEngine ? index : constraint), QStringList{NoDifferences});
+    if (sameEngine) {
+        EXPECT_EQ(Compare(index, constraint),
+                  (QStringList{QStringLiteral("Index : ux_orders on orders is not in System 2"),
+                               QStringLiteral("Unique : ux_orders on orders is not in System 1")}));
+        return;
+    }
+    EXPECT_EQ(Compare(QStringLiteral("CREATE UNIQUE INDEX ux_orders ON orders (day DESC, total)"), index),
+              (QStringList{QStringLiteral("Index : ux_orders on orders is not in System 2"),
+                           QStringLiteral("Unique : ux_orders on orders is not in System 1")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, SchemaUniqueIndex,
+                         testing::Values(TDriverPair{TDriver::Postgres, TDriver::MariaDb},
+                                         TDriverPair{TDriver::Postgres, TDriver::Odbc},
+                                         TDriverPair{TDriver::Sqlite, TDriver::MariaDb},
+                                         TDriverPair{TDriver::Postgres, TDriver::Postgres}),
+                         [](const testing::TestParamInfo<TDriverPair>& info) {
+                             return DriverPairName(info.param, "Against");
+                         });
+
 // ------------------------------------------------------------------ text
 
 TSchemaObject Object(TSchemaKind kind, const char* table, const char* name,
@@ -448,10 +681,10 @@ TEST(SchemaStatements, IsoStatementsFromAttributes)
     EXPECT_EQ(iso.DropSchemaObject(index), QStringList{QStringLiteral("DROP INDEX \"ix_day\"")});
     const TSchemaObject key = Object(TSchemaKind::ForeignKey, "lines", "fk_order",
                                      {{"fields", "order_id"}, {"references", "orders (id)"}, {"ON DELETE", "CASCADE"},
-                                      {"ON UPDATE", "NO ACTION"}});
+                                      {"ON UPDATE", "NO ACTION"}, {"deferrable", "DEFERRABLE"}});
     EXPECT_EQ(iso.CreateSchemaObject(key, false),
               QStringList{QStringLiteral("ALTER TABLE \"lines\" ADD CONSTRAINT \"fk_order\" FOREIGN KEY (\"order_id\") "
-                                         "REFERENCES \"orders\" (\"id\") ON DELETE CASCADE ON UPDATE NO ACTION")});
+                                         "REFERENCES \"orders\" (\"id\") ON DELETE CASCADE ON UPDATE NO ACTION DEFERRABLE")});
     EXPECT_EQ(iso.DropSchemaObject(key),
               QStringList{QStringLiteral("ALTER TABLE \"lines\" DROP CONSTRAINT \"fk_order\"")});
     const TSchemaObject from = Object(TSchemaKind::Column, "lines", "qty", {{"null", "null"}, {"default", nullptr}});

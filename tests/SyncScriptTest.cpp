@@ -303,6 +303,12 @@ TEST_P(SyncScript, HardValuesConverge)
          {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'ab';",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"}},
+        // A varchar key ending in blanks is the char key without them: the
+        // varchar target finds it without its blanks too.
+        {"a varchar key ending in blanks against a char one",
+         {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
+         {"'ab', 1", "'cd', 2"}, {"'ab ', 5", "'x', 1"}, " = 'ab';",
+         {"k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER", "k VARCHAR(4), v INTEGER"}},
         {"a char key on both sides",
          {"k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER", "k CHAR(4), v INTEGER"},
          {"'ab', 1", "'cd', 2"}, {"'ab', 5", "'x', 1"}, "= 'x';"},
@@ -313,6 +319,10 @@ TEST_P(SyncScript, HardValuesConverge)
          {"1.05, 1", "1000000000000000.01, 2"}, {"1.05, 3", "92233720368547758.07, 4"},
          "WHERE \"k\" = CAST(92233720368547758.07 AS money);"},
         {"numeric NaN", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'NaN'", "2, 'NaN'"}, {"1, 0"}, "'NaN'"},
+        {"numeric infinities", {"", "k INTEGER, v NUMERIC", ""}, {"1, 'Infinity'", "2, '-Infinity'"}, {"1, 0"},
+         "'-Infinity'"},
+        {"numeric infinity key", {"", "k NUMERIC, v INTEGER", ""}, {"'Infinity', 1"}, {"'Infinity', 2", "'-Infinity', 3"},
+         "WHERE \"k\" = '-Infinity';"},
         {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
          {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
         // Values that are no value of their column's type go back as the
@@ -327,6 +337,8 @@ TEST_P(SyncScript, HardValuesConverge)
         {"MariaDB zero dates and long times", {"", "", "k INTEGER, v DATETIME(6), w TIME, d DATE"},
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL"},
          {"1, '2024-01-01 00:00:00', '00:00:00', '2024-01-01'"}, "'-838:59:59'"},
+        {"MariaDB dates of year 0", {"", "", "k INTEGER, d DATE, t DATETIME"},
+         {"1, '0000-01-01', '0000-01-01 10:00:00'", "2, '0000-12-31', NULL"}, {"1, '0001-01-01', NULL"}, "'0000-12-31'"},
     };
     int number = 0;
     for (const auto& c : cases) {
@@ -370,6 +382,51 @@ TEST_P(SyncScript, BothDirectionsGiveTwoScripts)
         EXPECT_TRUE(script[start + 3].startsWith(QStringLiteral("INSERT INTO "))) << script[start + 3];
         EXPECT_TRUE(script[start + 4].startsWith(QStringLiteral("UPDATE "))) << script[start + 4];
         EXPECT_TRUE(script[start + 5].startsWith(QStringLiteral("UPDATE "))) << script[start + 5];
+    }
+}
+
+// With a row condition or a column list, the Check 2 script applied by the
+// target's client leaves nothing that the same filters find: a row the
+// condition leaves out on the target is replaced by the row it lacks, and
+// a row of the target the condition takes in and System 1 leaves out is
+// deleted.
+TEST_P(SyncScript, FilteredScriptConverges)
+{
+    const TDriverPair& pair = GetParam();
+    const QString columns = QStringLiteral("k INTEGER, g INTEGER, v VARCHAR(10), w INTEGER");
+    const QStringList rows1{"1, 1, 'a', 1", "2, 1, 'b', 2", "3, 2, 'c', 3", "4, 1, 'd', 4"};
+    const QStringList rows2{"1, 1, 'a', 10", "2, 2, 'b', 2", "3, 1, 'x', 3", "5, 1, 'e', 5"};
+    const struct
+    {
+        const char* Name;
+        TRowFilters Filters;
+        int Lines;
+    } cases[] = {
+        {"where", {QStringLiteral("g = 1"), {}, {}}, 3},
+        {"columns", {{}, {QStringLiteral("v")}, {}}, 2},
+        {"ignore-columns", {{}, {}, {QStringLiteral("w"), QStringLiteral("g")}}, 2},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString one = QStringLiteral("FilterOne%1").arg(++number);
+        const QString two = QStringLiteral("FilterTwo%1").arg(number);
+        AddTable(pair.One, one, columns, rows1);
+        const TTarget target2 = AddTable(pair.Two, two, columns, rows2);
+        const auto run = [&](bool generate) {
+            FHost.Shown.clear();
+            FHost.Script.clear();
+            FHost.KeyPairs = {QStringLiteral("k<->k")};
+            CompareRows(one, QStringLiteral("t"), two, QStringLiteral("t"), true, false, generate, c.Filters);
+            return FHost.Shown.value(0);
+        };
+        const QStringList lines = run(false);
+        EXPECT_EQ(lines.size(), c.Lines) << lines.join(QLatin1Char('\n')).toStdString();
+        const QStringList withScript = run(true);
+        EXPECT_EQ(withScript, lines + FHost.Script);
+        ApplyWithClient(target2, FHost.Script, FFolder.path());
+        EXPECT_EQ(run(true), QStringList{NoDifferences});
+        EXPECT_TRUE(FHost.Script.isEmpty());
     }
 }
 

@@ -8,3 +8,12 @@ quorvane_add_test(cli_test
   FIXTURES postgres
   ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
 add_dependencies(cli_test quorvane-cli)
+
+# quorvane-cli database: two whole databases on SQLite files and on the
+# PostgreSQL test cluster.
+quorvane_add_test(cli_database_test
+  SOURCES CliDatabaseTest.cpp TestMain.cpp
+  LIBS quorvane_clitestsupport
+  FIXTURES postgres
+  ENVIRONMENT QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)
+add_dependencies(cli_database_test quorvane-cli)

@@ -16,6 +16,11 @@ quorvane_add_test(rowfailure_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFailureTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
 
+# The row filters: a condition on both sides, and the fields compared.
+quorvane_add_test(rowfilter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFilterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
+
 # The checksum walk's row hashes agree across engines for every kind of
 # value.
 quorvane_add_test(checksumhash_test

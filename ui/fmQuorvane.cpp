@@ -5,6 +5,7 @@
 #include "compare/fields/FieldDef.h"
 #include "compare/rows/RowDif.h"
 #include "compare/procs/Storedprocs.h"
+#include "compare/database/DatabaseDif.h"
 #include "compare/schema/SchemaDif.h"
 #include "compare/tables/TableDif.h"
 #include "access/DMGlobal.h"
@@ -32,6 +33,7 @@ const QString SelectDatabasesForProcs = QStringLiteral("You must select the two 
 const QString SelectDatabasesForTables = QStringLiteral("You must select the two databases to check for a mis-match in the tables");
 const QString SelectTablesForFields = QStringLiteral("You must select the two tables to check for a mis-match in the fields");
 const QString SelectDatabasesForSchema = QStringLiteral("You must select the two databases to check for a mis-match in the schema");
+const QString SelectDatabasesForDatabases = QStringLiteral("You must select the two databases to compare them");
 const QString SelectTablesForSchema = QStringLiteral("You must select the two tables, or no table on either side, to check for a mis-match in the schema");
 
 } // namespace
@@ -97,7 +99,7 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     const std::pair<QAction*, QToolButton*> commands[] = {
         {ui->DifferenceCheck1, ui->BtnSPDiff}, {ui->DifferenceCheck2, ui->BtnTableDiff},
         {ui->DifferenceCheck3, ui->BtnFieldDiff}, {ui->DifferenceCheck4, ui->BtnRowDiff},
-        {ui->DifferenceCheck5, ui->BtnSchemaDiff}};
+        {ui->DifferenceCheck5, ui->BtnSchemaDiff}, {ui->CompareDatabases1, ui->BtnDatabaseDiff}};
     int number = 0;
     for (const auto& [action, button] : commands) {
         action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + number++)));
@@ -130,6 +132,8 @@ TFrmQuorvane::TFrmQuorvane(QWidget* owner) : QMainWindow(owner), ui(std::make_un
     Connect(ui->DifferenceCheck4, &TFrmQuorvane::RowDiffCheck);
     Connect(ui->BtnSchemaDiff, &TFrmQuorvane::SchemaDiffCheck);
     Connect(ui->DifferenceCheck5, &TFrmQuorvane::SchemaDiffCheck);
+    Connect(ui->BtnDatabaseDiff, &TFrmQuorvane::DatabaseDiffCheck);
+    Connect(ui->CompareDatabases1, &TFrmQuorvane::DatabaseDiffCheck);
     Connect(ui->About1, &TFrmQuorvane::About1Click);
     Connect(ui->Contents1, &TFrmQuorvane::Contents1Click);
     Connect(ui->BtnClose, &TFrmQuorvane::BtnCloseClick);
@@ -255,7 +259,9 @@ void TFrmQuorvane::FormActivate()
     ui->BtnRowDiff->setIcon(pictures[0]);
     ui->BtnSPDiff->setIcon(pictures[0]);
     ui->BtnSchemaDiff->setIcon(pictures[1]);
-    for (QToolButton* button : {ui->BtnTableDiff, ui->BtnFieldDiff, ui->BtnRowDiff, ui->BtnSPDiff, ui->BtnSchemaDiff})
+    ui->BtnDatabaseDiff->setIcon(pictures[1]);
+    for (QToolButton* button :
+         {ui->BtnTableDiff, ui->BtnFieldDiff, ui->BtnRowDiff, ui->BtnSPDiff, ui->BtnSchemaDiff, ui->BtnDatabaseDiff})
         button->setIconSize(QSize(16, 16));
 }
 
@@ -414,6 +420,23 @@ void TFrmQuorvane::SchemaDiffCheck()
     }
     CompareSchema(SelectedText(ui->LstDBLive), table1, SelectedText(ui->LstDBDev), table2,
                   ui->ChkLive->isChecked(), ui->ChkDev->isChecked(), ui->ChkGenerate->isChecked());
+}
+
+void TFrmQuorvane::DatabaseDiffCheck()
+{
+    RestoreSelections();
+    if (!BothSelected(ui->LstDBLive, ui->LstDBDev, SelectDatabasesForDatabases))
+        return;
+    TDatabaseCompareContext context;
+    context.FDatabase1 = SelectedText(ui->LstDBLive);
+    context.FDatabase2 = SelectedText(ui->LstDBDev);
+    context.FOptions.CheckInSystem2 = ui->ChkLive->isChecked();
+    context.FOptions.CheckInSystem1 = ui->ChkDev->isChecked();
+    // One table pair at a time, on the window's own connections: a
+    // password typed at the login serves its connection only, so no other
+    // thread could log in as it did.
+    context.FOptions.Jobs = 1;
+    CompareDatabases(context);
 }
 
 void TFrmQuorvane::About1Click()

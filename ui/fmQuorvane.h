@@ -34,6 +34,9 @@ public:
     // The schema comparison of the two tables picked, or with no table
     // picked on either side, of the two whole databases.
     void SchemaDiffCheck();
+    // The two databases picked, whole: their tables, every table pair's
+    // fields, schema and rows, their stored procedures, and a summary.
+    void DatabaseDiffCheck();
     void About1Click();
     // Help > Contents: the installed manual in the desktop's browser.
     void Contents1Click();

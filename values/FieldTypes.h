@@ -28,4 +28,10 @@ struct TFieldDef
     // A float column that keeps single precision (PostgreSQL real, MariaDB
     // FLOAT): its values compare with a double's rounded to a single.
     bool Single = false;
+    // The digits of a second's fraction a date or time column keeps, and
+    // whether a value with more is rounded to them (PostgreSQL) or cut
+    // (MariaDB); -1 where the column keeps what it is given (SQLite text)
+    // or its engine does not tell.
+    qint8 Fraction = -1;
+    bool RoundsFraction = false;
 };

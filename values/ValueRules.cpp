@@ -461,12 +461,48 @@ QByteArray Unpadded(const QByteArray& text)
     return size == text.size() ? text : text.left(size);
 }
 
-TColumnRule ColumnRuleOf(TFieldType type1, bool single1, TFieldType type2, bool single2)
+TColumnRule ColumnRuleOf(const TFieldDef& def1, const TFieldDef& def2)
 {
     TColumnRule rule;
-    rule.Unpadded = type1 == ftFixedChar || type2 == ftFixedChar;
-    rule.Single = (type1 == ftFloat && single1) || (type2 == ftFloat && single2);
+    rule.Unpadded = def1.DataType == ftFixedChar || def2.DataType == ftFixedChar;
+    rule.Single = (def1.DataType == ftFloat && def1.Single) || (def2.DataType == ftFloat && def2.Single);
+    const auto timed = [](TFieldType type) { return type == ftDateTime || type == ftTime; };
+    if (timed(def1.DataType) && timed(def2.DataType)) {
+        // A column that does not tell keeps the microsecond, as far as any
+        // value read goes.
+        const int fraction1 = def1.Fraction < 0 ? 6 : def1.Fraction;
+        const int fraction2 = def2.Fraction < 0 ? 6 : def2.Fraction;
+        if (fraction1 != fraction2) {
+            const TFieldDef& coarser = fraction1 < fraction2 ? def1 : def2;
+            rule.Fraction = qMin(fraction1, fraction2);
+            rule.RoundsFraction = coarser.RoundsFraction;
+        }
+    }
     return rule;
+}
+
+TTimeStamp AtFraction(const TTimeStamp& value, int digits, bool rounds)
+{
+    if (digits < 0 || digits >= 6)
+        return value;
+    qint64 scale = 1;
+    for (int i = digits; i < 6; ++i)
+        scale *= 10;
+    TTimeStamp result = value;
+    result.Source.clear();
+    if (!rounds) {
+        result.Microsecond -= result.Microsecond % scale;
+        return result;
+    }
+    constexpr qint64 daysTo2000 = 36526;
+    const qint64 fromEpoch = (value.Day - daysTo2000) * TTimeStamp::MicrosecondsPerDay + value.Microsecond;
+    const qint64 rounded = fromEpoch >= 0 ? (fromEpoch + scale / 2) / scale * scale
+                                          : -((-fromEpoch + scale / 2) / scale * scale);
+    const qint64 total = rounded + daysTo2000 * TTimeStamp::MicrosecondsPerDay;
+    result.Day = total >= 0 ? total / TTimeStamp::MicrosecondsPerDay
+                            : -((-total + TTimeStamp::MicrosecondsPerDay - 1) / TTimeStamp::MicrosecondsPerDay);
+    result.Microsecond = total - result.Day * TTimeStamp::MicrosecondsPerDay;
+    return result;
 }
 
 bool SameFieldValue(const TVariant& value1, const TVariant& value2, const TColumnRule& rule)
@@ -474,6 +510,9 @@ bool SameFieldValue(const TVariant& value1, const TVariant& value2, const TColum
     if (value1.IsNull() || value2.IsNull() || value1.IsEngineText() || value2.IsEngineText())
         return SameFieldValue(value1, value2);
     using K = TVariant::TKind;
+    if (rule.Fraction >= 0 && value1.Kind() == K::vkDateTime && value2.Kind() == K::vkDateTime)
+        return AtFraction(value1.TimeStampValue(), rule.Fraction, rule.RoundsFraction).UtcMicroseconds()
+               == AtFraction(value2.TimeStampValue(), rule.Fraction, rule.RoundsFraction).UtcMicroseconds();
     if (rule.Unpadded && IsTextual(value1) && IsTextual(value2))
         return Unpadded(value1.TextValue()) == Unpadded(value2.TextValue());
     if (rule.Single && (value1.Kind() == K::vkFloat || value2.Kind() == K::vkFloat)) {

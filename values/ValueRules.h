@@ -71,13 +71,21 @@ struct TColumnRule
     // Either field is a single-precision float: floats compare rounded to
     // the nearest single.
     bool Single = false;
+    // The two fields are date-times whose columns keep different digits of
+    // a second's fraction: both compare at the coarser column's digits,
+    // rounded or cut as that column does (-1: as they are).
+    int Fraction = -1;
+    bool RoundsFraction = false;
 };
-TColumnRule ColumnRuleOf(TFieldType type1, bool single1, TFieldType type2, bool single2);
+TColumnRule ColumnRuleOf(const TFieldDef& def1, const TFieldDef& def2);
 // SameFieldValue under the pair's column rule.
 bool SameFieldValue(const TVariant& value1, const TVariant& value2, const TColumnRule& rule);
 // The text without its trailing blanks, as a fixed-length column's value
 // is compared and a key of one is bound and shown.
 QByteArray Unpadded(const QByteArray& text);
+// The date-time at digits of a second's fraction, rounded half away from
+// zero (counted from 2000-01-01, as PostgreSQL rounds) or cut.
+TTimeStamp AtFraction(const TTimeStamp& value, int digits, bool rounds);
 
 // The common forms of a value, as the rules above read it and a key binds
 // it; a value without such a form raises "Invalid variant type conversion".

@@ -1,10 +1,13 @@
 #include "app/cli/CliCommands.h"
 
+#include "app/cli/CliDatabase.h"
 #include "app/cli/CliDatabases.h"
 #include "app/cli/CliHost.h"
+#include "app/cli/CliJson.h"
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
 #include "compare/fields/FieldDef.h"
+#include "compare/KeyPairs.h"
 #include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
 #include "compare/rows/ChooseWalk.h"
@@ -21,14 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The host is the comparisons' for exactly the length of one command.
-class TInstalledHost
-{
-public:
-    explicit TInstalledHost(TComparisonHost& host) { SetComparisonHost(&host); }
-    ~TInstalledHost() { SetComparisonHost(nullptr); }
-};
 
 volatile std::sig_atomic_t Interrupted = 0;
 
@@ -86,36 +81,30 @@ QStringList TableNames(TCliDatabases& databases, const QString& line)
 QStringList PrimaryKeyPairs(const QString& database1, const QString& table1, const QString& database2,
                             const QString& table2)
 {
-    const QStringList keys1 = Session.PrimaryKeyFields(database1, table1);
-    const QStringList keys2 = Session.PrimaryKeyFields(database2, table2);
-    const auto noKey = [](const QString& table, const QString& database) {
-        return Exception(QStringLiteral("Table '%1' of database '%2' has no primary key: give --key NAME1<->NAME2 "
-                                        "to pair its key fields").arg(table, database));
-    };
-    if (keys1.isEmpty())
-        throw noKey(table1, database1);
-    if (keys2.isEmpty())
-        throw noKey(table2, database2);
-    if (keys1.size() != keys2.size())
-        throw Exception(QStringLiteral("The primary keys of table '%1' of database '%2' (%3) and table '%4' of "
-                                       "database '%5' (%6) differ in length: give --key NAME1<->NAME2 to pair "
-                                       "key fields")
-                            .arg(table1, database1, keys1.join(QStringLiteral(", ")), table2, database2,
-                                 keys2.join(QStringLiteral(", "))));
-    QStringList pairs;
-    for (qsizetype i = 0; i < keys1.size(); ++i)
-        pairs << keys1[i] + QStringLiteral("<->") + keys2[i];
-    return pairs;
+    const TPrimaryKeyPairing pairing =
+        PairPrimaryKeys(database1, table1, database2, table2, QStringLiteral("--key NAME1<->NAME2"));
+    if (!pairing.Problem.isEmpty())
+        throw Exception(pairing.Problem);
+    return pairing.Pairs;
 }
 
-// The scripts as a file for the database's own client: UTF-8, a line feed
-// after each line.
-QByteArray ScriptFileText(const QStringList& script)
+// The comparison's name in the JSON objects.
+QString ComparisonName(TCliVerb verb)
 {
-    QByteArray bytes;
-    for (const QString& line : script)
-        bytes += line.toUtf8() + '\n';
-    return bytes;
+    switch (verb) {
+    case TCliVerb::Tables:
+        return QStringLiteral("tables");
+    case TCliVerb::Fields:
+        return QStringLiteral("fields");
+    case TCliVerb::Rows:
+        return QStringLiteral("rows");
+    case TCliVerb::Procs:
+        return QStringLiteral("procs");
+    case TCliVerb::Schema:
+        return QStringLiteral("schema");
+    default:
+        return QStringLiteral("database");
+    }
 }
 
 } // namespace
@@ -133,8 +122,10 @@ int RunCliCommand(const TCliCommand& command)
     const QString password = command.PasswordFile.isEmpty() ? QString() : ReadPasswordFile(command.PasswordFile);
     TCliDatabases databases(command.UserName, password,
                             isatty(STDIN_FILENO) ? TAskPassword(AskPasswordOnTerminal) : TAskPassword());
-    TCliHost host(command.KeyPairs, isatty(STDERR_FILENO));
-    const TInstalledHost installed(host);
+    const bool json = command.Format == TCliFormat::Json;
+    TCliHost host(command.KeyPairs, isatty(STDERR_FILENO), json);
+    // The host is the comparisons' for exactly the length of one command.
+    const TComparisonHostScope installed(host);
     const QStringList& a = command.Arguments;
 
     switch (command.Verb) {
@@ -153,7 +144,10 @@ int RunCliCommand(const TCliCommand& command)
     case TCliVerb::Tables: {
         const QStringList live = TableNames(databases, a[0]);
         const QStringList dev = TableNames(databases, a[1]);
-        ShowResults(CompareTableNames(live, dev, command.CheckInSystem2, command.CheckInSystem1));
+        QList<TResultRecord> records;
+        const QStringList lines =
+            CompareTableNames(live, dev, command.CheckInSystem2, command.CheckInSystem1, json ? &records : nullptr);
+        ShowResults(lines, records);
         break;
     }
     case TCliVerb::Fields: {
@@ -171,7 +165,8 @@ int RunCliCommand(const TCliCommand& command)
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
         SetChecksumWalk(command.Checksum);
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
-                    command.GenerateSQL || !command.SqlFile.isEmpty());
+                    command.GenerateSQL || !command.SqlFile.isEmpty(),
+                    TRowFilters{command.Where, command.Columns, command.IgnoreColumns});
         break;
     }
     case TCliVerb::Procs: {
@@ -194,8 +189,13 @@ int RunCliCommand(const TCliCommand& command)
         CheckCancelled();
         break;
     }
-    case TCliVerb::Database:
-        throw Exception(QStringLiteral("The database command is not built yet"));
+    case TCliVerb::Database: {
+        CheckDatabaseOptions(command);
+        const QString database1 = databases.Connect(a[0]);
+        const QString database2 = databases.Connect(a[1]);
+        const TInterruptStops interrupts;
+        return RunDatabaseCommand(command, host, database1, database2);
+    }
     }
 
     if (!host.Results())
@@ -205,16 +205,30 @@ int RunCliCommand(const TCliCommand& command)
     // prints, saves and returns stays as without it.
     if (!command.SqlFile.isEmpty() && !command.GenerateSQL)
         results.resize(results.size() - host.Script().size());
-    const QStringList shown = ShownResultLines(results);
+    // The script holds no difference, nor does a note of what could not be
+    // compared.
+    const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
     // The files first: when one cannot be written, nothing reaches standard
     // output that could be taken for a result.
     if (!command.SqlFile.isEmpty())
         WriteWholeFile(command.SqlFile, QStringLiteral("SQL file"), ScriptFileText(host.Script()));
+    if (json) {
+        // Standard output and --output alike, the "Generate SQL" script
+        // inside the summary, so the stream stays one object a line.
+        const TResultCounts counts = CountResultLines(results, scriptLines);
+        const int status = counts.Lines == 0 ? 0 : 1;
+        const std::optional<QStringList> script =
+            command.GenerateSQL ? std::optional<QStringList>(host.Script()) : std::nullopt;
+        const QByteArray text = JsonLinesText(
+            host.Records(), SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script));
+        if (!command.OutputFile.isEmpty())
+            WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);
+        WriteStandardOutput(text);
+        return status;
+    }
+    const QStringList shown = ShownResultLines(results);
     if (!command.OutputFile.isEmpty())
         WriteWholeFile(command.OutputFile, QStringLiteral("output file"), ResultsFileText(shown));
     PrintLines(shown);
-    // The script holds no difference, nor does a note of what could not be
-    // compared.
-    const int scriptLines = command.GenerateSQL ? int(host.Script().size()) : 0;
     return CountResultLines(results, scriptLines).Lines == 0 ? 0 : 1;
 }

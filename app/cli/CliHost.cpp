@@ -1,5 +1,6 @@
 #include "app/cli/CliHost.h"
 
+#include "compare/KeyPairs.h"
 #include "base/Cancellation.h"
 #include "base/Exception.h"
 
@@ -9,8 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString KeySeparator = QStringLiteral("<->");
 
 // Progress without a terminal: the calls are checked as a window would
 // check them, so a comparison fails the same way, and nothing is drawn.
@@ -147,25 +146,10 @@ private:
     QElapsedTimer FLastDraw;
 };
 
-// The field of the table's list that the user meant: the same name, or
-// failing that the first that differs only in letter case.
-QString TableField(const QStringList& fields, const QString& name, const QString& pair, int side)
-{
-    if (fields.contains(name))
-        return name;
-    for (const QString& field : fields)
-        if (field.compare(name, Qt::CaseInsensitive) == 0)
-            return field;
-    throw Exception(QStringLiteral("The key pair '%1' names '%2', which is not a field of System %3's table (its fields: %4)")
-                        .arg(pair, name)
-                        .arg(side)
-                        .arg(fields.join(QStringLiteral(", "))));
-}
-
 } // namespace
 
-TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress)
-    : FKeyPairs(keyPairs), FShowProgress(showProgress)
+TCliHost::TCliHost(const QStringList& keyPairs, bool showProgress, bool keepRecords)
+    : FKeyPairs(keyPairs), FShowProgress(showProgress), FKeepRecords(keepRecords)
 {
 }
 
@@ -183,13 +167,7 @@ std::unique_ptr<TProgress> TCliHost::CreateProgress()
 
 bool TCliHost::ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs)
 {
-    pairs.clear();
-    for (const QString& pair : std::as_const(FKeyPairs)) {
-        const qsizetype separator = pair.indexOf(KeySeparator);
-        const QString name1 = TableField(fields1, pair.left(separator), pair, 1);
-        const QString name2 = TableField(fields2, pair.mid(separator + KeySeparator.size()), pair, 2);
-        pairs << name1 + KeySeparator + name2;
-    }
+    pairs = MatchKeyPairs(fields1, fields2, FKeyPairs);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compare/ComparisonHost.h"
+#include "compare/ResultRecord.h"
 
 #include <optional>
 
@@ -11,8 +12,9 @@ class TCliHost : public TComparisonHost
 {
 public:
     // keyPairs: "NAME1<->NAME2" lines; showProgress: draw the progress line
-    // on standard error.
-    TCliHost(const QStringList& keyPairs, bool showProgress);
+    // on standard error; keepRecords: take the comparisons' records (for
+    // --format json).
+    TCliHost(const QStringList& keyPairs, bool showProgress, bool keepRecords = false);
 
     void ShowResults(const QStringList& lines) override;
     std::unique_ptr<TProgress> CreateProgress() override;
@@ -22,6 +24,8 @@ public:
     void KeepSyncScript(const QStringList& script) override { FScript = script; }
     // On standard error, once per text.
     void Notice(const QString& text) override;
+    void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
+    bool WantsRecords() const override { return FKeepRecords; }
     // The pairs to answer with from now on.
     void SetKeyPairs(const QStringList& keyPairs) { FKeyPairs = keyPairs; }
 
@@ -29,11 +33,15 @@ public:
     const std::optional<QStringList>& Results() const { return FResults; }
     // The "Generate SQL" scripts the last comparison's lines end with.
     const QStringList& Script() const { return FScript; }
+    // The records of the last comparison's lines, where the host takes them.
+    const QList<TResultRecord>& Records() const { return FRecords; }
 
 private:
     QStringList FKeyPairs;
     bool FShowProgress;
+    bool FKeepRecords;
     std::optional<QStringList> FResults;
     QStringList FScript;
     QStringList FNotices;
+    QList<TResultRecord> FRecords;
 };

@@ -106,3 +106,11 @@ void WriteWholeFile(const QString& fileName, const QString& role, const QByteArr
         WriteError(target, error);
     }
 }
+
+QByteArray ScriptFileText(const QStringList& script)
+{
+    QByteArray bytes;
+    for (const QString& line : script)
+        bytes += line.toUtf8() + '\n';
+    return bytes;
+}

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Writes the bytes to standard output and flushes them; raises "Stream
 // write error on standard output: <reason>" when they do not all arrive.
@@ -19,3 +20,7 @@ void WriteStandardOutput(const QByteArray& bytes);
 // created and "Stream write error on the <role> <file>: <reason>" when the
 // bytes do not all arrive.
 void WriteWholeFile(const QString& fileName, const QString& role, const QByteArray& bytes);
+
+// The scripts as a file for the database's own client: UTF-8, a line feed
+// after each line.
+QByteArray ScriptFileText(const QStringList& script);

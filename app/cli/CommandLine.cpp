@@ -334,18 +334,25 @@ Options:
                        rows and schema. Nothing is ever run
   --sql FILE           write the scripts alone into FILE (implies
                        --generate-sql; standard output stays as without
-                       --sql); rows and schema
+                       --sql); rows, schema and database (one script for
+                       the whole database: its schema, then its rows in
+                       the order of its foreign keys)
   --key NAME1<->NAME2  pair a key field of TABLE1 with one of TABLE2; repeat
                        for more keys, in order. Quote it: --key 'ID<->ID'
                        (the shell reads < and > itself)
   --format FORMAT      text (the default) or json: JSON Lines on standard
                        output, one object a result line, then one summary
-                       object; every comparison
+                       object (with --generate-sql the script is the
+                       summary's "script"); every comparison
   --where CONDITION    compare only the rows where CONDITION, SQL of the
-                       databases' own, holds, on both sides; rows, database
+                       databases' own, holds, on both sides (a row it takes
+                       in on one side only is "not in System n"); rows,
+                       database
   --columns A,B        compare only these fields (key fields are always
                        read); rows, database
-  --ignore-columns A,B compare every field but these; rows, database
+  --ignore-columns A,B compare every field but these; rows, database. With
+                       either list the scripts UPDATE only the fields
+                       compared and INSERT whole rows
   --tables GLOB        database: compare only the System 1 tables whose
                        names match GLOB; repeat for more
   --exclude GLOB       database: leave out the tables whose names match
@@ -355,8 +362,9 @@ Options:
   --checksum           rows, database: checksum key ranges on each server
                        and read only the rows of ranges that differ
   --output FILE        also write the lines to FILE as the results window's
-                       Save does: CR LF after each line, replacing the file
-                       only once it is written whole
+                       Save does: CR LF after each line (with --format json
+                       the same JSON as standard output), replacing the
+                       file only once it is written whole
   --config DIR         the folder holding aliases.ini and settings.reg
                        (default: %1)
   --timeout SECONDS    bound connecting to each database, and each statement
@@ -372,15 +380,16 @@ Options:
 
 Standard output gets the result lines, one a line, or "No Differences
 Found". Exit status: 0 no differences, 1 differences found, 2 an error, whose
-message goes to standard error; a result that cannot be written (to standard
+message goes to standard error (database goes on past a table pair that
+fails, prints its whole report and then exits with 2); a result that cannot be written (to standard
 output, --output or --sql) is an error too. The schema comparison's "Note :"
 lines, which name what it could not compare, are no differences.
 
 Each database connects with the parameters the login dialog keeps for it in
 settings.reg; quorvane-cli never changes that file or the alias file. When a
 server asks for a password that was not given and standard input is a
-terminal, quorvane-cli asks for it without echo. While rows and procs run, a
-progress line shows on standard error when that is a terminal.
+terminal, quorvane-cli asks for it without echo. While rows, procs and
+database run, a progress line shows on standard error when that is a terminal.
 
 Examples:
   quorvane-cli fields "Shop Live" Customers "Shop Dev" customers --output fields.txt

@@ -2,21 +2,9 @@
 
 #include "compare/ComparisonHost.h"
 
-#include <QCollator>
 #include <algorithm>
 
 namespace {
-
-// Ascending, letters compared without regard to case under the user's
-// locale, as a user reading the list expects; lines that compare equal keep
-// the order in which they were found.
-void SortLines(QStringList& lines)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-}
 
 // The definitions a walk may read: one per listed name, but never more than
 // the table actually holds.
@@ -30,6 +18,23 @@ QString ChangeLine(const char* side, const TFieldDef& def)
     return QStringLiteral("CHANGE) System %1 Field : Name : ").arg(QLatin1String(side)) + def.Name
            + QStringLiteral(" Type : ") + GetFieldTypeName(def.DataType)
            + QStringLiteral(" Size : ") + QString::number(def.Size);
+}
+
+// The line as a record: the field missing from a System, or the System
+// whose definition differs (its type and size the detail).
+void KeepRecord(TFieldDefCompareContext& context, const char* kind, int system, const TFieldDef& def)
+{
+    if (!context.FKeepRecords)
+        return;
+    TResultRecord record = ResultRecordOf("fields", kind, system, context.FResults.last());
+    record.Table1 = context.FTable1->TableName();
+    record.Table2 = context.FTable2->TableName();
+    record.ObjectKind = QStringLiteral("field");
+    record.Object = def.Name;
+    if (record.Kind == QLatin1String("different"))
+        record.Detail = QStringLiteral("Type : ") + GetFieldTypeName(def.DataType) + QStringLiteral(" Size : ")
+                        + QString::number(def.Size);
+    context.FRecords << record;
 }
 
 bool SameTypeAndSize(const TFieldDef& a, const TFieldDef& b)
@@ -50,6 +55,7 @@ void CompareFieldDefs(const QString& Database1, const QString& Table1, const QSt
     context.FTable2->SetDatabaseName(Database2);
     context.FTable2->SetTableName(Table2);
 
+    context.FKeepRecords = WantRecords();
     context.FTable1->GetFieldNames(context.FFieldNames1);
     context.FTable2->GetFieldNames(context.FFieldNames2);
 
@@ -58,8 +64,8 @@ void CompareFieldDefs(const QString& Database1, const QString& Table1, const QSt
     if (CheckInSystem1)
         CheckFieldsInSystem1(context);
 
-    SortLines(context.FResults);
-    ShowResults(context.FResults);
+    SortResultLines(context.FResults, context.FRecords);
+    ShowResults(context.FResults, context.FRecords);
 }
 
 void CheckFieldsInSystem2(TFieldDefCompareContext& context)
@@ -78,10 +84,13 @@ void CheckFieldsInSystem2(TFieldDefCompareContext& context)
             if (SameTypeAndSize(*context.FFieldDef1, *context.FFieldDef2))
                 continue;
             context.FResults << ChangeLine("2", *context.FFieldDef2);
+            KeepRecord(context, "different", 2, *context.FFieldDef2);
         }
-        if (!context.FFound)
+        if (!context.FFound) {
             context.FResults << QStringLiteral("MISSING) Field : ") + context.FFieldDef1->Name
                                     + QStringLiteral(" not found in System 2");
+            KeepRecord(context, "missing", 2, *context.FFieldDef1);
+        }
     }
 }
 
@@ -100,10 +109,13 @@ void CheckFieldsInSystem1(TFieldDefCompareContext& context)
             if (SameTypeAndSize(*context.FFieldDef2, *context.FFieldDef1))
                 continue;
             context.FResults << ChangeLine("1", *context.FFieldDef1);
+            KeepRecord(context, "different", 1, *context.FFieldDef1);
         }
-        if (!context.FFound)
+        if (!context.FFound) {
             context.FResults << QStringLiteral("MISSING) Field : ") + context.FFieldDef2->Name
                                     + QStringLiteral(" not found in System 1");
+            KeepRecord(context, "missing", 1, *context.FFieldDef2);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "compare/ResultRecord.h"
 #include "grid/Table.h"
 
 #include <QString>
@@ -19,6 +20,9 @@ struct TFieldDefCompareContext
     QStringList FFieldNames1;
     QStringList FFieldNames2;
     QStringList FResults;
+    // One record a line, kept only where the host takes records.
+    bool FKeepRecords = false;
+    QList<TResultRecord> FRecords;
     // The definitions being compared; they belong to the tables.
     const TFieldDef* FFieldDef1 = nullptr;
     const TFieldDef* FFieldDef2 = nullptr;

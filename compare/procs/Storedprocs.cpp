@@ -12,7 +12,8 @@ namespace {
 // neither has a partner spelt exactly alike.
 const QCollator& NameCollator()
 {
-    static QCollator collator;
+    // A collator is no thing to share between threads.
+    thread_local QCollator collator;
     if (collator.locale() != QLocale() || collator.caseSensitivity() != Qt::CaseInsensitive) {
         collator.setLocale(QLocale());
         collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -31,6 +32,20 @@ QString BaseName(const QString& entry, qint32 semicolonPos)
 {
     const qint32 length = semicolonPos - 1;
     return length < 1 ? QString() : entry.left(length);
+}
+
+// A procedure, or a parameter of one, missing from a System: the line just
+// added, as a record.
+void KeepMissing(TSPCompareContext& context, int system, const char* objectKind, const QString& name,
+                 const QString& procedure = QString())
+{
+    if (!context.FKeepRecords)
+        return;
+    TResultRecord record = ResultRecordOf("procs", "missing", system, context.FResults.last());
+    record.ObjectKind = QLatin1String(objectKind);
+    record.Object = name;
+    record.Procedure = procedure;
+    context.FRecords << record;
 }
 
 // What tells the two walks apart.
@@ -56,6 +71,7 @@ void CheckProcs(TSPCompareContext& context, TProgress& progress, const TWalkSide
         const int otherIndex = side.Partners[std::size_t(i)];
         if (otherIndex == -1) {
             context.FResults << QStringLiteral("SP ") + entry + side.MissingLine;
+            KeepMissing(context, 3 - side.Tag, "procedure", entry);
         } else {
             context.FSemicolonPos = qint32(entry.indexOf(QLatin1Char(';')) + 1);
             side.Proc.SetDatabaseName(side.Database);
@@ -77,6 +93,7 @@ void CompareStoredProcs(const QString& Database1, const QString& Database2)
     TSPCompareContext context;
     context.FDatabase1 = Database1;
     context.FDatabase2 = Database2;
+    context.FKeepRecords = WantRecords();
 
     FetchProcNames(context, Database1, Database2);
 
@@ -93,7 +110,7 @@ void CompareStoredProcs(const QString& Database1, const QString& Database2)
         CheckProcsInSystem1(context, *progress);
     }
 
-    ShowResults(context.FResults);
+    ShowResults(context.FResults, context.FRecords);
 }
 
 void FetchProcNames(TSPCompareContext& context, const QString& Database1, const QString& Database2)
@@ -150,9 +167,14 @@ void CompareProcParams(TSPCompareContext& context, TStoredProc& ThisProc, TStore
         // Parameters "a" and "A" of one routine are two parameters too.
         const std::vector<int> partners = PairNames(thisList, otherList, CompareNames).Partners1;
         for (int i = 0; i < thisList.size(); ++i)
-            if (partners[std::size_t(i)] == -1)
+            if (partners[std::size_t(i)] == -1) {
+                const QString procedure = ThisDatabase + QLatin1Char('.') + ThisProc.StoredProcName();
                 context.FResults << QStringLiteral("SP Param : ") + thisList[i] + QStringLiteral(" not in system ")
-                                        + ThisDatabase + QLatin1Char('.') + ThisProc.StoredProcName();
+                                        + procedure;
+                // System 1's walk looks with System 1's component.
+                KeepMissing(context, &ThisProc == context.FProc1.get() ? 2 : 1,
+                            "parameter", thisList[i], procedure);
+            }
     }
     ThisProc.UnPrepare();
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "compare/ResultRecord.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ struct TSPCompareContext
     QStringList FProcNames1;
     QStringList FProcNames2;
     QStringList FResults;
+    // One record a line, kept only where the host takes records.
+    bool FKeepRecords = false;
+    QList<TResultRecord> FRecords;
     QString FDatabase1;
     QString FDatabase2;
     // 1-based position of the first ";" in the entry being checked; 0 when

@@ -145,6 +145,27 @@ QStringList DifferingFieldsToNothing(TQuery& found, int foundFirst, TQuery& walk
     return names;
 }
 
+// The values of the differing fields (names, as DifferingFields gave them)
+// for the records: the walked row's, or what a re-read that found nothing
+// reads, and the found row's.
+std::vector<TFieldValuePair> DifferingValuePairs(TQuery& found, int foundFirst, TQuery& walked, bool walkedFound,
+                                                 const std::vector<int>& pairs, const QStringList& names)
+{
+    std::vector<TFieldValuePair> values;
+    qsizetype next = 0;
+    for (size_t k = 0; k < pairs.size() && next < names.size(); ++k) {
+        TField& foundField = *found.Fields(foundFirst + int(k));
+        if (pairs[k] < 0 || foundField.FieldName() != names[next])
+            continue;
+        TField& walkedField = *walked.Fields(pairs[k]);
+        values.push_back({walkedFound ? RecordValue(walkedField)
+                                      : RecordValue(walkedField.DataType(), NothingRead(walkedField.DataType())),
+                          RecordValue(foundField)});
+        ++next;
+    }
+    return values;
+}
+
 // One pass of the batched lookups: the walked side's keys a block at a
 // time, each block looked up in the other table and read again in the
 // walked one by one statement each.
@@ -164,6 +185,9 @@ struct TBatchPass
     // Which row of a duplicated key each side finds first (RowDif.h).
     const QStringList& WalkedTies;
     const QStringList& SearchedTies;
+    // The forms each side's keys compare in (TRowCompareContext::FRuledKeys1).
+    const QStringList& WalkedRuled;
+    const QStringList& SearchedRuled;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -230,8 +254,11 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto runBlock = [&](int rows) {
         if (!textsSet) {
             const int size = qMin(block, count);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies));
+            const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
+            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
+                                                      condition, pass.SearchedRuled));
+            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies,
+                                                    condition, pass.WalkedRuled));
             textsSet = true;
         }
         lookup.Close();
@@ -273,8 +300,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             if (pass.Reports)
                 openReRead();
         }
-        if (pass.Reports && pairs.empty())
+        if (pass.Reports && pairs.empty()) {
             pairs = PairFields(lookup, 1, reRead, 1);
+            KeepComparedPairs(walk.Context, 3 - pass.Pass, pairs, lookup, 1, reRead);
+        }
         for (int j = 1; j <= rows; ++j) {
             const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
             const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;
@@ -300,8 +329,12 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                                    HeldKeyText(holder, pass.WalkedNames),
                                    {foundsFault ? foundField.FieldName() : reRead.Fields(pairs[at])->FieldName()});
                     }
-                    for (const QString& name : differing)
-                        ReportDifferentField(walk, pass.Pass, name, holder);
+                    const std::vector<TFieldValuePair> values =
+                        walk.KeepRecords ? DifferingValuePairs(lookup, 1, reRead, reReadFound, pairs, differing)
+                                         : std::vector<TFieldValuePair>();
+                    for (qsizetype d = 0; d < differing.size(); ++d)
+                        ReportDifferentField(walk, pass.Pass, differing[d], holder,
+                                             size_t(d) < values.size() ? values[size_t(d)] : TFieldValuePair{});
                     if (script && !differing.isEmpty())
                         script->FieldsDiffer(pass.Pass, reReadFound ? ReadSyncRow(reRead, 1) : NothingRow(reRead, 1),
                                              differing);
@@ -322,7 +355,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Pass, i);
         try {
-            HoldKey(holder, pass.Keys, keyFields);
+            HoldKey(holder, pass.Keys, keyFields, walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
                        UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
@@ -355,9 +388,11 @@ void BatchRows(TRowWalk& walk)
     TRowCompareContext& context = walk.Context;
     BatchPass(walk, {1, *context.FKeyQuery1, context.FDatabase1, context.FTableName1, walk.Names1,
                      context.FDatabase2, context.FTableName2, walk.Names2, context.FCheckInSystem2,
-                     context.FKeyFields1, context.FTieFields1, context.FTieFields2});
+                     context.FKeyFields1, context.FTieFields1, context.FTieFields2, context.FRuledKeys1,
+                     context.FRuledKeys2});
     context.FKeyQuery2->First();
     BatchPass(walk, {2, *context.FKeyQuery2, context.FDatabase2, context.FTableName2, walk.Names2,
                      context.FDatabase1, context.FTableName1, walk.Names1, context.FCheckInSystem1,
-                     context.FKeyFields2, context.FTieFields2, context.FTieFields1});
+                     context.FKeyFields2, context.FTieFields2, context.FTieFields1, context.FRuledKeys2,
+                     context.FRuledKeys1});
 }

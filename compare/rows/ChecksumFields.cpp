@@ -47,6 +47,10 @@ QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& name
         if (ordering.Compare != TKeyCompare::Integer && ordering.Compare != TKeyCompare::Bytes
             && ordering.Compare != TKeyCompare::PadBytes)
             return QStringLiteral("its key is ordered by a collation's sort key");
+    // The hash covers every field that pairs; a run that compares some of
+    // them only is merged as it is.
+    if (context.FCompared.Filters)
+        return QStringLiteral("only some of its fields are compared");
     std::vector<TFieldPair> pairs;
     if (!PairedFields(*context.FTable1, *context.FTable2, pairs))
         return QStringLiteral("its fields do not pair one with one by name");

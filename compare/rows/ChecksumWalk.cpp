@@ -180,7 +180,7 @@ QString TChecksum::AnyNull(int s) const
     QStringList terms;
     for (const QString& name : FSides[s].KeyNames)
         terms << name + QStringLiteral(" IS NULL");
-    return terms.join(QStringLiteral(" OR "));
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')') + AndRowCondition(FContext.FFilters.Where);
 }
 
 // The key against a bound, as a row value where the key has several fields.
@@ -203,7 +203,7 @@ QString TChecksum::Condition(int s, const TSegment& segment) const
         terms << Compare(s, segment.Low, ">=");
     if (segment.High >= 0)
         terms << Compare(s, segment.High, "<");
-    return terms.join(QStringLiteral(" AND "));
+    return terms.join(QStringLiteral(" AND ")) + AndRowCondition(FContext.FFilters.Where);
 }
 
 std::vector<int> TChecksum::Bounds(int s, const TSegment& segment, qint64 stride)
@@ -258,8 +258,9 @@ bool TChecksum::CheckInOnePass(std::vector<TSegment*>& segments)
     TQuery queries[2];
     for (int s = 0; s < 2; ++s) {
         queries[s].SetDatabaseName(FSides[s].Database);
-        queries[s].SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL group by 1")
-                                  .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0]));
+        queries[s].SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL%5 group by 1")
+                                  .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0],
+                                       AndRowCondition(FContext.FFilters.Where)));
         if (!FOneConnection)
             queries[s].Send();
     }
@@ -354,10 +355,12 @@ void TChecksum::ReadPiece(const QString& condition1, const QString& condition2)
         queries[s]->First();
     }
     TPlacedProgress placed(FWalk.Progress, FPieces, FAt);
-    TRowWalk piece{FContext, placed, FWalk.Names1, FWalk.Names2, {}, {}};
+    TRowWalk piece{FContext, placed, FWalk.Names1, FWalk.Names2, {}, {}, FWalk.KeepRecords, {}, {}};
     MergeRows(piece);
     FWalk.Lines1 += piece.Lines1;
     FWalk.Lines2 += piece.Lines2;
+    FWalk.Records1 += piece.Records1;
+    FWalk.Records2 += piece.Records2;
     for (int s = 0; s < 2; ++s) {
         queries[s]->Close();
         FPieces[s].clear();
@@ -424,7 +427,8 @@ void TChecksum::Run()
     if (nullsInside) {
         ComparisonHost().Notice(QStringLiteral("Table '%1': no checksums, a key holds a NULL after a value; rows "
                                                "compared by the merge").arg(FContext.FTableName1));
-        ReadPiece(QStringLiteral("1 = 1"), QStringLiteral("1 = 1"));
+        const QString all = QStringLiteral("1 = 1") + AndRowCondition(FContext.FFilters.Where);
+        ReadPiece(all, all);
         return;
     }
 

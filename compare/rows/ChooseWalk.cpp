@@ -7,24 +7,33 @@
 #include "compare/rows/RowWalk.h"
 #include "values/KeyOrder.h"
 
+#include <atomic>
 #include <vector>
 
 namespace {
 
-TRowStrategy ForcedStrategy = TRowStrategy::Automatic;
-TRowStrategy LastStrategy = TRowStrategy::Automatic;
+// Set by tests and benchmarks on one thread, read by every thread that
+// compares rows.
+std::atomic<TRowStrategy> ForcedStrategy = TRowStrategy::Automatic;
+std::atomic<TRowStrategy> LastStrategy = TRowStrategy::Automatic;
 bool ChecksumWanted = false;
 
-// The data type of a table's field by its name, as the key pairing saw it.
-TFieldType FieldType(const TTable& table, const QString& name)
+// The definition of a table's field by its name, as the key pairing saw
+// it; an unknown one where the table has none.
+TFieldDef FieldDefOf(const TTable& table, const QString& name)
 {
     for (const TFieldDef& def : table.FieldDefs())
         if (def.Name == name)
-            return def.DataType;
+            return def;
     for (const TFieldDef& def : table.FieldDefs())
         if (def.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return def.DataType;
-    return ftUnknown;
+            return def;
+    return TFieldDef();
+}
+
+TFieldType FieldType(const TTable& table, const QString& name)
+{
+    return FieldDefOf(table, name).DataType;
 }
 
 // Every field of the table but the key's that its database can sort, in
@@ -140,6 +149,20 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
         strategy = batches ? TRowStrategy::Batch : TRowStrategy::PerRow;
     if (strategy == TRowStrategy::Batch && !batches)
         strategy = TRowStrategy::PerRow;
+    // What each key pair's columns keep decides how every walk compares
+    // its keys: the lookups in the forms the dialects give, the merge on
+    // the client.
+    context.FKeyRules.clear();
+    context.FRuledKeys1.clear();
+    context.FRuledKeys2.clear();
+    for (int i = 0; i < names1.size(); ++i) {
+        const TFieldDef def1 = FieldDefOf(table1, names1[i]);
+        const TFieldDef def2 = FieldDefOf(table2, names2[i]);
+        const TColumnRule rule = ColumnRuleOf(def1, def2);
+        context.FKeyRules.push_back(rule);
+        context.FRuledKeys1 << database1.Dialect().RuledKey(def1, rule);
+        context.FRuledKeys2 << database2.Dialect().RuledKey(def2, rule);
+    }
     context.FTieFields1 = TieFields(context.FDatabase1, context.FTableName1, table1, names1);
     context.FTieFields2 = TieFields(context.FDatabase2, context.FTableName2, table2, names2);
     // The checksum walk ends in the merge, over the key ranges that differ.

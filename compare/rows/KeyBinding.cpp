@@ -13,7 +13,7 @@ namespace {
 
 } // namespace
 
-void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
+void BindParamValue(TQuery& query, TFieldType dataType, TField& field, bool unpadded)
 {
     if (query.Params().Count() == 0)
         ListIndexOutOfBounds(-1);
@@ -41,8 +41,9 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field)
     case TKeyBinding::Text:
         // A fixed-length key is looked for without the blanks its column
         // pads it with, which the other side's column may not have.
-        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? (dataType == ftFixedChar ? Unpadded(value.TextValue())
-                                                                                                : value.TextValue())
+        param.SetAsVariant(ftString, TVariant::Text(IsTextual(value) ? (dataType == ftFixedChar || unpadded
+                                                                            ? Unpadded(value.TextValue())
+                                                                            : value.TextValue())
                                                                      : field.AsString().toUtf8()));
         break;
     case TKeyBinding::Decimal:
@@ -116,7 +117,7 @@ void ReadKeyValue(TField& field, TKeyCompare compare, TKeyValue& value, TRawValu
             return;
         }
     }
-    if (((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType
+    if ((((compare == TKeyCompare::Bytes || compare == TKeyCompare::PadBytes) && textType)
          || compare == TKeyCompare::Weights) && raw.Kind == TRawValue::Utf8) {
         value.Null = false;
         qsizetype size = raw.Text.size();

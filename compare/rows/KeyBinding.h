@@ -34,8 +34,10 @@
 //                  server reads it as the column's type   (the key's type)
 // A null key binds null, whatever its type: SQL's "=" then finds no row,
 // so a walked row with a null key is reported missing, never compared with
-// an unrelated row.
-void BindParamValue(TQuery& query, TFieldType dataType, TField& field);
+// an unrelated row. Unpadded says the key's pair has a fixed-length side
+// (TColumnRule::Unpadded): a text key then binds without trailing blanks,
+// as a fixed-length one always does.
+void BindParamValue(TQuery& query, TFieldType dataType, TField& field, bool unpadded = false);
 
 // The text of the value of the query's parameter at position (from 0), as
 // ValueText gives it for the parameter's data type.

@@ -113,6 +113,25 @@ QStringList DifferingValues(TRowValues& found, TRowValues& walked, const std::ve
     return names;
 }
 
+// The values of the differing fields (names, in the found row's field
+// order, as DifferingValues or DifferingBack gave them) for the records:
+// the walked row's and the found row's, read before the rows move on.
+std::vector<TFieldValuePair> DifferingValuePairs(TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                                                 const QStringList& names)
+{
+    std::vector<TFieldValuePair> values;
+    qsizetype next = 0;
+    for (size_t k = 0; k < pairs.size() && next < names.size(); ++k) {
+        if (pairs[k] < 0 || found.Field(k).FieldName() != names[next])
+            continue;
+        const size_t w = size_t(pairs[k] - walked.First);
+        values.push_back({RecordValue(walked.Field(w).DataType(), walked.FullValue(w)),
+                          RecordValue(found.Field(k).DataType(), found.FullValue(k))});
+        ++next;
+    }
+    return values;
+}
+
 // Whether each field of one side pairs with exactly one field of the other
 // and back: the comparison is the same both ways, so pass 2 can take pass
 // 1's answers for its pairs instead of comparing each pair again.
@@ -148,6 +167,9 @@ struct TMergeSide
     const std::vector<int>& KeyFields;
     const std::vector<int>& CompareFields;
     const std::vector<TKeyOrdering>& Orderings;
+    // What each key pair's columns keep: a pair with a fixed-length side
+    // pairs its texts without trailing blanks, as its lookups do.
+    const std::vector<TColumnRule>& Rules;
     int Tag;
     // The side's table and key names, as a failure on a row names them.
     const QString& Database;
@@ -169,6 +191,9 @@ struct TMergeSide
         try {
             for (; i < KeyFields.size(); ++i) {
                 ReadKeyValue(*Rows.Fields(CompareFields[i]), Orderings[i].Compare, Key[i], KeyRaw);
+                if (Rules[i].Unpadded && Orderings[i].Compare == TKeyCompare::Bytes && !Key[i].Null)
+                    while (Key[i].Bytes.endsWith(' '))
+                        Key[i].Bytes.chop(1);
                 if (Orderings[i].ClientKeys && !Key[i].Null)
                     Orderings[i].ClientKeys->MakeSortKey(Key[i].Bytes);
             }
@@ -180,7 +205,7 @@ struct TMergeSide
     void Hold(TQuery& holder)
     {
         try {
-            HoldKey(holder, Rows, KeyFields);
+            HoldKey(holder, Rows, KeyFields, Rules);
         } catch (const Exception& error) {
             RaiseOnRow(error, Database, Table, RowKeyText(Rows, KeyFields, Names),
                        UnboundKeyFields(Rows, KeyFields, Names));
@@ -208,17 +233,19 @@ void MergeRows(TRowWalk& walk)
     // As the strategy found them: the key queries may hold their
     // connections while they are read.
     const std::vector<TKeyOrdering>& compares = context.FKeyOrderings;
-    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, context.FCompareFields1, compares, 1,
+    TMergeSide side1{*context.FKeyQuery1, context.FKeyFields1, context.FCompareFields1, compares, context.FKeyRules, 1,
                      context.FDatabase1, context.FTableName1, walk.Names1, TKey(keyCount), TKey(keyCount)};
-    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, context.FCompareFields2, compares, 2,
+    TMergeSide side2{*context.FKeyQuery2, context.FKeyFields2, context.FCompareFields2, compares, context.FKeyRules, 2,
                      context.FDatabase2, context.FTableName2, walk.Names2, TKey(keyCount), TKey(keyCount)};
     const bool reports1 = context.FCheckInSystem2;
     const bool reports2 = context.FCheckInSystem1;
     // The rows are read whole, their keys among their fields, after the
     // sort keys read for them.
     const int first = int(context.FSortKeys1.size());
-    const std::vector<int> pairs1 = PairFields(side2.Rows, first, side1.Rows, first);
-    const std::vector<int> pairs2 = PairFields(side1.Rows, first, side2.Rows, first);
+    std::vector<int> pairs1 = PairFields(side2.Rows, first, side1.Rows, first);
+    std::vector<int> pairs2 = PairFields(side1.Rows, first, side2.Rows, first);
+    KeepComparedPairs(context, 2, pairs1, side2.Rows, first, side1.Rows);
+    KeepComparedPairs(context, 1, pairs2, side1.Rows, first, side2.Rows);
     TRowValues values1(side1.Rows, first, side1.Database, side1.Table, side1.KeyFields, side1.Names);
     TRowValues values2(side2.Rows, first, side2.Database, side2.Table, side2.KeyFields, side2.Names);
     if (reports1)
@@ -255,7 +282,8 @@ void MergeRows(TRowWalk& walk)
     // Every row of a run reports the fields its first row found different,
     // and updates its partner to the first row's values, as a lookup and a
     // re-read by its key would.
-    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing) {
+    const auto run = [&](TMergeSide& side, int pass, bool reports, const QStringList& differing,
+                         const std::vector<TFieldValuePair>& values) {
         side.RunKey.swap(side.Key);
         const bool updates = script && reports && !differing.isEmpty();
         const TSyncRow firstRow = updates ? ReadSyncRow(side.Rows) : TSyncRow();
@@ -267,8 +295,9 @@ void MergeRows(TRowWalk& walk)
             first = false;
             if (reports && !differing.isEmpty()) {
                 side.Hold(holder);
-                for (const QString& name : differing)
-                    ReportDifferentField(walk, pass, name, holder);
+                for (qsizetype d = 0; d < differing.size(); ++d)
+                    ReportDifferentField(walk, pass, differing[d], holder,
+                                         size_t(d) < values.size() ? values[size_t(d)] : TFieldValuePair{});
             }
             if (updates)
                 script->FieldsDiffer(pass, firstRow, differing);
@@ -303,8 +332,16 @@ void MergeRows(TRowWalk& walk)
             const QStringList differing2 = !reports2               ? QStringList()
                                            : reports1 && bothWays ? DifferingBack(values1, pairs2, differs)
                                                                   : DifferingValues(values1, values2, pairs2);
-            run(side1, 1, reports1, differing1);
-            run(side2, 2, reports2, differing2);
+            // Pass 1 walks side 1 and finds side 2, pass 2 the other way.
+            const auto valuesOf = [&](TRowValues& found, TRowValues& walked, const std::vector<int>& pairs,
+                                      const QStringList& names) {
+                return walk.KeepRecords && !names.isEmpty() ? DifferingValuePairs(found, walked, pairs, names)
+                                                            : std::vector<TFieldValuePair>();
+            };
+            const std::vector<TFieldValuePair> values1ToReport = valuesOf(values2, values1, pairs1, differing1);
+            const std::vector<TFieldValuePair> values2ToReport = valuesOf(values1, values2, pairs2, differing2);
+            run(side1, 1, reports1, differing1, values1ToReport);
+            run(side2, 2, reports2, differing2, values2ToReport);
         }
     }
 }

@@ -23,9 +23,12 @@ struct TPass
     const QStringList& WalkedNames;
     // "Select * from <searched table> where ".
     QString LookupStart;
-    // The searched side's key names as SQL text.
+    // The searched side's key names as SQL text, and the forms its keys
+    // compare in (TRowCompareContext::FRuledKeys1).
     QStringList SearchedNames;
-    // " order by ..." after the condition: the first row a key finds.
+    const QStringList& SearchedRuled;
+    // " and (<row condition>)" and " order by ..." after the key's
+    // condition: the rows compared, and the first row a key finds.
     QString LookupEnd;
     bool Reports;
     // Also the System the pass walks.
@@ -47,14 +50,19 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
 {
     TSyncScript* script = walk.Context.FSyncScript.get();
     const int count = pass.KeyQuery.RecordCount();
-    QStringList& results = pass.Tag == 1 ? walk.Lines1 : walk.Lines2;
     QStringList differing;
+    // Which pairs of fields are compared, where the run's filters say.
+    const TComparedPair compares = [&walk, &pass](const QString& found, const QString& walked) {
+        return ComparesPair(walk.Context, 3 - pass.Tag, found, walked);
+    };
+    const TComparedPair* filtered = walk.Context.FCompared.Filters ? &compares : nullptr;
     for (int i = 0; i < count; ++i) {
         walk.Progress.SetBarPosition(pass.Tag, i);
         pass.Lookup.ClearSQL();
         QString condition;
         try {
-            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames);
+            condition = BuildLookup(pass.Lookup, pass.KeyQuery, pass.KeyFields, pass.SearchedNames, pass.SearchedRuled,
+                                    walk.Context.FKeyRules);
         } catch (const Exception& error) {
             RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable,
                        RowKeyText(pass.KeyQuery, pass.KeyFields, pass.WalkedNames),
@@ -74,8 +82,9 @@ void CheckRows(TRowWalk& walk, const TPass& pass)
             if (missing)
                 ReportMissingRow(walk, pass.Tag, pass.Lookup);
             else
-                CompareFoundRow(pass.Lookup, pass.ReRead, results, pass.WalkedNames, script ? &differing : nullptr,
-                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable});
+                CompareFoundRow(walk, pass.Tag, pass.Lookup, pass.ReRead, script ? &differing : nullptr,
+                                {pass.WalkedDatabase, pass.WalkedTable, pass.SearchedDatabase, pass.SearchedTable},
+                                filtered);
         }
         if (script) {
             // The key query brings the walked row in full.
@@ -94,8 +103,10 @@ void CheckRowsInSystem2(TRowWalk& walk, const QString& table2)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery1, context.FKeyFields1, *context.FLookupQuery2, *context.FReReadQuery1, walk.Names1,
                      QStringLiteral("Select * from ") + table2 + QStringLiteral(" where "),
-                     KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2),
-                     TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2), context.FCheckInSystem2, 1,
+                     KeyTerms(context.FKeyQuery2->DatabaseName(), *context.FTable2, walk.Names2, context.FRuledKeys2),
+                     context.FRuledKeys2,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery2->DatabaseName(), context.FTieFields2),
+                     context.FCheckInSystem2, 1,
                      context.FDatabase1, context.FTableName1, context.FDatabase2, context.FTableName2, walk.Names2});
 }
 
@@ -105,8 +116,10 @@ void CheckRowsInSystem1(TRowWalk& walk, const QString& table1)
     TRowCompareContext& context = walk.Context;
     CheckRows(walk, {*context.FKeyQuery2, context.FKeyFields2, *context.FLookupQuery1, *context.FReReadQuery2, walk.Names2,
                      QStringLiteral("Select * from ") + table1 + QStringLiteral(" where "),
-                     KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1),
-                     TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1), context.FCheckInSystem1, 2,
+                     KeyTerms(context.FKeyQuery1->DatabaseName(), *context.FTable1, walk.Names1, context.FRuledKeys1),
+                     context.FRuledKeys1,
+                     AndRowCondition(context.FFilters.Where) + TieOrder(context.FKeyQuery1->DatabaseName(), context.FTieFields1),
+                     context.FCheckInSystem1, 2,
                      context.FDatabase2, context.FTableName2, context.FDatabase1, context.FTableName1, walk.Names1});
 }
 
@@ -121,15 +134,16 @@ void LookUpEachRow(TRowWalk& walk)
 }
 
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames)
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules)
 {
     Lookup.Params().Clear();
     for (int i = 0; i < SearchedNames.size(); ++i) {
         TField& key = *KeyQuery.Fields(KeyFields[size_t(i)]);
         Lookup.Params().CreateParam(key.DataType(), KeyParamName(i), ptInput);
-        BindParamValue(Lookup, key.DataType(), key);
+        BindParamValue(Lookup, key.DataType(), key, size_t(i) < Rules.size() && Rules[size_t(i)].Unpadded);
     }
-    return KeyCondition(SearchedNames);
+    return KeyCondition(SearchedNames, SearchedRuled);
 }
 
 TField* FieldOfName(TQuery& Query, const QString& Name)
@@ -146,9 +160,10 @@ TField* FieldOfName(TQuery& Query, const QString& Name)
     return field;
 }
 
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing, const TPassPlaces& Places)
+void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
+                     const TPassPlaces& Places, const TComparedPair* Compares)
 {
+    const QStringList& KeyNames = pass == 1 ? walk.Names1 : walk.Names2;
     ReRead.Close();
     ReRead.Params().AssignValues(Found.Params());
     try {
@@ -162,7 +177,7 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
         if (!found)
             continue;
         TField* walked = FieldOfName(ReRead, found->FieldName());
-        if (!walked)
+        if (!walked || (Compares && !(*Compares)(found->FieldName(), walked->FieldName())))
             continue;
         bool same;
         try {
@@ -176,8 +191,9 @@ void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const 
                        {(foundsFault ? found : walked)->FieldName()});
         }
         if (!same) {
-            Results << QStringLiteral("Field : ") + found->FieldName() + QStringLiteral(" is different in ")
-                           + KeyText(ReRead, KeyNames);
+            ReportDifferentField(walk, pass, found->FieldName(), ReRead,
+                                 walk.KeepRecords ? TFieldValuePair{RecordValue(*walked), RecordValue(*found)}
+                                                  : TFieldValuePair{});
             if (Differing)
                 *Differing << found->FieldName();
         }

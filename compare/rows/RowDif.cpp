@@ -14,23 +14,26 @@ const QString PairSeparator = QStringLiteral("<->");
 
 // Points a re-read query at the walked side's table under its own key names.
 void PrepareReRead(TQuery& reRead, const QString& databaseName, const QString& tableSQL, const TTable& table,
-                   const QStringList& names, const QStringList& tieFields)
+                   const QStringList& names, const QStringList& ruled, const QStringList& tieFields,
+                   const QString& rowCondition)
 {
     reRead.Close();
     reRead.SetDatabaseName(databaseName);
     reRead.SetSQLText(QStringLiteral("Select * from ") + tableSQL + QStringLiteral(" where ")
-                      + KeyCondition(KeyTerms(databaseName, table, names)) + TieOrder(databaseName, tieFields));
+                      + KeyCondition(KeyTerms(databaseName, table, names, ruled), ruled) + AndRowCondition(rowCondition)
+                      + TieOrder(databaseName, tieFields));
 }
 
 // "Select <keys> from <table>"; for the scripts each row in full, its keys
 // read where they stand in it.
-QString KeyQueryText(const QString& databaseName, TTable& table, const QStringList& names, bool wholeRows)
+QString KeyQueryText(const QString& databaseName, TTable& table, const QStringList& names, bool wholeRows,
+                     const QString& rowCondition)
 {
     const QString tableSQL = table.SQLName();
     if (!wholeRows)
         return QStringLiteral("Select ") + JoinKeyNames(QuotedNames(databaseName, names)) + QStringLiteral(" from ")
-               + tableSQL;
-    return QStringLiteral("Select ") + tableSQL + QStringLiteral(".* from ") + tableSQL;
+               + tableSQL + WhereRowCondition(rowCondition);
+    return QStringLiteral("Select ") + tableSQL + QStringLiteral(".* from ") + tableSQL + WhereRowCondition(rowCondition);
 }
 
 // Where each key name's field stands in the query's row: the field of
@@ -68,15 +71,40 @@ std::vector<int> LeadingFields(qsizetype count)
 // The rows of a table. A merge reads every row, so this is what its key
 // query brings, and the database counts a table faster than the rows of
 // an ordered query.
-int TableRowCount(const QString& databaseName, const QString& tableSQL)
+int TableRowCount(const QString& databaseName, const QString& tableSQL, const QString& rowCondition)
 {
     TQuery count;
     count.SetDatabaseName(databaseName);
-    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL);
+    count.SetSQLText(QStringLiteral("Select count(*) from ") + tableSQL + WhereRowCondition(rowCondition));
     count.Open();
     const int rows = count.Fields(0)->AsInteger();
     count.Close();
     return rows;
+}
+
+// Tries the row condition on a table where it selects no row, so that a
+// condition its database refuses (a field it lacks, a typo) is told as the
+// condition's failure, before any walk reads a row.
+void TryRowCondition(const QString& databaseName, const QString& tableSQL, const QString& tableName,
+                     const QString& rowCondition)
+{
+    if (rowCondition.isEmpty())
+        return;
+    TQuery trial;
+    trial.SetDatabaseName(databaseName);
+    trial.SetSQLText(QStringLiteral("Select 1 from ") + tableSQL + WhereRowCondition(rowCondition)
+                     + QStringLiteral(" and 1 = 0"));
+    try {
+        trial.Open();
+    } catch (const Exception& error) {
+        if (error.Kind() == TErrorKind::Cancelled)
+            throw;
+        // The database's own message names it (TOpenDatabase::Raise).
+        throw Exception(QStringLiteral("The row condition '%1' fails on table '%2': %3")
+                            .arg(rowCondition, tableName, error.Message()),
+                        error.Kind(), error.DatabaseName());
+    }
+    trial.Close();
 }
 
 } // namespace
@@ -105,9 +133,14 @@ TRowCompareContext::~TRowCompareContext()
 }
 
 void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
-                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL)
+                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL, const TRowFilters& Filters)
 {
+    // A condition that could not stand as one is refused before anything
+    // is asked of the user or the databases.
+    if (!Filters.Where.isEmpty())
+        CheckRowCondition(Filters.Where);
     TRowCompareContext context;
+    context.FFilters = Filters;
     context.FDatabase1 = Database1;
     context.FTableName1 = Table1;
     context.FDatabase2 = Database2;
@@ -125,6 +158,9 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
     QStringList fields1, fields2;
     context.FTable1->GetFieldNames(fields1);
     context.FTable2->GetFieldNames(fields2);
+    context.FCompared = ComparedFields(Filters, Database1, Table1, fields1, Database2, Table2, fields2);
+    context.FFieldNames1 = fields1;
+    context.FFieldNames2 = fields2;
     QStringList pairs;
     context.FKeysChosen = ComparisonHost().ChooseKeyPairs(fields1, fields2, pairs);
     if (context.FKeysChosen)
@@ -175,22 +211,25 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
             columns += expressions[i] + QStringLiteral(" AS quorvane_sort_key%1, ").arg(i + 1);
         return columns;
     };
-    const auto keyQueryText = [merge, checksum](const QString& database, const QStringList& names,
-                                                const QString& table, const QStringList& order,
-                                                const QString& leading) {
+    const QString& rowCondition = Context.FFilters.Where;
+    const auto keyQueryText = [merge, checksum, &rowCondition](const QString& database, const QStringList& names,
+                                                               const QString& table, const QStringList& order,
+                                                               const QString& leading) {
         return (merge ? QStringLiteral("Select ") + leading + QStringLiteral("q.* from ") + table + QStringLiteral(" q")
                       : QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
                             + QStringLiteral(" from ") + table)
-               + (checksum ? QStringLiteral(" where 1 = 0") : QString())
+               + (checksum ? QStringLiteral(" where 1 = 0") : WhereRowCondition(rowCondition))
                + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     };
     // Counted before the key queries open, which may hold their
     // connections until read to the end.
     Context.FTableSQL1 = Context.FTable1->SQLName();
     Context.FTableSQL2 = Context.FTable2->SQLName();
+    TryRowCondition(Context.FDatabase1, Context.FTableSQL1, Context.FTableName1, rowCondition);
+    TryRowCondition(Context.FDatabase2, Context.FTableSQL2, Context.FTableName2, rowCondition);
     if (merge) {
-        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1);
-        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2);
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1, rowCondition);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2, rowCondition);
     }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.
@@ -200,11 +239,11 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     Context.FKeyQuery2->SetReadsAlone(merge);
     // A merge reads whole rows already, and feeds the scripts from them.
     if (Context.FGenerateSQL && !merge) {
-        Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true)
+        Context.FKeyQuery1->SetSQLText(KeyQueryText(Context.FDatabase1, *Context.FTable1, Names1, true, rowCondition)
                                        + QStringLiteral(" order by ") + order1.join(QStringLiteral(", ")));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
-        Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true)
+        Context.FKeyQuery2->SetSQLText(KeyQueryText(Context.FDatabase2, *Context.FTable2, Names2, true, rowCondition)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
         Context.FKeyQuery1->SetSQLText(
@@ -267,9 +306,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
     // Set once for the run: each found row is read again by the same text
     // with new values.
     PrepareReRead(*Context.FReReadQuery1, Context.FKeyQuery1->DatabaseName(), table1, *Context.FTable1, Names1,
-                  Context.FTieFields1);
+                  Context.FRuledKeys1, Context.FTieFields1, Context.FFilters.Where);
     PrepareReRead(*Context.FReReadQuery2, Context.FKeyQuery2->DatabaseName(), table2, *Context.FTable2, Names2,
-                  Context.FTieFields2);
+                  Context.FRuledKeys2, Context.FTieFields2, Context.FFilters.Where);
 
     if (Context.FGenerateSQL) {
         if (Context.FTable1->FieldDefs().isEmpty() || Context.FTable2->FieldDefs().isEmpty()) {
@@ -282,10 +321,14 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
             Session.Dialect(Context.FDatabase1),
             TSyncTable{Context.FDatabase2, Context.FTable2->TableName(), table2, Context.FTable2->FieldDefs(), Names2},
             Session.Dialect(Context.FDatabase2), Context.FCheckInSystem2, Context.FCheckInSystem1);
+        // A row the condition leaves out on one side is missing there, yet
+        // its key is taken: the script replaces it.
+        Context.FSyncScript->SetReplacesMissingRows(!Context.FFilters.Where.isEmpty());
     }
 
     Context.FKeyQuery1->First();
     QStringList results;
+    QList<TResultRecord> records;
     {
         const std::unique_ptr<TProgress> progress = ComparisonHost().CreateProgress();
         progress->SetLabelCaption(1, Context.FDatabase1 + QLatin1Char('.') + Context.FTable1->DatabaseName()
@@ -296,7 +339,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         progress->SetBarRange(2, 0, (Context.FRowCount2 >= 0 ? Context.FRowCount2 : Context.FKeyQuery2->RecordCount()) - 1, 0);
         progress->Show();
 
-        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}};
+        TRowWalk walk{Context, *progress, Names1, Names2, {}, {}, WantRecords(), {}, {}};
         switch (Context.FStrategy) {
         case TRowStrategy::Merge:
             Context.FKeyQuery2->First();
@@ -314,6 +357,8 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         }
         results = std::move(walk.Lines1);
         results += walk.Lines2;
+        records = std::move(walk.Records1);
+        records += walk.Records2;
     }
 
     if (Context.FSyncScript) {
@@ -321,5 +366,5 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
-    ShowResults(results);
+    ShowResults(results, records);
 }

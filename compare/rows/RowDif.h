@@ -12,8 +12,10 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "compare/rows/RowFilters.h"
 #include "grid/Table.h"
 #include "values/KeyOrder.h"
+#include "values/ValueRules.h"
 
 enum class TRowStrategy;
 
@@ -60,6 +62,13 @@ struct TRowCompareContext
     QString FTableName1;
     QString FDatabase2;
     QString FTableName2;
+    // The rows and fields compared.
+    TRowFilters FFilters;
+    // The fields of each side that the filters compare.
+    TComparedFields FCompared;
+    // Each table's field names, as the key pairing saw them.
+    QStringList FFieldNames1;
+    QStringList FFieldNames2;
     // Pass 1 reports ("Check 2"), pass 2 reports ("Check 1").
     bool FCheckInSystem2 = true;
     bool FCheckInSystem1 = true;
@@ -97,13 +106,21 @@ struct TRowCompareContext
     // The ORDER BY terms each side's key query reads its rows in.
     QStringList FReadOrder1;
     QStringList FReadOrder2;
+    // For each key pair, what its two columns keep (values/ValueRules), and
+    // the form each side's lookups compare the key in under it (empty: as
+    // it stands; TDialect::RuledKey).
+    std::vector<TColumnRule> FKeyRules;
+    QStringList FRuledKeys1;
+    QStringList FRuledKeys2;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in
 // Database2 (System 2) and returns once the host has shown the lines, or at
-// once when the key pairing ends without OK.
+// once when the key pairing ends without OK. Filters narrow the rows and
+// fields compared; a field they name that neither table has, or a
+// condition a database refuses, ends the run with an error naming them.
 void CompareRows(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
-                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL);
+                 bool CheckInSystem2, bool CheckInSystem1, bool GenerateSQL, const TRowFilters& Filters = {});
 
 // Splits the pairs, opens both key queries inside one read transaction per
 // database, walks them and closes everything it opened. With "Generate SQL"

@@ -13,11 +13,16 @@ QStringList QuotedNames(const QString& databaseName, const QStringList& names)
     return quoted;
 }
 
-QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names)
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names,
+                     const QStringList& ruled)
 {
     QStringList terms = QuotedNames(databaseName, names);
     const TDialect& dialect = Session.Dialect(databaseName);
     for (int i = 0; i < names.size(); ++i) {
+        if (i < ruled.size() && !ruled[i].isEmpty()) {
+            terms[i] = QString(ruled[i]).arg(terms[i]);
+            continue;
+        }
         // The field of exactly that name, else the first of another letter
         // case, as the key pairing reads it.
         const TFieldDef* found = nullptr;
@@ -53,13 +58,15 @@ QString KeyParamName(int index)
     return index < names.size() ? names[index] : QStringLiteral("k%1").arg(index + 1);
 }
 
-QString KeyCondition(const QStringList& quotedNames)
+QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled)
 {
     QString condition;
     for (int i = 0; i < quotedNames.size(); ++i) {
         if (i > 0)
             condition += QStringLiteral(" and ");
-        condition += quotedNames[i] + QStringLiteral(" = :") + KeyParamName(i);
+        const QString param = QLatin1Char(':') + KeyParamName(i);
+        condition += quotedNames[i] + QStringLiteral(" = ")
+                     + (i < ruled.size() && !ruled[i].isEmpty() ? QString(ruled[i]).arg(param) : param);
     }
     return condition;
 }
@@ -79,13 +86,13 @@ void HoldKey(TQuery& holder, TQuery& keys, int count)
     }
 }
 
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions)
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions, const std::vector<TColumnRule>& rules)
 {
     holder.Params().Clear();
     for (int i = 0; i < int(positions.size()); ++i) {
         TField& field = *keys.Fields(positions[size_t(i)]);
         holder.Params().CreateParam(field.DataType(), HolderParamName(i), ptInput);
-        BindParamValue(holder, field.DataType(), field);
+        BindParamValue(holder, field.DataType(), field, size_t(i) < rules.size() && rules[size_t(i)].Unpadded);
     }
 }
 
@@ -108,19 +115,102 @@ std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int w
     return pairs;
 }
 
+QString WhereRowCondition(const QString& condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + RowConditionTerm(condition);
+}
+
+QString AndRowCondition(const QString& condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" and ") + RowConditionTerm(condition);
+}
+
+bool ComparesPair(const TRowCompareContext& context, int foundSystem, const QString& foundName,
+                  const QString& walkedName)
+{
+    const TComparedFields& compared = context.FCompared;
+    if (!compared.Filters)
+        return true;
+    const bool foundIsOne = foundSystem == 1;
+    return IsComparedField(foundIsOne ? compared.Names1 : compared.Names2,
+                           foundIsOne ? context.FFieldNames1 : context.FFieldNames2, foundName)
+           && IsComparedField(foundIsOne ? compared.Names2 : compared.Names1,
+                              foundIsOne ? context.FFieldNames2 : context.FFieldNames1, walkedName);
+}
+
+void KeepComparedPairs(const TRowCompareContext& context, int foundSystem, std::vector<int>& pairs, TQuery& found,
+                       int foundFirst, TQuery& walked)
+{
+    if (!context.FCompared.Filters)
+        return;
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k] >= 0
+            && !ComparesPair(context, foundSystem, found.Fields(foundFirst + int(k))->FieldName(),
+                             walked.Fields(pairs[k])->FieldName()))
+            pairs[k] = -1;
+}
+
+TResultValue RecordValue(TFieldType dataType, const TVariant& value)
+{
+    if (value.IsNull())
+        return {QString(), true};
+    try {
+        return {ValueText(dataType, value), false};
+    } catch (const Exception&) {
+        // A value its field's type cannot read (a text in an integer column
+        // of SQLite) shows as it stands.
+        return {ToText(value), false};
+    }
+}
+
+TResultValue RecordValue(TField& field)
+{
+    return field.IsNull() ? TResultValue{QString(), true} : RecordValue(field.DataType(), field.AsVariant());
+}
+
+namespace {
+
+// A pass's line as a record: its side, its tables and the walked key, each
+// key name with the value the line prints for it.
+TResultRecord RowRecord(TRowWalk& walk, int pass, const char* kind, TQuery& key)
+{
+    TResultRecord record =
+        ResultRecordOf("rows", kind, pass == 1 ? 2 : 1, (pass == 1 ? walk.Lines1 : walk.Lines2).last());
+    record.Table1 = walk.Context.FTableName1;
+    record.Table2 = walk.Context.FTableName2;
+    record.ObjectKind = QStringLiteral("row");
+    const QStringList& names = pass == 1 ? walk.Names1 : walk.Names2;
+    for (int i = 0; i < names.size(); ++i)
+        record.Key.append({names[i], {ParamText(key, i), key.Params()[i].IsNull()}});
+    return record;
+}
+
+} // namespace
+
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key)
 {
     if (pass == 1)
         walk.Lines1 << QStringLiteral("Row : ") + KeyText(key, walk.Names1) + QStringLiteral(" is not in System 2");
     else
         walk.Lines2 << QStringLiteral("Row : ") + KeyText(key, walk.Names2) + QStringLiteral(" is not in System 1");
+    if (walk.KeepRecords)
+        (pass == 1 ? walk.Records1 : walk.Records2) << RowRecord(walk, pass, "missing", key);
 }
 
-void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key)
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key,
+                          const TFieldValuePair& values)
 {
     (pass == 1 ? walk.Lines1 : walk.Lines2)
         << QStringLiteral("Field : ") + fieldName + QStringLiteral(" is different in ")
                + KeyText(key, pass == 1 ? walk.Names1 : walk.Names2);
+    if (!walk.KeepRecords)
+        return;
+    TResultRecord record = RowRecord(walk, pass, "different", key);
+    record.Field = fieldName;
+    // Pass 1 walks System 1's rows, pass 2 System 2's.
+    record.Value1 = pass == 1 ? values.Walked : values.Found;
+    record.Value2 = pass == 1 ? values.Found : values.Walked;
+    (pass == 1 ? walk.Records1 : walk.Records2) << record;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // BatchWalk, MergeWalk); ChooseWalk picks one.
 #pragma once
 
+#include "compare/ResultRecord.h"
 #include "compare/rows/RowDif.h"
 #include "values/FieldValues.h"
 #include "values/ValueRules.h"
@@ -13,6 +14,7 @@ class Exception;
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TProgress;
@@ -27,7 +29,24 @@ struct TRowWalk
     // Pass 1's lines and pass 2's, shown one after the other.
     QStringList Lines1;
     QStringList Lines2;
+    // Their records, one a line, kept only where the host takes records.
+    bool KeepRecords = false;
+    QList<TResultRecord> Records1;
+    QList<TResultRecord> Records2;
 };
+
+// A differing field's value in the walked row and in the found one, as a
+// record gives them; read only where the walk keeps records.
+struct TFieldValuePair
+{
+    TResultValue Walked;
+    TResultValue Found;
+};
+
+// A value as a record gives it: its exact text, as a key's value reads in a
+// result line, or NULL.
+TResultValue RecordValue(TFieldType dataType, const TVariant& value);
+TResultValue RecordValue(TField& field);
 
 // Each walk feeds the "Generate SQL" scripts, where the run has them, with
 // the same statements in the same order whichever walk it is.
@@ -51,10 +70,12 @@ QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& name
 void SetChecksumSizesForTesting(int leafRows, int fanout);
 
 // The two points where a pass reports: a walked row the other side lacks,
-// and a field of a walked row that differs. Key gives the walked key's
-// values as its parameters, in the order of the walked side's key names.
+// and a field of a walked row that differs, with its two values where the
+// walk keeps records. Key gives the walked key's values as its parameters,
+// in the order of the walked side's key names.
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key);
-void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key);
+void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQuery& key,
+                          const TFieldValuePair& values = {});
 
 // The lookup per row's steps.
 // Gives Lookup one input parameter per key (:k1, :k2, ...), each of the type
@@ -63,15 +84,18 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
 // the searched side's key names as SQL text.
 // KeyFields gives where each key stands among the key query's fields.
 QString BuildLookup(TQuery& Lookup, TQuery& KeyQuery, const std::vector<int>& KeyFields,
-                    const QStringList& SearchedNames);
+                    const QStringList& SearchedNames, const QStringList& SearchedRuled,
+                    const std::vector<TColumnRule>& Rules);
 
 // Reads the walked row again through ReRead (on the walked side, its text
-// set) with Found's key values and adds to Results a "Field : " line for each
-// field of Found whose value differs from the walked row's field of that
-// name (FieldOfName). A field the walked row does not have is passed over:
+// set) with Found's key values and reports for the pass each field of Found
+// whose value differs from the walked row's field of that name
+// (FieldOfName). A field the walked row does not have is passed over:
 // structure is the field definition comparison's business. Differing, when
 // given, receives the names of those fields as Found spells them.
-// Places name the databases and tables, for a failure on the row.
+// Places name the databases and tables, for a failure on the row. Compares,
+// when given, says which pairs of fields (Found's name, the walked row's)
+// are compared at all.
 struct TPassPlaces
 {
     const QString& WalkedDatabase;
@@ -79,8 +103,9 @@ struct TPassPlaces
     const QString& SearchedDatabase;
     const QString& SearchedTable;
 };
-void CompareFoundRow(TQuery& Found, TQuery& ReRead, QStringList& Results, const QStringList& KeyNames,
-                     QStringList* Differing, const TPassPlaces& Places);
+using TComparedPair = std::function<bool(const QString& found, const QString& walked)>;
+void CompareFoundRow(TRowWalk& walk, int pass, TQuery& Found, TQuery& ReRead, QStringList* Differing,
+                     const TPassPlaces& Places, const TComparedPair* Compares = nullptr);
 
 // The field of Query that pairs with a field called Name: the one of exactly
 // that name, else the first whose name differs in letter case only; null
@@ -90,22 +115,29 @@ TField* FieldOfName(TQuery& Query, const QString& Name);
 // The names as SQL text for a database.
 QStringList QuotedNames(const QString& databaseName, const QStringList& names);
 // The key names as SQL text for a lookup or a re-read on a table of a
-// database: a fixed-length one as the dialect compares it with a key bound
-// without its padding (TDialect::UnpaddedKey).
-QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names);
+// database: in the form ruled gives where it gives one (the context's
+// FRuledKeys: the key pair's column rule), else a fixed-length one as the
+// dialect compares it with a key bound without its padding
+// (TDialect::UnpaddedKey).
+QStringList KeyTerms(const QString& databaseName, const TTable& table, const QStringList& names,
+                     const QStringList& ruled);
 // " order by f1, f2" over a table's tie fields (RowDif.h) as SQL text, or
 // nothing for none: the first row a lookup or a re-read finds.
 QString TieOrder(const QString& databaseName, const QStringList& fields);
 // The parameter standing for the key at position index (from 0).
 QString KeyParamName(int index);
-// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text.
-QString KeyCondition(const QStringList& quotedNames);
+// "<name1> = :k1 and <name2> = :k2 ..." over names given as SQL text, each
+// parameter in the form ruled gives, where it gives one.
+QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled);
 
 // Binds the key fields of the current row (the first count fields of keys,
 // or those at the given positions) to the holder's parameters, as a lookup
 // would bind them.
 void HoldKey(TQuery& holder, TQuery& keys, int count);
-void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions);
+// Rules, where given, are the key pairs' column rules (TRowCompareContext::
+// FKeyRules), which a lookup binds its keys under.
+void HoldKey(TQuery& holder, TQuery& keys, const std::vector<int>& positions,
+             const std::vector<TColumnRule>& rules = {});
 // The parameter name a key's value takes in the key holder.
 QString HolderParamName(int index);
 
@@ -113,6 +145,20 @@ QString HolderParamName(int index);
 // walked rows' field of the same name (exactly, else the first one with
 // letter case ignored, from walkedFirst on), or -1.
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst);
+
+// " where (<condition>)" and " and (<condition>)" for the run's row
+// condition (RowFilters), nothing without one.
+QString WhereRowCondition(const QString& condition);
+QString AndRowCondition(const QString& condition);
+
+// Whether the run compares field foundName of System foundSystem's row
+// with its partner walkedName of the other System's row: both are fields
+// the column filters compare (always, without a filter).
+bool ComparesPair(const TRowCompareContext& context, int foundSystem, const QString& foundName,
+                  const QString& walkedName);
+// Drops from pairs (PairFields) each pair the column filters leave out.
+void KeepComparedPairs(const TRowCompareContext& context, int foundSystem, std::vector<int>& pairs, TQuery& found,
+                       int foundFirst, TQuery& walked);
 
 // A failure on one row's values raised naming the database, the table, the
 // row's key (as the result lines print it) and the fields involved; one
@@ -149,7 +195,7 @@ bool QuotesParam(const QString& message, TQuery& holder, int position);
 // The column rule of two fields compared with each other.
 inline TColumnRule ColumnRuleOf(const TField& field1, const TField& field2)
 {
-    return ColumnRuleOf(field1.DataType(), field1.Single(), field2.DataType(), field2.Single());
+    return ColumnRuleOf(field1.Def(), field2.Def());
 }
 
 // Two NULLs are the same whatever the types of their fields: a NULL large

@@ -6,7 +6,6 @@
 #include "compare/NamePairs.h"
 #include "compare/schema/SchemaScript.h"
 
-#include <QCollator>
 #include <QHash>
 #include <QMap>
 #include <algorithm>
@@ -16,14 +15,6 @@ namespace {
 const TSchemaKind AllKinds[] = {TSchemaKind::Column, TSchemaKind::PrimaryKey, TSchemaKind::Unique,
                                 TSchemaKind::ForeignKey, TSchemaKind::Check, TSchemaKind::Index,
                                 TSchemaKind::Trigger, TSchemaKind::View, TSchemaKind::Sequence};
-
-void SortLines(QStringList& lines)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(lines.begin(), lines.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
-}
 
 bool Compared(const TSchemaCompareContext& context, TAttributeRole role)
 {
@@ -42,6 +33,39 @@ QString MatchKey(const TSchemaCompareContext& context, const TSchemaObject& obje
         for (const TSchemaAttribute& attribute : object.Attributes)
             parts << attribute.Label + QLatin1Char('=') + attribute.Value.value_or(QString());
     return parts.join(QLatin1Char('\n'));
+}
+
+// Whether an index is no more than a unique constraint: unique, over every
+// row, on whole columns in ascending order, of the plain method. MariaDB
+// and ODBC's catalog read such an index as the constraint, so across
+// engines it is compared as one; within one engine that keeps them apart,
+// they stay apart.
+bool ActsAsUnique(const TSchemaObject& object)
+{
+    if (object.Kind != TSchemaKind::Index || object.Value(SchemaLabel::IsUnique) != QLatin1String("unique"))
+        return false;
+    for (const TSchemaAttribute& attribute : object.Attributes) {
+        const QString value = attribute.Value.value_or(QString());
+        if (attribute.Label == QLatin1String(SchemaLabel::Fields) || attribute.Label == QLatin1String(SchemaLabel::IsUnique))
+            continue;
+        if (attribute.Label == QLatin1String(SchemaLabel::Method)) {
+            if (!value.isEmpty() && value.compare(QLatin1String("btree"), Qt::CaseInsensitive) != 0)
+                return false;
+        } else if (!value.isEmpty()) {
+            return false;  // a condition, included columns, operator classes
+        }
+    }
+    const QStringList terms = TDialect::SplitList(object.Value(SchemaLabel::Fields));
+    return !terms.isEmpty() && std::none_of(terms.cbegin(), terms.cend(), [](const QString& term) {
+        return term.startsWith(QLatin1Char('(')) || term.endsWith(QLatin1Char(')')) || term.endsWith(QLatin1String(" DESC"))
+               || term.contains(QLatin1String(" NULLS ")) || term.contains(QLatin1String(" COLLATE "));
+    });
+}
+
+// The kind an object is compared as.
+TSchemaKind ComparedKind(const TSchemaCompareContext& context, const TSchemaObject& object)
+{
+    return !context.SameFamily && ActsAsUnique(object) ? TSchemaKind::Unique : object.Kind;
 }
 
 QStringList Names(const QList<const TSchemaObject*>& objects)
@@ -113,6 +137,11 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
             for (const TSchemaAttribute& attribute : match.Object2->Attributes)
                 if (!labels.contains(attribute.Label))
                     labels << attribute.Label;
+            // An index compared as a unique constraint: by what both carry.
+            if (match.Object1->Kind != match.Object2->Kind)
+                labels.removeIf([&](const QString& label) {
+                    return !match.Object1->Attribute(label) || !match.Object2->Attribute(label);
+                });
             for (const QString& label : labels) {
                 const TSchemaAttribute* a = match.Object1->Attribute(label);
                 const TSchemaAttribute* b = match.Object2->Attribute(label);
@@ -140,10 +169,10 @@ void MatchGroup(TSchemaCompareContext& context, TSchemaKind kind, int tablePair,
         }
 }
 
-// "Price of Products", "ix_orders_day on Orders", "v_open_orders"; an
-// object whose name the engine made up by what it defines, unless its
-// partner has a name of its own.
-QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& match, int system)
+// "Price", "ix_orders_day", "v_open_orders"; an object whose name the
+// engine made up by what it defines, unless its partner has a name of its
+// own.
+QString ObjectName(const TSchemaMatch& match, int system)
 {
     const TSchemaObject* object = system == 1 ? match.Object1 : match.Object2;
     const TSchemaObject* partner = system == 1 ? match.Object2 : match.Object1;
@@ -156,6 +185,14 @@ QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& mat
         else if (!object->Value(SchemaLabel::Expression).isEmpty())
             name = QLatin1Char('(') + object->Value(SchemaLabel::Expression) + QLatin1Char(')');
     }
+    return name;
+}
+
+// "Price of Products", "ix_orders_day on Orders", "v_open_orders".
+QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& match, int system)
+{
+    const TSchemaObject* object = system == 1 ? match.Object1 : match.Object2;
+    const QString name = ObjectName(match, system);
     if (match.TablePair < 0)
         return name;
     const auto& tables = context.TablePairs[match.TablePair];
@@ -166,16 +203,24 @@ QString ObjectText(const TSchemaCompareContext& context, const TSchemaMatch& mat
 QString ValueText(const TSchemaObject* object, const QString& label)
 {
     const TSchemaAttribute* attribute = object->Attribute(label);
-    return attribute && attribute->Value ? *attribute->Value : QStringLiteral("none");
+    if (attribute && attribute->Value)
+        return *attribute->Value;
+    // Where having none is a setting of its own, the words SQL gives it.
+    if (label == QLatin1String(SchemaLabel::Deferrable))
+        return QStringLiteral("NOT DEFERRABLE");
+    if (label == QLatin1String(SchemaLabel::Match))
+        return QStringLiteral("SIMPLE");
+    return QStringLiteral("none");
 }
 
-// "(ON DELETE CASCADE / NO ACTION, not null / null)": System 1's value,
-// then System 2's; values that say what they are alone, and bodies too long
-// for a line, go without their label or entirely.
-QString DifferenceText(const TSchemaMatch& match)
+// "ON DELETE CASCADE / NO ACTION, not null / null": System 1's value, then
+// System 2's; values that say what they are alone, and bodies too long for
+// a line, go without their label or entirely.
+QString DifferenceDetail(const TSchemaMatch& match)
 {
     static const QStringList bare{QLatin1String(SchemaLabel::Nullable), QLatin1String(SchemaLabel::IsUnique),
-                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle)};
+                                  QLatin1String(SchemaLabel::Enabled), QLatin1String(SchemaLabel::Cycle),
+                                  QLatin1String(SchemaLabel::Deferrable)};
     static const QStringList silent{QLatin1String(SchemaLabel::Definition), QLatin1String(SchemaLabel::Body)};
     QStringList parts;
     for (const QString& label : match.Differing) {
@@ -184,7 +229,32 @@ QString DifferenceText(const TSchemaMatch& match)
         const QString values = ValueText(match.Object1, label) + QStringLiteral(" / ") + ValueText(match.Object2, label);
         parts << (bare.contains(label) ? values : label + QLatin1Char(' ') + values);
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return parts.join(QStringLiteral(", "));
+}
+
+// " (ON DELETE CASCADE / NO ACTION, not null / null)", or nothing.
+QString DifferenceText(const TSchemaMatch& match)
+{
+    const QString detail = DifferenceDetail(match);
+    return detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QLatin1Char(')');
+}
+
+// The line just added, as a record: about the system the object is
+// missing from or differs on, the object named as namedSystem names it.
+void KeepRecord(TSchemaCompareContext& context, const TSchemaMatch& match, const TSchemaObject& object,
+                int system, const char* kind, int namedSystem)
+{
+    if (!context.KeepRecords)
+        return;
+    TResultRecord record = ResultRecordOf("schema", kind, system, context.Differences.last());
+    if (match.TablePair >= 0) {
+        record.Table1 = context.TablePairs[match.TablePair].first;
+        record.Table2 = context.TablePairs[match.TablePair].second;
+    }
+    record.ObjectKind = SchemaKindText(object.Kind).toLower();
+    record.Object = ObjectName(match, namedSystem);
+    record.Detail = record.Kind == QLatin1String("different") ? DifferenceDetail(match) : QString();
+    context.Records << record;
 }
 
 // The pair of tables each of the side's objects belongs to, by the name
@@ -226,7 +296,7 @@ void MatchSchemaObjects(TSchemaCompareContext& context)
                 if (pair < 0)
                     continue;  // a table the other side lacks
             }
-            groups[side][qMakePair(int(object.Kind), pair)] << &object;
+            groups[side][qMakePair(int(ComparedKind(context, object)), pair)] << &object;
         }
     }
     QList<QPair<int, int>> keys = groups[0].keys();
@@ -253,14 +323,35 @@ void CheckSchemaInSystem(TSchemaCompareContext& context, int checkedSystem, bool
         const QString kind = SchemaKindText(model->Kind) + QStringLiteral(" : ");
         if (!checked) {
             // A column one side lacks is the field comparison's to report.
-            if (model->Kind != TSchemaKind::Column)
+            if (model->Kind != TSchemaKind::Column) {
                 context.Differences << kind + ObjectText(context, match, modelSystem)
                                            + QStringLiteral(" is not in System %1").arg(checkedSystem);
+                KeepRecord(context, match, *model, checkedSystem, "missing", modelSystem);
+            }
         } else if (reportDifferent && !match.Differing.isEmpty()) {
             context.Differences << kind + ObjectText(context, match, 1) + QStringLiteral(" is different")
                                        + DifferenceText(match);
+            KeepRecord(context, match, *model, checkedSystem, "different", 1);
         }
     }
+}
+
+void ReadSchemaPairs(TSchemaCompareContext& context, const QString& database1, const QString& database2,
+                     const QList<QPair<QString, QString>>& tablePairs, bool wholeDatabases)
+{
+    context.Sides[0].Database = database1;
+    context.Sides[1].Database = database2;
+    context.Sides[0].Dialect = &Session.Dialect(database1);
+    context.Sides[1].Dialect = &Session.Dialect(database2);
+    context.SameFamily = context.Sides[0].Dialect->Family() == context.Sides[1].Dialect->Family();
+    context.TablePairs = tablePairs;
+    QStringList tables1, tables2;
+    for (const auto& [table1, table2] : tablePairs) {
+        tables1 << table1;
+        tables2 << table2;
+    }
+    context.Sides[0].Reading = Session.ReadSchema(database1, tables1, wholeDatabases);
+    context.Sides[1].Reading = Session.ReadSchema(database2, tables2, wholeDatabases);
 }
 
 void CompareSchema(const QString& Database1, const QString& Table1, const QString& Database2, const QString& Table2,
@@ -271,33 +362,22 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
                         TErrorKind::Misuse);
     const bool wholeDatabases = Table1.isEmpty();
     TSchemaCompareContext context;
-    context.Sides[0].Database = Database1;
-    context.Sides[1].Database = Database2;
-    context.Sides[0].Dialect = &Session.Dialect(Database1);
-    context.Sides[1].Dialect = &Session.Dialect(Database2);
-    context.SameFamily = context.Sides[0].Dialect->Family() == context.Sides[1].Dialect->Family();
-
+    context.KeepRecords = WantRecords();
     {
         const TReadTransaction reading1(Database1);
         const TReadTransaction reading2(Database2);
-        QStringList tables1{Table1}, tables2{Table2};
+        QList<QPair<QString, QString>> tablePairs{qMakePair(Table1, Table2)};
         if (wholeDatabases) {
             QStringList all1, all2;
             Session.GetTableNames(Database1, QString(), all1);
             Session.GetTableNames(Database2, QString(), all2);
             const TNamePairs pairs = PairNames(all1, all2, CompareIgnoringCase);
-            tables1.clear();
-            tables2.clear();
+            tablePairs.clear();
             for (int i = 0; i < all1.size(); ++i)
-                if (pairs.Partners1[i] >= 0) {
-                    tables1 << all1[i];
-                    tables2 << all2[pairs.Partners1[i]];
-                }
+                if (pairs.Partners1[i] >= 0)
+                    tablePairs << qMakePair(all1[i], all2[pairs.Partners1[i]]);
         }
-        for (int i = 0; i < tables1.size(); ++i)
-            context.TablePairs << qMakePair(tables1[i], tables2[i]);
-        context.Sides[0].Reading = Session.ReadSchema(Database1, tables1, wholeDatabases);
-        context.Sides[1].Reading = Session.ReadSchema(Database2, tables2, wholeDatabases);
+        ReadSchemaPairs(context, Database1, Database2, tablePairs, wholeDatabases);
     }
 
     MatchSchemaObjects(context);
@@ -305,16 +385,31 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
         CheckSchemaInSystem(context, 2, true);
     if (CheckInSystem1)
         CheckSchemaInSystem(context, 1, !CheckInSystem2);
-    SortLines(context.Differences);
+    SortResultLines(context.Differences, context.Records);
 
     QStringList notes;
-    if (!context.Notes.isEmpty())
+    QList<int> noteSystems;
+    if (!context.Notes.isEmpty()) {
         notes << QStringLiteral("Note : not compared across engines: ") + context.Notes.join(QStringLiteral(", "));
+        noteSystems << 0;
+    }
     for (int side = 0; side < 2; ++side)
-        if (!context.Sides[side].Reading.Unknown.isEmpty())
+        if (!context.Sides[side].Reading.Unknown.isEmpty()) {
             notes << QStringLiteral("Note : System %1 cannot tell %2")
                          .arg(side + 1)
                          .arg(context.Sides[side].Reading.Unknown.join(QStringLiteral(", ")));
+            noteSystems << side + 1;
+        }
+    if (context.KeepRecords)
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            TResultRecord record = ResultRecordOf("schema", "note", noteSystems[i], notes[i]);
+            if (context.TablePairs.size() == 1 && !wholeDatabases) {
+                record.Table1 = context.TablePairs[0].first;
+                record.Table2 = context.TablePairs[0].second;
+            }
+            record.Detail = notes[i].mid(qsizetype(sizeof("Note : ")) - 1);
+            context.Records << record;
+        }
 
     QStringList results = context.Differences;
     if (results.isEmpty() && !notes.isEmpty())
@@ -329,5 +424,5 @@ void CompareSchema(const QString& Database1, const QString& Table1, const QStrin
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
-    ShowResults(results);
+    ShowResults(results, context.Records);
 }

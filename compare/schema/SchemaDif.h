@@ -13,6 +13,7 @@
 // ResultCounts.h; CountResultLines leaves them out); then the scripts.
 #pragma once
 
+#include "compare/ResultRecord.h"
 #include "engine/Dialect.h"
 #include "engine/SchemaObjects.h"
 
@@ -62,9 +63,17 @@ struct TSchemaCompareContext
     QList<TSchemaMatch> Matches;
     QStringList Differences;
     QStringList Notes;
+    // One record a difference line, kept only where the host takes records.
+    bool KeepRecords = false;
+    QList<TResultRecord> Records;
 };
 
-// Reads both sides and pairs their objects (context.Matches).
+// Sets the context's sides to the two databases and reads the schema of
+// each side's table of every pair (with wholeDatabases the views and
+// sequences too), inside read transactions the caller holds.
+void ReadSchemaPairs(TSchemaCompareContext& context, const QString& database1, const QString& database2,
+                     const QList<QPair<QString, QString>>& tablePairs, bool wholeDatabases);
+// Pairs the objects both sides read (context.Matches).
 void MatchSchemaObjects(TSchemaCompareContext& context);
 // The lines of one pass: System 1's objects missing from System 2 or
 // different (checkedSystem 2), or System 2's missing from System 1

@@ -82,6 +82,7 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
     std::deque<TSchemaObject> retargeted;
     QMap<TSchemaKind, QList<const TSchemaObject*>> drops, creates;
     QList<QPair<const TSchemaObject*, TSchemaObject>> alters;
+    QList<const TSchemaObject*> replaced;
     QSet<int> rebuilt;
     const auto wanted = [&](const TSchemaMatch& match) -> const TSchemaObject& {
         const TSchemaObject* object = targetSystem == 1 ? match.Object2 : match.Object1;
@@ -99,7 +100,11 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
             if (!held || match.Differing.isEmpty())
                 continue;
             // Only what the run compared changes; the rest stays the target's.
+            // Within one engine the column restates as the model's does (an
+            // engine that restates a column whole restates its own check).
             TSchemaObject to = *held;
+            if (sameEngine)
+                to.Statement = modelled->Statement;
             for (const QString& label : match.Differing) {
                 const TSchemaAttribute* source = modelled->Attribute(label);
                 to.Attributes.removeIf([&](const TSchemaAttribute& attribute) { return attribute.Label == label; });
@@ -116,7 +121,12 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
             continue;
         const bool drop = held && (!modelled || !match.Differing.isEmpty());
         const bool create = modelled && (!held || !match.Differing.isEmpty());
-        if (drop) {
+        if (drop && create && held->Kind == TSchemaKind::Sequence) {
+            // A changed sequence goes before it is made again; a new one is
+            // made before the columns that may take their values from it,
+            // an unwanted one dropped after them.
+            replaced << held;
+        } else if (drop) {
             drops[held->Kind] << held;
             if (MadeWithTable(held->Kind) && dialect.DropSchemaObject(*held).isEmpty())
                 rebuilt << match.TablePair;
@@ -225,6 +235,8 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
         for (const TSchemaObject* object : objects)
             add(dialect.DropSchemaObject(*object));
     }
+    for (const TSchemaObject* object : replaced)
+        add(dialect.DropSchemaObject(*object));
     for (const TSchemaObject* object : creates.value(TSchemaKind::Sequence))
         add(dialect.CreateSchemaObject(*object, sameEngine));
     for (const auto& [from, to] : alters)
@@ -247,8 +259,7 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
                              .arg(targetSystem)
                              .arg(3 - targetSystem));
     if (!dialect.TransactionalDdl())
-        lines << QStringLiteral("-- This engine commits each schema statement as it runs: a statement that fails "
-                                "leaves the ones before it done");
+        lines << DdlCommitsNote();
     const bool rebuilding = !rebuilt.isEmpty();
     for (const QString& statement : dialect.BeginSchemaScript(rebuilding))
         lines << statement + QLatin1Char(';');
@@ -256,4 +267,45 @@ QStringList SchemaScript(const TSchemaCompareContext& context, int targetSystem)
     for (const QString& statement : dialect.CommitSchemaScript(rebuilding))
         lines << statement + QLatin1Char(';');
     return lines;
+}
+
+QString DdlCommitsNote()
+{
+    return QStringLiteral("-- This engine commits each schema statement as it runs: a statement that fails "
+                          "leaves the ones before it done");
+}
+
+TSchemaStatements SchemaScriptStatements(const QStringList& lines, int targetSystem, const TDialect& dialect)
+{
+    // A heading ends with the systems, whatever the database's name holds.
+    const QString start = QStringLiteral("-- Makes the schema of database ");
+    const QString end = QStringLiteral(" (System %1) match System %2").arg(targetSystem).arg(3 - targetSystem);
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size() && first < 0; ++i)
+        if (lines[i].startsWith(start) && lines[i].endsWith(end))
+            first = i + 1;
+    if (first < 0)
+        return {};
+    qsizetype last = first;
+    while (last < lines.size() && !lines[last].startsWith(start))
+        ++last;
+    if (!dialect.TransactionalDdl() && first < last && lines[first] == DdlCommitsNote())
+        ++first;
+    const QStringList script = lines.mid(first, last - first);
+    const auto withEnds = [](const QStringList& statements) {
+        QStringList ended;
+        for (const QString& statement : statements)
+            ended << statement + QLatin1Char(';');
+        return ended;
+    };
+    // The words of a rebuilding script hold those of a plain one, so they
+    // are tried first.
+    for (const bool rebuilds : {true, false}) {
+        const QStringList begin = withEnds(dialect.BeginSchemaScript(rebuilds));
+        const QStringList commit = withEnds(dialect.CommitSchemaScript(rebuilds));
+        if (script.size() >= begin.size() + commit.size() && script.mid(0, begin.size()) == begin
+            && script.mid(script.size() - commit.size()) == commit)
+            return {script.mid(begin.size(), script.size() - begin.size() - commit.size()), rebuilds};
+    }
+    return {script, false};
 }

@@ -95,6 +95,9 @@ void TSyncScript::RowMissing(int walkedSystem, const TSyncRow& walkedRow)
             names << other.Dialect->Quote(name);
             values << Literal(other, *value, name);
         }
+        if (FReplacesMissingRows)
+            other.Deletes << QStringLiteral("DELETE FROM %1 WHERE %2;")
+                                 .arg(other.Table.TableSQL, KeyCondition(other, walkedRow, walked));
         other.Inserts << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
                              .arg(other.Table.TableSQL, names.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
     }
@@ -162,14 +165,18 @@ QString TSyncScript::KeyCondition(const TTarget& target, const TSyncRow& row, co
             terms << name + QStringLiteral(" IS NULL");
             continue;
         }
-        // A fixed-length key is found without its padding, as the
-        // comparison found it (KeyBinding).
+        // A key of a pair with a fixed-length side is found without
+        // trailing blanks, on either side's column, as the comparison
+        // found it (KeyBinding, TDialect::RuledKey).
         const TFieldDef* targetDef = TargetField(target, keys[i]);
         const TFieldDef* sourceDef = TargetField(source, sourceKeys[i]);
         const bool targetFixed = targetDef && targetDef->DataType == ftFixedChar;
         if ((targetFixed || (sourceDef && sourceDef->DataType == ftFixedChar)) && IsTextual(*value)) {
-            if (targetFixed)
-                name = target.Dialect->UnpaddedKey(name);
+            TColumnRule unpadded;
+            unpadded.Unpadded = true;
+            const QString form = targetDef ? target.Dialect->RuledKey(*targetDef, unpadded) : QString();
+            if (!form.isEmpty())
+                name = QString(form).arg(name);
             terms << name + QStringLiteral(" = ") + Literal(target, TVariant::Text(Unpadded(value->TextValue())), keys[i]);
             continue;
         }
@@ -182,4 +189,27 @@ QString TSyncScript::Literal(const TTarget& target, const TVariant& value, const
 {
     const TFieldDef* def = TargetField(target, field);
     return target.Dialect->Literal(value, def ? def->DataType : ftUnknown);
+}
+
+TSyncStatements SyncScriptStatements(const QStringList& lines, int targetSystem)
+{
+    // A heading ends with the systems, whatever the table's name holds;
+    // every statement stands on a line of its own.
+    const QString start = QStringLiteral("-- Makes table ");
+    const QString end = QStringLiteral(" (System %1) match System %2").arg(targetSystem).arg(3 - targetSystem);
+    TSyncStatements statements;
+    bool inTarget = false;
+    for (const QString& line : lines) {
+        if (line.startsWith(start))
+            inTarget = line.endsWith(end);
+        else if (!inTarget)
+            continue;
+        else if (line.startsWith(QLatin1String("DELETE FROM ")))
+            statements.Deletes << line;
+        else if (line.startsWith(QLatin1String("INSERT INTO ")))
+            statements.Inserts << line;
+        else if (line.startsWith(QLatin1String("UPDATE ")))
+            statements.Updates << line;
+    }
+    return statements;
 }

@@ -59,6 +59,12 @@ public:
     TSyncScript(const TSyncTable& table1, const TDialect& dialect1, const TSyncTable& table2, const TDialect& dialect2,
                 bool toSystem2, bool toSystem1);
 
+    // Where the comparison leaves rows out by a condition, a row missing
+    // from one side may be there with its key all the same, left out: its
+    // INSERT is then preceded by a DELETE of that key, so that the row the
+    // script writes takes its place.
+    void SetReplacesMissingRows(bool replaces) { FReplacesMissingRows = replaces; }
+
     // A row of System walkedSystem (1 or 2) whose key the other side lacks.
     void RowMissing(int walkedSystem, const TSyncRow& walkedRow);
     // A row of System walkedSystem found on the other side, differing in
@@ -91,4 +97,21 @@ private:
     static QString Literal(const TTarget& target, const TVariant& value, const QString& field);
 
     TTarget FTargets[2];
+    bool FReplacesMissingRows = false;
 };
+
+// One target's row statements, each with its ";", in the groups a script
+// writes them in.
+struct TSyncStatements
+{
+    QStringList Deletes;
+    QStringList Inserts;
+    QStringList Updates;
+
+    bool IsEmpty() const { return Deletes.isEmpty() && Inserts.isEmpty() && Updates.isEmpty(); }
+};
+
+// The script for System targetSystem among lines TSyncScript::Lines wrote,
+// taken apart again, for a script that orders many tables' rows by their
+// foreign keys; nothing when the lines hold no script for it.
+TSyncStatements SyncScriptStatements(const QStringList& lines, int targetSystem);

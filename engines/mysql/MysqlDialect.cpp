@@ -1,4 +1,5 @@
 #include "engines/mysql/MysqlDialect.h"
+#include "values/ValueRules.h"
 
 #include <QRegularExpression>
 
@@ -10,15 +11,37 @@ QString TMysqlDialect::Quote(const QString& name) const
 }
 
 QString TMysqlDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& /*casts*/,
-                                   int count, const QStringList& order) const
+                                   int count, const QStringList& order, const QString& filter,
+                                   const QStringList& ruled) const
 {
-    const QStringList conditions = LookupConditions(fields, count);
+    const QStringList conditions = LookupConditions(fields, count, ruled);
+    const QString also = filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter;
     QStringList blocks;
     blocks.reserve(count);
     for (int j = 1; j <= count; ++j)
-        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1)")
-                      .arg(j).arg(tableSQL, conditions[j - 1], LookupOrder(order));
+        blocks << QStringLiteral("(SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4%5 LIMIT 1)")
+                      .arg(j).arg(tableSQL, conditions[j - 1], also, LookupOrder(order));
     return blocks.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY 1");
+}
+
+// A FLOAT is MariaDB's single; a date-time at fewer digits of a second
+// is cut by CAST, and rounded by adding half its last digit first.
+QString TMysqlDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
+{
+    if (column.DataType == ftFloat)
+        return rule.Single ? QStringLiteral("CAST(%1 AS FLOAT)") : QString();
+    if ((column.DataType == ftDateTime || column.DataType == ftTime) && rule.Fraction >= 0) {
+        const QString type = column.DataType == ftTime ? QStringLiteral("TIME") : QStringLiteral("DATETIME");
+        const QString target = type + QLatin1Char('(') + QString::number(rule.Fraction) + QStringLiteral("))");
+        if (!rule.RoundsFraction)
+            return QStringLiteral("CAST(%1 AS ") + target;
+        qint64 half = 5;
+        for (int i = rule.Fraction; i < 5; ++i)
+            half *= 10;
+        return QStringLiteral("CAST(CAST(%1 AS ") + type + QStringLiteral("(6)) + INTERVAL ") + QString::number(half)
+               + QStringLiteral(" MICROSECOND AS ") + target;
+    }
+    return TDialect::RuledKey(column, rule);
 }
 
 QString TMysqlDialect::LookupBlockStart(const QString& tableSQL)
@@ -101,13 +124,9 @@ QString TMysqlDialect::Creation(const TSchemaObject& object) const
         return QStringLiteral("ALTER TABLE %1 ADD %2UNIQUE (%3)")
             .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)));
     case TSchemaKind::ForeignKey: {
-        // "table (field, field)"
-        const QString references = object.Value(SchemaLabel::References);
-        const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-        if (open < 0 || !references.endsWith(QLatin1Char(')')))
+        QString referenced, referencedFields;
+        if (!SplitReferences(object.Value(SchemaLabel::References), referenced, referencedFields))
             return {};
-        const QString referenced = references.left(open);
-        const QString referencedFields = references.mid(open + 2, references.size() - open - 3);
         QString text = QStringLiteral("ALTER TABLE %1 ADD %2FOREIGN KEY (%3) REFERENCES %4 (%5)")
                            .arg(table, constraint, quotedFields(object.Value(SchemaLabel::Fields)), Quote(referenced),
                                 quotedFields(referencedFields));
@@ -175,6 +194,14 @@ QStringList TMysqlDialect::CreateSchemaObject(const TSchemaObject& object, bool 
     const QString text = sameEngine && !object.Statement.isEmpty() ? object.Statement : Creation(object);
     if (text.isEmpty())
         return {};
+    // Every key of this engine is checked at once.
+    if (object.Kind == TSchemaKind::ForeignKey && !DeferrableClause(object).isEmpty()) {
+        // A line break would end the comment and leave the rest as a statement.
+        QString note = QStringLiteral("-- Foreign key %1 on %2 is made NOT DEFERRABLE: this engine checks every key at once")
+                           .arg(object.Name, object.Table);
+        note.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+        return {note, text};
+    }
     // A trigger body of several statements holds ";": the client reads it
     // whole between other delimiters, and the script's own ";" after the
     // last line puts the usual one back.
@@ -208,8 +235,13 @@ QStringList TMysqlDialect::DropSchemaObject(const TSchemaObject& object) const
     case TSchemaKind::Check: {
         // A check written on its column's line is named after the column
         // and is part of the column's definition: no DROP CONSTRAINT
-        // reaches it.
+        // reaches it, but its column restated without it drops it. Its
+        // Statement restates the column with it, the check last.
         static const QRegularExpression madeUp(QStringLiteral("^CONSTRAINT_\\d+$"));
+        const qsizetype checkAt = object.Statement.lastIndexOf(QStringLiteral(" CHECK ("));
+        if (object.NamedByEngine && !madeUp.match(object.Name).hasMatch() && checkAt > 0
+            && object.Statement.startsWith(QStringLiteral("ALTER TABLE %1 MODIFY COLUMN ").arg(table)))
+            return {object.Statement.left(checkAt)};
         if (object.NamedByEngine && !madeUp.match(object.Name).hasMatch())
             return {QStringLiteral("-- The check (%1) of column %2 on %3 is part of the column's definition: "
                                    "drop it by restating the column with MODIFY COLUMN")
@@ -243,9 +275,11 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     const bool sameEngine = to.Statement.startsWith(QLatin1Char('`'));
     const TSchemaObject& written = sameEngine ? to : from;
     // "`name` type CHECK (...)" where the column has a check of its own,
-    // which the restated column keeps, last as the grammar wants it.
+    // last as the grammar wants it: the model's where it is of this engine,
+    // else the column keeps its own.
     const qsizetype checkAt = from.Statement.indexOf(QStringLiteral(" CHECK ("), quotedName.size());
-    const QString check = checkAt < 0 ? QString() : from.Statement.mid(checkAt);
+    const qsizetype wantedCheckAt = written.Statement.indexOf(QStringLiteral(" CHECK ("), 1);
+    const QString check = wantedCheckAt < 0 ? QString() : written.Statement.mid(wantedCheckAt);
     QString text = QStringLiteral("ALTER TABLE %1 MODIFY COLUMN %2")
                        .arg(Quote(from.Table), checkAt < 0 ? from.Statement : from.Statement.left(checkAt));
     if (const QString collation = written.Value(SchemaLabel::Collation); !collation.isEmpty())
@@ -257,6 +291,17 @@ QStringList TMysqlDialect::AlterColumn(const TSchemaObject& from, const TSchemaO
     if (!to.Value(SchemaLabel::Identity).isEmpty())
         text += QStringLiteral(" AUTO_INCREMENT");
     return {text + check};
+}
+
+QStringList TMysqlDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Foreign keys are not checked while these rows are written"),
+            QStringLiteral("SET FOREIGN_KEY_CHECKS = 0")};
+}
+
+QStringList TMysqlDialect::ResumeForeignKeys() const
+{
+    return {QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")};
 }
 
 // Each type's text in the connection's character set: integers in full,

@@ -16,7 +16,9 @@ public:
     QString IntegerRange(const QString& key, const QStringList& bounds) const override;
     QString Quote(const QString& name) const override;
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {}) const override;
+                        int count, const QStringList& order = {}, const QString& filter = {},
+                        const QStringList& ruled = {}) const override;
+    QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
     // Without an offset, which the server's date-times do not take, and
     // before year 1 with a minus sign, which it refuses.
     QString DateTimeText(const TTimeStamp& value, TFieldType type) const override;
@@ -44,6 +46,11 @@ public:
     // column without one (a generated column, one read otherwise) gets a
     // comment saying what to change by hand.
     QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
+    // InnoDB checks each row at once and defers nothing: the checks are
+    // off while the rows are written (the rows are the model's, whose keys
+    // hold) and back on after the commit.
+    QStringList DeferForeignKeys() const override;
+    QStringList ResumeForeignKeys() const override;
     // The statement that makes an object read from a MariaDB database, from
     // its attributes; empty for a column.
     QString Creation(const TSchemaObject& object) const;

@@ -62,6 +62,8 @@ public:
     // The field type and size of a column as information_schema.COLUMNS
     // describes it: DATA_TYPE ("int"), COLUMN_TYPE ("int(10) unsigned"),
     // CHARACTER_MAXIMUM_LENGTH, NUMERIC_SCALE and EXTRA ("auto_increment").
+    // Sets what a date or time column of n digits of a second keeps.
+    static void KeepsFraction(TFieldDef& def, int digits);
     static TFieldDef MapColumn(const QString& dataType, const QString& columnType, qint64 length, int scale,
                                const QString& extra);
     // A result column as the client library describes it: its type number

@@ -327,12 +327,15 @@ TSchemaReading TMysqlEngine::ReadSchema(QSqlDatabase& db, const QStringList& tab
             object.Attributes << Attribute(SchemaLabel::Expression, query.value(3).toString(), TAttributeRole::SameEngine);
             object.Statement = dialect.Creation(object);
             // MODIFY COLUMN drops a check written on the column's line
-            // unless it restates it: it goes with the column's type.
+            // unless it restates it: it goes with the column's type, and is
+            // made (and dropped) by restating its column.
             if (query.value(2).toString() == QStringLiteral("Column"))
                 for (TSchemaObject& column : reading.Objects)
                     if (column.Kind == TSchemaKind::Column && column.Table == object.Table
-                        && column.Name == object.Name && !column.Statement.isEmpty())
+                        && column.Name == object.Name && !column.Statement.isEmpty()) {
                         column.Statement += QStringLiteral(" CHECK (%1)").arg(object.Value(SchemaLabel::Expression));
+                        object.Statement = dialect.AlterColumn(column, column).value(0);
+                    }
             reading.Objects << object;
         }
     }

@@ -5,6 +5,7 @@
 #include "values/FieldValues.h"
 #include "engines/mysql/MysqlEngine.h"
 
+#include <atomic>
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -452,7 +453,8 @@ bool KillMysqlQuery(QSqlDatabase& db)
     if (!handle)
         return false;
     const unsigned long thread = mysql_thread_id(handle);
-    static int counter = 0;
+    // Qt's connection names are one list for the whole process.
+    static std::atomic<int> counter = 0;
     const QString name = QStringLiteral("quorvane-kill-%1").arg(++counter);
     bool killed = false;
     {

@@ -54,3 +54,13 @@ QStringList TOdbcDialect::RebuildTable(const QString& table, const QString& want
 {
     return FScripts->RebuildTable(table, wantedCreate, keptFields, recreate);
 }
+
+QStringList TOdbcDialect::DeferForeignKeys() const
+{
+    return FScripts->DeferForeignKeys();
+}
+
+QStringList TOdbcDialect::ResumeForeignKeys() const
+{
+    return FScripts->ResumeForeignKeys();
+}

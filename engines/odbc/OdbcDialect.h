@@ -29,6 +29,8 @@ public:
     QStringList AlterColumn(const TSchemaObject& from, const TSchemaObject& to) const override;
     QStringList RebuildTable(const QString& table, const QString& wantedCreate, const QStringList& keptFields,
                              const QStringList& recreate) const override;
+    QStringList DeferForeignKeys() const override;
+    QStringList ResumeForeignKeys() const override;
 
 private:
     QString FOpen;

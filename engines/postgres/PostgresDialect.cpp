@@ -1,4 +1,5 @@
 #include "engines/postgres/PostgresDialect.h"
+#include "values/ValueRules.h"
 
 #include "engines/common/ShownNames.h"
 
@@ -35,12 +36,14 @@ QString TPostgresDialect::CloseCursor(const QString& cursor) const
 }
 
 QString TPostgresDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                      int count, const QStringList& order) const
+                                      int count, const QStringList& order, const QString& filter,
+                                      const QStringList& ruled) const
 {
     QStringList columns, condition;
     for (int i = 0; i < fields.size(); ++i) {
         columns << QStringLiteral("c%1").arg(i + 1);
-        condition << Quote(fields[i]) + QStringLiteral(" = v.c%1").arg(i + 1);
+        const QString form = i < ruled.size() && !ruled[i].isEmpty() ? ruled[i] : QStringLiteral("%1");
+        condition << form.arg(Quote(fields[i])) + QStringLiteral(" = ") + form.arg(QStringLiteral("v.c%1").arg(i + 1));
     }
     QStringList rows;
     rows.reserve(count);
@@ -56,7 +59,28 @@ QString TPostgresDialect::LookupBlock(const QString& tableSQL, const QStringList
     return QStringLiteral("SELECT v.p AS quorvane_position, l.* FROM (VALUES ") + rows.join(QStringLiteral(", "))
            + QStringLiteral(") AS v(p, ") + columns.join(QStringLiteral(", "))
            + QStringLiteral(") CROSS JOIN LATERAL (SELECT * FROM ") + tableSQL + QStringLiteral(" WHERE ")
-           + condition.join(QStringLiteral(" AND ")) + LookupOrder(order) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+           + condition.join(QStringLiteral(" AND ")) + (filter.isEmpty() ? QString() : QStringLiteral(" AND ") + filter)
+           + LookupOrder(order) + QStringLiteral(" LIMIT 1) AS l ORDER BY v.p");
+}
+
+// A date-time at fewer digits of a second: rounded as a column of them
+// rounds (a timestamptz keeps the moment of a value with an offset), or
+// cut to a multiple of the last digit kept.
+QString TPostgresDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
+{
+    if ((column.DataType == ftDateTime || column.DataType == ftTime) && rule.Fraction >= 0) {
+        const QString type = column.DataType == ftTime ? QStringLiteral("time") : QStringLiteral("timestamptz");
+        if (rule.RoundsFraction)
+            return QStringLiteral("CAST(%1 AS ") + type + QLatin1Char('(') + QString::number(rule.Fraction)
+                   + QStringLiteral("))");
+        qint64 unit = 1;
+        for (int i = rule.Fraction; i < 6; ++i)
+            unit *= 10;
+        const QString value = QStringLiteral("CAST(%1 AS ") + type + QLatin1Char(')');
+        return QLatin1Char('(') + value + QStringLiteral(" - (CAST(EXTRACT(MICROSECONDS FROM ") + value
+               + QStringLiteral(") AS bigint) % ") + QString::number(unit) + QStringLiteral(") * interval '1 microsecond')");
+    }
+    return TDialect::RuledKey(column, rule);
 }
 
 // An escape string, which reads its backslashes the same whatever
@@ -243,20 +267,18 @@ QStringList TPostgresDialect::CreateSchemaObject(const TSchemaObject& object, bo
     case TSchemaKind::Unique:
         return {constraint + QStringLiteral("UNIQUE (") + fields + QLatin1Char(')')};
     case TSchemaKind::ForeignKey: {
-        // "table (field, field)"
-        const QString references = object.Value(QLatin1String(SchemaLabel::References));
-        const qsizetype open = references.lastIndexOf(QStringLiteral(" ("));
-        if (open < 0 || !references.endsWith(QLatin1Char(')')))
+        QString referenced, referencedFields;
+        if (!SplitReferences(object.Value(QLatin1String(SchemaLabel::References)), referenced, referencedFields))
             return {};
         QString statement = constraint + QStringLiteral("FOREIGN KEY (") + fields + QStringLiteral(") REFERENCES ")
-                            + RelationSql(references.left(open)) + QStringLiteral(" (")
-                            + quotedList(references.mid(open + 2, references.size() - open - 3)) + QLatin1Char(')');
+                            + RelationSql(referenced) + QStringLiteral(" (") + quotedList(referencedFields)
+                            + QLatin1Char(')');
         for (const char* label : {SchemaLabel::OnDelete, SchemaLabel::OnUpdate}) {
             const QString action = object.Value(QLatin1String(label));
             if (IsReferentialAction(action))
                 statement += QLatin1Char(' ') + QLatin1String(label) + QLatin1Char(' ') + action;
         }
-        return {statement};
+        return {statement + DeferrableClause(object)};
     }
     case TSchemaKind::Check: {
         const QString expression = object.Value(QLatin1String(SchemaLabel::Expression));

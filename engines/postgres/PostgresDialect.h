@@ -31,7 +31,9 @@ public:
     QString CloseCursor(const QString& cursor) const override;
     // Each key cast to the type its field gives a lookup's parameter.
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {}) const override;
+                        int count, const QStringList& order = {}, const QString& filter = {},
+                        const QStringList& ruled = {}) const override;
+    QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
 
     QString Family() const override;
     bool TransactionalDdl() const override;

@@ -204,6 +204,12 @@ bool TPostgresEngine::IsTimeout(const QSqlError& error, const QSqlQuery* /*query
 void TPostgresEngine::BeginReadOnly(QSqlDatabase& db) const
 {
     ExecCatalogStatement(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    // Money is written and read in the server's lc_monetary: under 'C'
+    // its text is "$1,234.56" (digits, a point, commas between thousands)
+    // whatever the database's own setting, which Quorvane reads as the
+    // exact amount and a lookup's key as money again. LOCAL ends with the
+    // snapshot, so the grid still shows money as the database writes it.
+    ExecCatalogStatement(db, QStringLiteral("SET LOCAL lc_monetary TO 'C'"));
 }
 
 // COMMIT ends a failed transaction too (as a rollback).
@@ -298,10 +304,15 @@ TFieldDef TPostgresEngine::MapType(const QString& typeName, int typeModifier, bo
         def = {QString(), ftBCD, quint16(typeModifier >= 4 ? ((typeModifier - 4) & 0xFFFF) : 0)};
     else if (typeName == QStringLiteral("date"))
         def = {QString(), ftDate, 0};
-    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz"))
-        def = {QString(), ftTime, 0};
-    else if (typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz"))
-        def = {QString(), ftDateTime, 0};
+    else if (typeName == QStringLiteral("time") || typeName == QStringLiteral("timetz")
+             || typeName == QStringLiteral("timestamp") || typeName == QStringLiteral("timestamptz")) {
+        def = {QString(), typeName.startsWith(QStringLiteral("timestamp")) ? ftDateTime : ftTime, 0};
+        // The modifier of time(n) and timestamp(n) is n itself; without one
+        // the column keeps the microsecond. A value with more digits is
+        // rounded to the column's.
+        def.Fraction = qint8(typeModifier >= 0 && typeModifier <= 6 ? typeModifier : 6);
+        def.RoundsFraction = true;
+    }
     else if (typeName == QStringLiteral("bytea"))
         def = {QString(), ftBlob, 0};
     return def;
@@ -342,6 +353,19 @@ TFieldDef TPostgresEngine::ResultField(const QSqlQuery& query, int column) const
     TFieldDef def = MapType(TypeName(oid), oid == pgNumeric ? -1 : modifier, false);
     if (oid == pgNumeric && field.precision() >= 0)
         def.Size = quint16(field.precision());
+    // Qt's driver does not tell a date-time column's digits of a second;
+    // its result, where it hands it over, does (the column's modifier).
+    if (def.DataType == ftDateTime || def.DataType == ftTime) {
+        const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+        const PGresult* result = handle.isValid() && (qstrcmp(handle.typeName(), "PGresult*") == 0
+                                                      || qstrcmp(handle.typeName(), "pg_result*") == 0)
+                                     ? *static_cast<PGresult* const*>(handle.constData())
+                                     : nullptr;
+        if (result && column < PQnfields(result))
+            def.Fraction = MapType(TypeName(oid), PQfmod(result, column), false).Fraction;
+        else
+            def.Fraction = -1;
+    }
     def.Name = field.name();
     return def;
 }

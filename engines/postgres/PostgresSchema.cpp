@@ -141,6 +141,23 @@ QString ActionWord(const QString& code)
     }
 }
 
+std::optional<QString> DeferrableWords(bool deferrable, bool deferred)
+{
+    if (!deferrable)
+        return std::nullopt;
+    return deferred ? QStringLiteral("DEFERRABLE INITIALLY DEFERRED") : QStringLiteral("DEFERRABLE");
+}
+
+// confmatchtype; SIMPLE, the default, is none.
+std::optional<QString> MatchWord(const QString& code)
+{
+    if (code == QLatin1String("f"))
+        return QStringLiteral("FULL");
+    if (code == QLatin1String("p"))
+        return QStringLiteral("PARTIAL");
+    return std::nullopt;
+}
+
 void ReadColumns(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSchemaReading& reading)
 {
     // A collation shows only where it is not the type's own; one outside
@@ -209,11 +226,13 @@ void ReadConstraints(QSqlDatabase& db, const QHash<QString, TReadTable>& tables,
                (SELECT pg_catalog.json_agg(a.attname ORDER BY u.o)
                 FROM pg_catalog.unnest(k.confkey) WITH ORDINALITY u(n, o)
                 JOIN pg_catalog.pg_attribute a ON a.attrelid = k.confrelid AND a.attnum = u.n)::text,
-               k.confdeltype, k.confupdtype, pg_catalog.pg_get_constraintdef(k.oid)
+               k.confdeltype, k.confupdtype, pg_catalog.pg_get_constraintdef(k.oid), k.condeferrable,
+               k.condeferred, k.confmatchtype
         FROM pg_catalog.pg_constraint k
         LEFT JOIN pg_catalog.pg_class c ON c.oid = k.confrelid
         LEFT JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace
-        WHERE k.conrelid = ANY (?::pg_catalog.oid[]) AND k.contype IN ('p', 'u', 'f', 'c'))")
+        WHERE k.conrelid = ANY (?::pg_catalog.oid[]) AND k.contype IN ('p', 'u', 'f', 'c')
+          AND k.conparentid = 0 AND (k.contype <> 'c' OR k.conislocal))")
                                                  .arg(QLatin1String(ShownSchema)),
                                     {OidArray(tables)});
     while (query.next()) {
@@ -255,7 +274,10 @@ void ReadConstraints(QSqlDatabase& db, const QHash<QString, TReadTable>& tables,
                                  + QStringLiteral(" (") + Joined(JsonTexts(query.value(6))) + QLatin1Char(')'),
                              TAttributeRole::Identity)
                 << Attribute(SchemaLabel::OnDelete, ActionWord(query.value(7).toString()), TAttributeRole::Portable)
-                << Attribute(SchemaLabel::OnUpdate, ActionWord(query.value(8).toString()), TAttributeRole::Portable);
+                << Attribute(SchemaLabel::OnUpdate, ActionWord(query.value(8).toString()), TAttributeRole::Portable)
+                << Attribute(SchemaLabel::Deferrable, DeferrableWords(query.value(10).toBool(), query.value(11).toBool()),
+                             TAttributeRole::Portable)
+                << Attribute(SchemaLabel::Match, MatchWord(query.value(12).toString()), TAttributeRole::SameEngine);
         object.Statement = QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3")
                                .arg(dialect.RelationSql(table.Shown), dialect.Quote(object.Name), definition);
         reading.Objects << object;
@@ -263,7 +285,9 @@ void ReadConstraints(QSqlDatabase& db, const QHash<QString, TReadTable>& tables,
 }
 
 // The indexes a constraint does not stand behind: a key's or a unique
-// constraint's index is that constraint.
+// constraint's index is that constraint. A partition's clone of its
+// parent's index is the parent's, as are the keys and checks a partition
+// takes from its parent.
 void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSchemaReading& reading)
 {
     // Each key term: its column (none for an expression), its text as the
@@ -276,11 +300,23 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
                            i.indoption[(u.o - 1)::integer]) ORDER BY u.o)
                 FROM pg_catalog.unnest(i.indkey::pg_catalog.int2[]) WITH ORDINALITY u(n, o)
                 LEFT JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = u.n AND u.n <> 0
-                WHERE u.o <= i.indnkeyatts)::text
+                WHERE u.o <= i.indnkeyatts)::text,
+               (SELECT pg_catalog.string_agg(a.attname, ', ' ORDER BY u.o)
+                FROM pg_catalog.unnest(i.indkey::pg_catalog.int2[]) WITH ORDINALITY u(n, o)
+                JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = u.n
+                WHERE u.o > i.indnkeyatts),
+               (SELECT pg_catalog.json_agg(pg_catalog.json_build_array(
+                           u.o, CASE WHEN cn.nspname = 'pg_catalog' THEN '' ELSE cn.nspname END, oc.opcname)
+                           ORDER BY u.o)
+                FROM pg_catalog.unnest(i.indclass::pg_catalog.oid[]) WITH ORDINALITY u(c, o)
+                JOIN pg_catalog.pg_opclass oc ON oc.oid = u.c
+                JOIN pg_catalog.pg_namespace cn ON cn.oid = oc.opcnamespace
+                WHERE NOT oc.opcdefault)::text
         FROM pg_catalog.pg_index i
         JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid
         JOIN pg_catalog.pg_am am ON am.oid = ic.relam
         WHERE i.indrelid = ANY (?::pg_catalog.oid[])
+          AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_inherits h WHERE h.inhrelid = i.indexrelid)
           AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint k
                           WHERE k.conindid = i.indexrelid AND k.conrelid = i.indrelid AND k.contype IN ('p', 'u', 'x')))"),
                                     {OidArray(tables)});
@@ -306,6 +342,15 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
             terms << text;
             naming << (expression ? QStringLiteral("expr") : term[0].toString());
         }
+        // The terms whose operator class is not their type's default.
+        QStringList classes;
+        for (const QJsonValue& value : QJsonDocument::fromJson(query.value(8).toString().toUtf8()).array()) {
+            const QJsonArray entry = value.toArray();
+            const qsizetype term = entry[0].toInt() - 1;
+            if (term >= 0 && term < terms.size())
+                classes << terms[term].section(QStringLiteral(" DESC"), 0, 0).section(QStringLiteral(" NULLS "), 0, 0)
+                                   + QLatin1Char(' ') + ShownTableName(entry[1].toString(), entry[2].toString());
+        }
         index.NamedByEngine = ChosenByServer(index.Name, table.Name, naming, QStringLiteral("idx"));
         index.Attributes << Attribute(SchemaLabel::Fields, Joined(terms), TAttributeRole::Identity)
                          << Attribute(SchemaLabel::IsUnique,
@@ -314,7 +359,13 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
                          << Attribute(SchemaLabel::Predicate,
                                       query.isNull(4) ? std::nullopt : std::optional<QString>(query.value(4).toString()),
                                       TAttributeRole::SameEngine)
-                         << Attribute(SchemaLabel::Method, query.value(3).toString(), TAttributeRole::SameEngine);
+                         << Attribute(SchemaLabel::Method, query.value(3).toString(), TAttributeRole::SameEngine)
+                         << Attribute(SchemaLabel::Include,
+                                      query.isNull(7) ? std::nullopt : std::optional<QString>(query.value(7).toString()),
+                                      TAttributeRole::SameEngine)
+                         << Attribute(SchemaLabel::OperatorClasses,
+                                      classes.isEmpty() ? std::nullopt : std::optional<QString>(Joined(classes)),
+                                      TAttributeRole::SameEngine);
         index.Statement = query.value(5).toString();
         reading.Objects << index;
     }
@@ -322,11 +373,14 @@ void ReadIndexes(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSc
 
 void ReadTriggers(QSqlDatabase& db, const QHash<QString, TReadTable>& tables, TSchemaReading& reading)
 {
-    // The server's own triggers (those behind foreign keys) are no user's.
+    // The server's own triggers (those behind foreign keys) are no user's;
+    // a partition's clone of its parent's trigger is the parent's (marked
+    // internal up to PostgreSQL 12, by tgparentid from 13 on).
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
         SELECT t.tgrelid, t.tgname, t.tgtype, t.tgenabled, pg_catalog.pg_get_triggerdef(t.oid)
         FROM pg_catalog.pg_trigger t
-        WHERE t.tgrelid = ANY (?::pg_catalog.oid[]) AND NOT t.tgisinternal)"), {OidArray(tables)});
+        WHERE t.tgrelid = ANY (?::pg_catalog.oid[]) AND NOT t.tgisinternal
+          AND COALESCE((pg_catalog.to_jsonb(t) ->> 'tgparentid')::pg_catalog.oid, 0) = 0)"), {OidArray(tables)});
     while (query.next()) {
         TSchemaObject trigger;
         trigger.Kind = TSchemaKind::Trigger;

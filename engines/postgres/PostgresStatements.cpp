@@ -9,6 +9,7 @@
 #include "engines/postgres/PostgresEngine.h"
 #include "values/SqlText.h"
 
+#include <atomic>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -331,7 +332,9 @@ public:
                        const TEngine& catalog)
         : TPostgresRows(std::move(registry)), FConnection(connection), FCatalog(catalog)
     {
-        static int counter = 0;
+        // Names a prepared statement of a connection; a thread's
+        // connections are its own, but the count is shared.
+        static std::atomic<int> counter = 0;
         FName = QByteArrayLiteral("quorvane_statement_") + QByteArray::number(++counter);
         const QByteArray sql = NumberedParams(text, FParamCount);
         if (!PQsendPrepare(connection, FName.constData(), sql.constData(), 0, nullptr))
@@ -430,7 +433,9 @@ class TPostgresStream;
 // while its rows are read; with two, each asks for its batches in turn.
 QHash<PGconn*, QList<TPostgresStream*>>& OpenStreams()
 {
-    static QHash<PGconn*, QList<TPostgresStream*>> streams;
+    // A connection belongs to the thread that opened it, and so do its
+    // streams.
+    thread_local QHash<PGconn*, QList<TPostgresStream*>> streams;
     return streams;
 }
 
@@ -460,7 +465,7 @@ public:
         CheckOpenWithoutValues(values);
         Close();
         SettleStreams(FConnection);
-        static int counter = 0;
+        static std::atomic<int> counter = 0;
         FCursor = QByteArrayLiteral("quorvane_stream_") + QByteArray::number(++counter);
         const QByteArray declare = QByteArrayLiteral("DECLARE ") + FCursor + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + FSelect;
         try {

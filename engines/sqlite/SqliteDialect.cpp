@@ -1,4 +1,5 @@
 #include "engines/sqlite/SqliteDialect.h"
+#include "values/ValueRules.h"
 
 #include "engines/sqlite/SqliteHash.h"
 #include "engines/sqlite/SqliteSql.h"
@@ -18,20 +19,47 @@ QString TSqliteDialect::UnpaddedKey(const QString& field) const
     return QStringLiteral("rtrim(%1, ' ')").arg(field);
 }
 
-QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                                    int count, const QStringList& order) const
+// Trailing blanks go from every kind of text alike. SQLite has no single
+// float and keeps a date-time as the text it was given: the functions each
+// connection is given (SqliteKeyFunctions) round them.
+QString TSqliteDialect::RuledKey(const TFieldDef& column, const TColumnRule& rule) const
 {
-    QStringList terms;
-    for (int i = 0; i < fields.size(); ++i)
-        terms << (i < casts.size() && casts[i] == QStringLiteral("CHAR") ? UnpaddedKey(Quote(fields[i]))
-                                                                           : Quote(fields[i]));
+    switch (column.DataType) {
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+        return rule.Unpadded ? UnpaddedKey(QStringLiteral("%1")) : QString();
+    case ftFloat:
+        return rule.Single ? QStringLiteral("quorvane_single(%1)") : QString();
+    case ftDate: case ftTime: case ftDateTime:
+        if (rule.Fraction < 0)
+            return QString();
+        return QStringLiteral("quorvane_fraction(%1, ") + QString::number(rule.Fraction)
+               + (rule.RoundsFraction ? QStringLiteral(", 1)") : QStringLiteral(", 0)"));
+    default:
+        return QString();
+    }
+}
+
+QString TSqliteDialect::LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
+                                    int count, const QStringList& order, const QString& filter,
+                                    const QStringList& ruled) const
+{
+    QStringList terms, params;
+    for (int i = 0; i < fields.size(); ++i) {
+        const bool formed = i < ruled.size() && !ruled[i].isEmpty();
+        terms << (formed ? QString(ruled[i]).arg(Quote(fields[i]))
+                  : i < casts.size() && casts[i] == QStringLiteral("CHAR") ? UnpaddedKey(Quote(fields[i]))
+                                                                             : Quote(fields[i]));
+        params << (formed ? ruled[i] : QStringLiteral("%1"));
+    }
     QStringList blocks;
     blocks.reserve(count);
     for (int j = 1; j <= count; ++j) {
         QString condition;
         for (int i = 0; i < terms.size(); ++i)
-            condition += (i > 0 ? QStringLiteral(" AND ") : QString()) + terms[i]
-                         + QStringLiteral(" = :b%1_%2").arg(j).arg(i + 1);
+            condition += (i > 0 ? QStringLiteral(" AND ") : QString()) + terms[i] + QStringLiteral(" = ")
+                         + params[i].arg(QStringLiteral(":b%1_%2").arg(j).arg(i + 1));
+        if (!filter.isEmpty())
+            condition += QStringLiteral(" AND ") + filter;
         blocks << QStringLiteral("SELECT * FROM (SELECT %1 AS quorvane_position, q.* FROM %2 q WHERE %3%4 LIMIT 1) b%1")
                       .arg(j).arg(tableSQL, condition, LookupOrder(order));
     }
@@ -205,6 +233,12 @@ QStringList TSqliteDialect::CommitSchemaScript(bool rebuildsTables) const
     if (rebuildsTables)
         return {QStringLiteral("PRAGMA foreign_key_check"), CommitScript(), QStringLiteral("PRAGMA foreign_keys = ON")};
     return {CommitScript()};
+}
+
+QStringList TSqliteDialect::DeferForeignKeys() const
+{
+    return {QStringLiteral("-- Foreign keys are checked when the transaction commits, which fails if one is broken"),
+            QStringLiteral("PRAGMA defer_foreign_keys = ON")};
 }
 
 // Through the functions the engine registers on its own connection

@@ -22,7 +22,9 @@ public:
     // A field whose cast is "CHAR" (SqliteEngine's block lookup) is a
     // fixed-length key, compared without its trailing blanks.
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
-                        int count, const QStringList& order = {}) const override;
+                        int count, const QStringList& order = {}, const QString& filter = {},
+                        const QStringList& ruled = {}) const override;
+    QString RuledKey(const TFieldDef& column, const TColumnRule& rule) const override;
 
     QString Family() const override;
     bool TransactionalDdl() const override;
@@ -42,6 +44,9 @@ public:
                              const QStringList& recreate) const override;
     QStringList BeginSchemaScript(bool rebuildsTables) const override;
     QStringList CommitSchemaScript(bool rebuildsTables) const override;
+    // Every key waits for the commit, which fails while one is broken; the
+    // setting ends with the transaction.
+    QStringList DeferForeignKeys() const override;
 
 protected:
     QString TextLiteral(const QByteArray& text) const override;

@@ -5,6 +5,7 @@
 #include "base/RegularFile.h"
 #include "engines/sqlite/SqliteDialect.h"
 #include "engines/sqlite/SqliteHash.h"
+#include "engines/sqlite/SqliteKeyFunctions.h"
 #include "engines/sqlite/SqliteSchema.h"
 
 #include <QFileInfo>
@@ -345,6 +346,7 @@ void TSqliteEngine::Initialise(QSqlDatabase& db)
         sqlite3_progress_handler(connection, CancelCheckSteps, &InterruptWhenCancelled, nullptr);
         // The checksum walk's hashing, on this connection only.
         RegisterChecksumFunctions(connection);
+        AddKeyFunctions(connection);
     }
     // SQLite opens any file lazily: reading the header now tells a file
     // that is no database, or is damaged at its start, at the connect.

@@ -45,6 +45,10 @@ struct TTableText
     // Constraint names by the fields they cover, joined and in lower case.
     QMap<QString, QString> UniqueNames;
     QMap<QString, QString> ForeignKeyNames;
+    // "DEFERRABLE" or "DEFERRABLE INITIALLY DEFERRED", and the word after
+    // MATCH, by the key's fields: the pragma tells neither.
+    QMap<QString, QString> Deferrable;
+    QMap<QString, QString> Match;
     QList<QPair<QString, QString>> Checks;  // name (may be empty), expression
     QMap<QString, QString> Collations;      // by column, in lower case
     QString AutoIncrement;                  // the column, in lower case
@@ -74,6 +78,8 @@ TTableText ReadTableText(const QString& sql)
         if (!tableConstraint)
             column = tokens[i++].Name().toLower();
         QString pendingName;
+        // The fields of the foreign key being read, for its DEFERRABLE.
+        QString foreignKey;
         while (i < end) {
             const TSqliteToken& token = tokens[i];
             if (token.Is("CONSTRAINT") && i + 1 < end) {
@@ -102,16 +108,28 @@ TTableText ReadTableText(const QString& sql)
                 continue;
             }
             if (token.Is("FOREIGN") && i + 2 < end && tokens[i + 2].IsPunctuation("(")) {
+                foreignKey = FieldKey(tokens, i + 2);
                 if (!pendingName.isEmpty())
-                    text.ForeignKeyNames.insert(FieldKey(tokens, i + 2), pendingName);
+                    text.ForeignKeyNames.insert(foreignKey, pendingName);
                 pendingName.clear();
                 i = ClosingParenthesis(tokens, i + 2) + 1;
                 continue;
             }
             if (token.Is("REFERENCES") && !tableConstraint) {
+                foreignKey = column;
                 if (!pendingName.isEmpty())
                     text.ForeignKeyNames.insert(column, pendingName);
                 pendingName.clear();
+            } else if (token.Is("MATCH") && !foreignKey.isEmpty() && i + 1 < end) {
+                text.Match.insert(foreignKey, tokens[i + 1].Name().toUpper());
+                ++i;
+            } else if (token.Is("DEFERRABLE") && !foreignKey.isEmpty()) {
+                // NOT DEFERRABLE is the default; INITIALLY IMMEDIATE says
+                // no more than DEFERRABLE alone.
+                if (!(i > start && tokens[i - 1].Is("NOT")))
+                    text.Deferrable.insert(foreignKey, i + 2 < end && tokens[i + 1].Is("INITIALLY") && tokens[i + 2].Is("DEFERRED")
+                                                           ? QStringLiteral("DEFERRABLE INITIALLY DEFERRED")
+                                                           : QStringLiteral("DEFERRABLE"));
             } else if (token.Is("COLLATE") && !tableConstraint && i + 1 < end) {
                 text.Collations.insert(column, tokens[i + 1].Name());
                 ++i;
@@ -344,6 +362,12 @@ void ReadTable(QSqlDatabase& db, const QString& table, const QString& sql, TSche
                                        TAttributeRole::Identity)
                           << Attribute(SchemaLabel::OnDelete, key.OnDelete, TAttributeRole::Portable)
                           << Attribute(SchemaLabel::OnUpdate, key.OnUpdate, TAttributeRole::Portable);
+        const QString fieldKey = lowered.join(QLatin1Char(','));
+        if (text.Deferrable.contains(fieldKey))
+            object.Attributes << Attribute(SchemaLabel::Deferrable, text.Deferrable.value(fieldKey), TAttributeRole::Portable);
+        // SQLite keeps the word and acts on none; SIMPLE is the default.
+        if (const QString match = text.Match.value(fieldKey); !match.isEmpty() && match != QLatin1String("SIMPLE"))
+            object.Attributes << Attribute(SchemaLabel::Match, match, TAttributeRole::SameEngine);
         reading.Objects << object;
     }
 

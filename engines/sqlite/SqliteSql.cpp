@@ -43,6 +43,21 @@ bool IsWordPart(QChar c)
     return IsWordStart(c) || c.isDigit() || c == QLatin1Char('$');
 }
 
+// A quoted name as it would be written bare ("Price", [Price] and `Price`
+// all as Price), unless it must be quoted (a keyword, a name of other
+// characters), then in double quotes, whichever quotes it had.
+QString NormalName(const QString& name)
+{
+    bool plain = !name.isEmpty() && IsWordStart(name[0]) && !Keywords().contains(name.toUpper());
+    for (qsizetype i = 1; plain && i < name.size(); ++i)
+        plain = IsWordPart(name[i]);
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace
 
 bool TSqliteToken::Is(const char* keyword) const
@@ -153,7 +168,9 @@ QString NormalSqlite(const TSqliteTokens& tokens, qsizetype from, qsizetype to)
         const TSqliteToken& token = tokens[i];
         const bool call = i + 1 < to && tokens[i + 1].IsPunctuation("(");
         QString part = token.Text;
-        if (IsKeyword(token))
+        if (token.Kind == TSqliteToken::QuotedName)
+            part = NormalName(token.Name());
+        else if (IsKeyword(token))
             part = part.toUpper();
         else if (token.Kind == TSqliteToken::Word && call)
             part = part.toLower();

@@ -1,8 +1,8 @@
 // SQLite's stored SQL read as tokens: the statements sqlite_master keeps
 // as they were written, cut into words, quoted names, strings, numbers and
 // punctuation, and put back into one normal form, so that a schema
-// comparison never counts spacing, line breaks, comments or the letter case
-// of keywords and function names as a difference.
+// comparison never counts spacing, line breaks, comments, the letter case
+// of keywords and function names, or how a name is quoted as a difference.
 #pragma once
 
 #include <QList>
@@ -30,7 +30,8 @@ using TSqliteTokens = QList<TSqliteToken>;
 TSqliteTokens TokenizeSqlite(const QString& sql);
 
 // The tokens from..to (end excluded) in the normal form: keywords upper
-// case, function names lower case, one space between tokens except inside
+// case, function names lower case, names without quotes where they need
+// none (else in double quotes), one space between tokens except inside
 // parentheses, before commas and around dots.
 QString NormalSqlite(const TSqliteTokens& tokens, qsizetype from = 0, qsizetype to = -1);
 
