@@ -113,6 +113,7 @@ private:
     // Counts and sums the segments on both sides.
     void Check(std::vector<TSegment*>& segments);
     bool CheckInOnePass(std::vector<TSegment*>& segments);
+    void ReadSums(const QString (&statements)[2], std::vector<TSegment*>& segments);
     // Takes the segments' counts and sums as checked.
     void Checked(std::vector<TSegment*>& segments);
     void ReadPiece(const QString& condition1, const QString& condition2);
@@ -237,6 +238,32 @@ std::vector<int> TChecksum::Bounds(int s, const TSegment& segment, qint64 stride
     return bounds;
 }
 
+// Runs each side's statement, both servers hashing at once where the two
+// tables are on two connections, and takes the counts and sums of the
+// segments they number.
+void TChecksum::ReadSums(const QString (&statements)[2], std::vector<TSegment*>& segments)
+{
+    TQuery queries[2];
+    for (int s = 0; s < 2; ++s) {
+        queries[s].SetDatabaseName(FSides[s].Database);
+        queries[s].SetSQLText(statements[s]);
+        if (!FOneConnection)
+            queries[s].Send();
+    }
+    for (int s = 0; s < 2; ++s) {
+        TQuery& query = queries[s];
+        query.Open();
+        for (; !query.Eof(); query.Next()) {
+            const qint64 j = Number(*query.Fields(0));
+            if (j < 0 || j >= qint64(segments.size()))
+                continue;
+            segments[size_t(j)]->Count[s] = Number(*query.Fields(1));
+            segments[size_t(j)]->Sum[s] = query.Fields(2)->IsNull() ? 0 : SumModulo(query.Fields(2)->AsString());
+        }
+        query.Close();
+    }
+}
+
 // The first ranges of an integer key, each side's counted and hashed by
 // its server in one pass over its table, where both engines can tell a
 // key's range themselves.
@@ -254,28 +281,12 @@ bool TChecksum::CheckInOnePass(std::vector<TSegment*>& segments)
         if (ranges[s].isEmpty())
             return false;
     }
-    // Both servers hash at once.
-    TQuery queries[2];
-    for (int s = 0; s < 2; ++s) {
-        queries[s].SetDatabaseName(FSides[s].Database);
-        queries[s].SetSQLText(QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL%5 group by 1")
-                                  .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0],
-                                       AndRowCondition(FContext.FFilters.Where)));
-        if (!FOneConnection)
-            queries[s].Send();
-    }
-    for (int s = 0; s < 2; ++s) {
-        TQuery& query = queries[s];
-        query.Open();
-        for (; !query.Eof(); query.Next()) {
-            const qint64 j = Number(*query.Fields(0));
-            if (j < 0 || j >= qint64(segments.size()))
-                continue;
-            segments[size_t(j)]->Count[s] = Number(*query.Fields(1));
-            segments[size_t(j)]->Sum[s] = query.Fields(2)->IsNull() ? 0 : SumModulo(query.Fields(2)->AsString());
-        }
-        query.Close();
-    }
+    QString statements[2];
+    for (int s = 0; s < 2; ++s)
+        statements[s] = QStringLiteral("Select %1, count(*), %2 from %3 where %4 IS NOT NULL%5 group by 1")
+                            .arg(ranges[s], FSides[s].HashSum, FSides[s].TableSQL, FSides[s].KeyNames[0],
+                                 AndRowCondition(FContext.FFilters.Where));
+    ReadSums(statements, segments);
     Checked(segments);
     return true;
 }
@@ -286,29 +297,16 @@ void TChecksum::Check(std::vector<TSegment*>& segments)
         return;
     for (size_t first = 0; first < segments.size(); first += ArmsPerStatement) {
         const size_t end = qMin(segments.size(), first + ArmsPerStatement);
-        // Both servers hash at once.
-        TQuery queries[2];
+        QString statements[2];
         for (int s = 0; s < 2; ++s) {
             QStringList arms;
             for (size_t j = first; j < end; ++j)
                 arms << QStringLiteral("Select %1, count(*), %2 from %3 where %4")
                             .arg(qint64(j))
                             .arg(FSides[s].HashSum, FSides[s].TableSQL, Condition(s, *segments[j]));
-            queries[s].SetDatabaseName(FSides[s].Database);
-            queries[s].SetSQLText(arms.join(QStringLiteral(" union all ")));
-            if (!FOneConnection)
-                queries[s].Send();
+            statements[s] = arms.join(QStringLiteral(" union all "));
         }
-        for (int s = 0; s < 2; ++s) {
-            TQuery& query = queries[s];
-            query.Open();
-            for (; !query.Eof(); query.Next()) {
-                TSegment& segment = *segments[size_t(Number(*query.Fields(0)))];
-                segment.Count[s] = Number(*query.Fields(1));
-                segment.Sum[s] = query.Fields(2)->IsNull() ? 0 : SumModulo(query.Fields(2)->AsString());
-            }
-            query.Close();
-        }
+        ReadSums(statements, segments);
     }
     Checked(segments);
 }
