@@ -22,6 +22,9 @@ public:
     virtual void SetBarPosition(int tag, int position) = 0;
     // Shows the window without waiting.
     virtual void Show() = 0;
+    // A line on how far a walk has come beyond the bars (the checksum
+    // walk's segments, rows and data read); shown where the host has room.
+    virtual void SetStatus(const QString& /*text*/) {}
 };
 
 class TComparisonHost
@@ -44,6 +47,10 @@ public:
     // just before the lines are shown; a host that writes them for another
     // program (the command line's --format json) takes them from here.
     virtual void KeepRecords(const QList<TResultRecord>& /*records*/) {}
+    // A word about how the comparison ran that is no result (a way of
+    // walking asked for that the tables do not allow); the command line
+    // writes it to standard error.
+    virtual void Notice(const QString& /*text*/) {}
     // Whether the host takes records at all: a comparison builds them only
     // when it does, so the windows and the benchmarks, which show lines
     // alone, pay nothing for them on a table with many differences.

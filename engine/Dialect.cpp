@@ -191,6 +191,26 @@ QString TDialect::CloseCursor(const QString& /*cursor*/) const
     RaiseNoServerCursor();
 }
 
+QString TDialect::CanonicalText(const QString& /*field*/, TFieldType /*type*/) const
+{
+    return QString();
+}
+
+QString TDialect::RowHashSum(const QStringList& /*canonicalTexts*/) const
+{
+    return QString();
+}
+
+QString TDialect::IntegerRange(const QString& /*key*/, const QStringList& /*bounds*/) const
+{
+    return QString();
+}
+
+QString TDialect::OwnRowHashSum(const QStringList& canonicalTexts) const
+{
+    return RowHashSum(canonicalTexts);
+}
+
 QString TDialect::UnpaddedKey(const QString& field) const
 {
     return field;

@@ -101,6 +101,27 @@ public:
     // engine has no such number, and the rows are counted.
     virtual QString RowCountBound(const QString& tableSQL, const QStringList& fields) const;
 
+    // The checksum walk's row hash: each compared field's text in a form
+    // that only the same value gives (CanonicalText, SQL text for a quoted
+    // field, NULL for a NULL; empty where the engine cannot write one for
+    // that type), and an aggregate over a table's rows (RowHashSum) that
+    // sums, as a number or its text, the 64-bit hash of each row: the first
+    // 16 hex digits of the MD5 of every field's part in order, "N" for a
+    // NULL, else "V", the text's length in bytes, ":" and the text. The sum
+    // is taken modulo 2^64 by the reader. Empty where the engine has no such
+    // aggregate; here in ISO SQL, which has none.
+    virtual QString CanonicalText(const QString& field, TFieldType type) const;
+    virtual QString RowHashSum(const QStringList& canonicalTexts) const;
+    // The same where both sides are of this engine and only have to agree
+    // with each other: any 64-bit hash of the engine that only the same
+    // texts give alike. By default RowHashSum.
+    virtual QString OwnRowHashSum(const QStringList& canonicalTexts) const;
+    // The number of the range an integer key (SQL text) falls in, given
+    // the ranges' bounds in ascending order as literals: 0 below the first,
+    // n from bound n on to the next; found by the server in one pass over
+    // a table. Empty where the engine has no such function (here).
+    virtual QString IntegerRange(const QString& key, const QStringList& bounds) const;
+
     // A date, time or date-time parameter (by the parameter's type) as the
     // text the server reads: ISO-8601 at the microsecond, with the offset
     // the value carries and "BC" after a date before year 1.

@@ -35,6 +35,9 @@ struct TEngineCapabilities
     // is given up even when the server stops answering and so never
     // enforces the bound itself.
     bool WatchesServer = false;
+    // Whether NULLs come after every value in an ascending ORDER BY
+    // (PostgreSQL) rather than before them (SQLite, MariaDB).
+    bool NullsSortLast = false;
     // How many keys one statement of the dialect's block lookup takes at
     // most; 0 where the engine looks keys up one at a time.
     int LookupBlockSize = 0;

@@ -228,6 +228,14 @@ TEST_P(Cli, ComparisonsPrintTheViewersLinesAndExitLikeDiff)
          {QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 3  is not in System 2"),
           QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 4  is not in System 1")}, 1},
         {args("rows Live same Live same --key a<->a --key b<->b"), {NoDifferences}, 0},
+        // The checksum walk gives the same lines, keys paired across names
+        // included.
+        {args("rows Live customers Dev customers --checksum"),
+         {QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 3  is not in System 2"),
+          QStringLiteral("Field : name is different in id = 2 "), QStringLiteral("Row : id = 4  is not in System 1")}, 1},
+        {args("rows Live same Dev customers --key a<->id --checksum --no-check1"),
+         {QStringLiteral("Row : a = 3  is not in System 2")}, 1},
+        {args("rows Live same Live same --key a<->a --checksum"), {NoDifferences}, 0},
     };
     for (const auto& c : cases) {
         const TCliRun run = RunCli(WithConfig(c.Arguments));

@@ -29,6 +29,7 @@ public:
             Log(QStringLiteral("position %1 %2").arg(tag).arg(position));
     }
     void Show() override { Log(QStringLiteral("show")); }
+    void SetStatus(const QString& text) override { Log(QStringLiteral("status ") + text); }
 
 private:
     void Log(const QString& line) const

@@ -22,8 +22,11 @@ public:
     // The field lists the last key pairing offered.
     QStringList OfferedFields1, OfferedFields2;
     // Receives every progress call as text ("caption 1 ...", "range 1 0 9 0",
-    // "position 1 3", "show", "free"); may be empty.
+    // "position 1 3", "show", "status ...", "free"); may be empty.
     std::function<void(const QString&)> ProgressLog;
+    // Every notice, in order.
+    QStringList Notices;
+    void Notice(const QString& text) override { Notices << text; }
     // Progress windows not yet freed.
     int OpenProgressWindows = 0;
 };

@@ -67,7 +67,9 @@ protected:
     {
         if (GetParam() == TDriver::Odbc)
             return {TRowStrategy::PerRow};
-        return {std::begin(Strategies), std::end(Strategies)};
+        std::vector<TRowStrategy> ways{std::begin(Strategies), std::end(Strategies)};
+        ways.push_back(TRowStrategy::Checksum);
+        return ways;
     }
 
     QStringList Run(TRowStrategy strategy, const QString& table, const TRowFilters& filters)
@@ -76,8 +78,14 @@ protected:
         FHost.Shown.clear();
         FRanges.clear();
         FHost.KeyPairs = QStringList{QStringLiteral("id<->id")};
+        FHost.Notices.clear();
         CompareRows(One(), table, Two(), table, true, true, false, filters);
-        EXPECT_EQ(LastRowStrategy(), strategy);
+        // The checksum walk hashes every field: with some compared only, the
+        // table is merged, and the run says so.
+        if (strategy == TRowStrategy::Checksum && (!filters.Columns.isEmpty() || !filters.IgnoreColumns.isEmpty()))
+            EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge) << FHost.Notices.join('\n').toStdString();
+        else
+            EXPECT_EQ(LastRowStrategy(), strategy) << FHost.Notices.join('\n').toStdString();
         EXPECT_EQ(FHost.OpenProgressWindows, 0);
         return FHost.Shown.value(0);
     }
@@ -110,7 +118,7 @@ const QStringList Rows2 = {"1, 1, 'a', 1, 'x'",  "2, 2, 'b', 2, 'x'", "3, 2, 'c'
                            "4, 2, 'd', 4, 'q'",  "5, 1, 'e', 5, 'x'", "8, 1, 'h', 8, 'x'",
                            "7, 1, 'g', 7, 'x'",  "9, 1, 'i', 2, 'x'"};
 
-// Each condition, in each way of walking, gives the lines (and the bars'
+// Each condition, in each way of walking (the checksum walk among them), gives the lines (and the bars'
 // ranges) of comparing copies that hold only the rows it selects. An OR
 // shows the condition kept apart from the walk's own terms, and a line
 // comment that it ends where the condition does.

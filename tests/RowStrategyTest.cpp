@@ -1,10 +1,12 @@
 // The ways the row comparison walks its tables give the same lines: each
-// fixture is compared by the merge, the batched lookups and the lookup per
-// row, on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
+// fixture is compared by the merge, the batched lookups, the lookup per row
+// and the checksum walk (its ranges as it cuts them, and cut down to single
+// rows), on SQLite, PostgreSQL, MariaDB and across SQLite and PostgreSQL, and
 // every way must show what the lookup per row shows, in key order, and
 // write the same "Generate SQL" scripts, statement for statement.
 #include "compare/rows/RowDif.h"
 #include "compare/rows/ChooseWalk.h"
+#include "compare/rows/RowWalk.h"
 #include "access/DataAccess.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/HeadlessHost.h"
@@ -20,7 +22,10 @@ protected:
     {
         REQUIRE_DRIVER(GetParam().One);
         REQUIRE_DRIVER(GetParam().Two);
-        FHost.ProgressLog = [this](const QString& line) { FProgress << line; };
+        FHost.ProgressLog = [this](const QString& line) {
+            if (!line.startsWith(QStringLiteral("status ")))
+                FProgress << line;
+        };
         SetComparisonHost(&FHost);
     }
     void TearDown() override
@@ -70,10 +75,17 @@ protected:
     {
         SetRowStrategyForTesting(strategy);
         FHost.Shown.clear();
+        FHost.Notices.clear();
         FProgress.clear();
         FHost.KeyPairs = pairs;
         CompareRows(One(), table, Two(), table, check2, check1, generateSQL);
-        EXPECT_EQ(LastRowStrategy(), strategy);
+        // The checksum walk gives way to the merge where the tables do not
+        // allow it (fields of two types, rows sharing a key across engines).
+        if (strategy == TRowStrategy::Checksum && LastRowStrategy() == TRowStrategy::Merge)
+            EXPECT_FALSE(FHost.Notices.isEmpty());
+        else
+            EXPECT_EQ(LastRowStrategy(), strategy);
+        FChecksummed = LastRowStrategy() == TRowStrategy::Checksum;
         EXPECT_EQ(FHost.OpenProgressWindows, 0);
         return FHost.Shown.value(0);
     }
@@ -97,6 +109,16 @@ protected:
             EXPECT_EQ(Progress(), referenceProgress);
             EXPECT_EQ(Run(strategy, pairs, table, check2, check1, true), referenceSQL);
         }
+        // The checksum walk, its ranges as large as it makes them and split
+        // down to single rows, two or three at a time.
+        for (const int leaf : {0, 1}) {
+            SCOPED_TRACE(leaf ? "checksum by single rows" : "checksum");
+            SetChecksumSizesForTesting(leaf, leaf ? 3 : 0);
+            EXPECT_EQ(Run(TRowStrategy::Checksum, pairs, table, check2, check1), reference);
+            EXPECT_EQ(Progress(), referenceProgress);
+            EXPECT_EQ(Run(TRowStrategy::Checksum, pairs, table, check2, check1, true), referenceSQL);
+            SetChecksumSizesForTesting(0, 0);
+        }
         return reference;
     }
     // The progress calls in a comparable form: positions of each bar in
@@ -111,6 +133,10 @@ protected:
     }
 
     THeadlessHost FHost;
+    // Whether the last run checksummed its tables.
+    bool FChecksummed = false;
+    // The progress calls but the checksum walk's status lines, which only
+    // it makes.
     QStringList FProgress;
     TTempConfig FConfig;
     int FNumber = 0;
@@ -137,6 +163,9 @@ TEST_P(RowStrategies, MissingDifferentNullAndDuplicateKeys)
               {"3, 'c', 3.5, 'two'", "2, 'b', 2, 'same'", "7, 'g', 7, 'dup'", "NULL, 'n2', 0, 'same'",
                "5, 'e', 5, 'same'", "9, 'i', 9, 'same'", "10, 'j', 10, 'x'"});
     const QStringList lines = Same({QStringLiteral("id<->id")});
+    // One engine on both sides checksums these tables; across engines rows
+    // sharing a key may sort otherwise, so they are merged.
+    EXPECT_EQ(FChecksummed, GetParam().One == GetParam().Two);
     EXPECT_EQ(Sorted(lines), Sorted({
         QStringLiteral("Row : id =   is not in System 2"),
         QStringLiteral("Row : id = 1  is not in System 2"),
@@ -449,6 +478,7 @@ TEST_P(RowStrategies, QuotedAndDifferentKeyNamesUnderEachBox)
     EXPECT_EQ(Same(pairs, shown, true, false), both.mid(0, 2));
     EXPECT_EQ(Same(pairs, shown, false, true), both.mid(2));
     EXPECT_EQ(Same(pairs, shown, false, false), QStringList{QStringLiteral("No Differences Found")});
+    EXPECT_EQ(FChecksummed, GetParam().One == GetParam().Two);
 }
 
 // Values held in other forms that read as the same value (an integer and

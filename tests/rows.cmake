@@ -20,3 +20,9 @@ quorvane_add_test(rowfailure_test
 quorvane_add_test(rowfilter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RowFilterTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
   FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})
+
+# The checksum walk's row hashes agree across engines for every kind of
+# value.
+quorvane_add_test(checksumhash_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChecksumHashTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp
+  FIXTURES ${driver_matrix_fixtures} ENVIRONMENT ${driver_matrix_env})

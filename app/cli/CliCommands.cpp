@@ -10,6 +10,7 @@
 #include "compare/KeyPairs.h"
 #include "compare/ResultCounts.h"
 #include "compare/ResultsFile.h"
+#include "compare/rows/ChooseWalk.h"
 #include "compare/rows/RowDif.h"
 #include "compare/procs/Storedprocs.h"
 #include "compare/schema/SchemaDif.h"
@@ -162,6 +163,7 @@ int RunCliCommand(const TCliCommand& command)
         const TInterruptStops interrupts;
         if (command.KeyPairs.isEmpty())
             host.SetKeyPairs(PrimaryKeyPairs(database1, a[1], database2, a[3]));
+        SetChecksumWalk(command.Checksum);
         CompareRows(database1, a[1], database2, a[3], command.CheckInSystem2, command.CheckInSystem1,
                     command.GenerateSQL || !command.SqlFile.isEmpty(),
                     TRowFilters{command.Where, command.Columns, command.IgnoreColumns});

@@ -71,6 +71,11 @@ public:
         FShown = true;
         Draw(true);
     }
+    void SetStatus(const QString& text) override
+    {
+        FStatus = text;
+        Draw(false);
+    }
 
 private:
     struct TBar
@@ -122,6 +127,8 @@ private:
             QStringList sides;
             for (int i = 0; i < 2; ++i)
                 sides << captions[i] + QLatin1Char(' ') + QString::number(FBars[i].Percent()) + QLatin1Char('%');
+            if (!FStatus.isEmpty())
+                sides << FStatus;
             return sides.join(QStringLiteral(" | "));
         };
         if (line().size() > width) {
@@ -135,6 +142,7 @@ private:
 
     TBar FBars[2] = {{QStringLiteral("System 1")}, {QStringLiteral("System 2")}};
     bool FShown = false;
+    QString FStatus;
     QElapsedTimer FLastDraw;
 };
 
@@ -161,4 +169,14 @@ bool TCliHost::ChooseKeyPairs(const QStringList& fields1, const QStringList& fie
 {
     pairs = MatchKeyPairs(fields1, fields2, FKeyPairs);
     return true;
+}
+
+void TCliHost::Notice(const QString& text)
+{
+    if (FNotices.contains(text))
+        return;
+    FNotices << text;
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fputs(line.constData(), stderr);
+    std::fflush(stderr);
 }

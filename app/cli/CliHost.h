@@ -22,6 +22,8 @@ public:
     // gives it; a name the table lacks raises an error.
     bool ChooseKeyPairs(const QStringList& fields1, const QStringList& fields2, QStringList& pairs) override;
     void KeepSyncScript(const QStringList& script) override { FScript = script; }
+    // On standard error, once per text.
+    void Notice(const QString& text) override;
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
     bool WantsRecords() const override { return FKeepRecords; }
     // The pairs to answer with from now on.
@@ -40,5 +42,6 @@ private:
     bool FKeepRecords;
     std::optional<QStringList> FResults;
     QStringList FScript;
+    QStringList FNotices;
     QList<TResultRecord> FRecords;
 };

@@ -3,6 +3,7 @@
 #include "access/OpenDatabase.h"
 #include "access/Session.h"
 #include "base/Exception.h"
+#include "compare/ComparisonHost.h"
 #include "compare/rows/RowWalk.h"
 #include "values/KeyOrder.h"
 
@@ -15,6 +16,7 @@ namespace {
 // compares rows.
 std::atomic<TRowStrategy> ForcedStrategy = TRowStrategy::Automatic;
 std::atomic<TRowStrategy> LastStrategy = TRowStrategy::Automatic;
+bool ChecksumWanted = false;
 
 // The definition of a table's field by its name, as the key pairing saw
 // it; an unknown one where the table has none.
@@ -75,6 +77,11 @@ bool LookupBlockFits(const TOpenDatabase& database, const TTable& table)
 
 } // namespace
 
+void SetChecksumWalk(bool wanted)
+{
+    ChecksumWanted = wanted;
+}
+
 void SetRowStrategyForTesting(TRowStrategy strategy)
 {
     ForcedStrategy = strategy;
@@ -96,6 +103,7 @@ QString RowStrategyName(TRowStrategy strategy)
     case TRowStrategy::Merge: return QStringLiteral("merge");
     case TRowStrategy::Batch: return QStringLiteral("batched lookups");
     case TRowStrategy::PerRow: return QStringLiteral("lookup per row");
+    case TRowStrategy::Checksum: return QStringLiteral("checksum");
     case TRowStrategy::Automatic: break;
     }
     return QStringLiteral("automatic");
@@ -122,6 +130,9 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
         orderings2.push_back(ordering2);
     }
     TRowStrategy strategy = ForcedStrategy;
+    const bool checksum = strategy == TRowStrategy::Checksum || (strategy == TRowStrategy::Automatic && ChecksumWanted);
+    if (strategy == TRowStrategy::Checksum)
+        strategy = TRowStrategy::Merge;
     const bool streams = database1.Capabilities().StreamsOrderedRows && database2.Capabilities().StreamsOrderedRows;
     // Two tables of one connection that reads one table at a time cannot be
     // merged, even when told to.
@@ -154,14 +165,26 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     }
     context.FTieFields1 = TieFields(context.FDatabase1, context.FTableName1, table1, names1);
     context.FTieFields2 = TieFields(context.FDatabase2, context.FTableName2, table2, names2);
+    // The checksum walk ends in the merge, over the key ranges that differ.
+    if (checksum) {
+        const QString unfit = strategy == TRowStrategy::Merge && exact && streams
+                                  ? ChecksumUnfit(context, names1, names2, orderings1)
+                                  : QStringLiteral("its keys are not ordered alike by Quorvane on both sides");
+        if (unfit.isEmpty())
+            strategy = TRowStrategy::Checksum;
+        else
+            ComparisonHost().Notice(QStringLiteral("Table '%1': no checksums, %2; rows compared by the %3")
+                                        .arg(context.FTableName1, unfit, RowStrategyName(strategy)));
+    }
+    const bool merges = strategy == TRowStrategy::Merge || strategy == TRowStrategy::Checksum;
     // The merge reads in the order it compares in, the others in the order
     // of each side's key names as its database sorts them; every walk reads
     // a duplicated key's rows in the order a lookup finds them, so the
     // scripts list them alike too.
     for (int i = 0; i < names1.size(); ++i) {
-        order1 << (strategy == TRowStrategy::Merge ? orderings1[i].OrderTerm
+        order1 << (merges ? orderings1[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase1, names1[i]));
-        order2 << (strategy == TRowStrategy::Merge ? orderings2[i].OrderTerm
+        order2 << (merges ? orderings2[i].OrderTerm
                                                    : Session.QuoteName(context.FDatabase2, names2[i]));
     }
     order1 << QuotedNames(context.FDatabase1, context.FTieFields1);
@@ -172,7 +195,7 @@ TRowStrategy ChooseWalk(TRowCompareContext& context, const QStringList& names1, 
     context.FKeyOrderings = orderings1;
     context.FSortKeys1.clear();
     context.FSortKeys2.clear();
-    if (strategy == TRowStrategy::Merge)
+    if (merges)
         for (size_t i = 0; i < orderings1.size(); ++i)
             if (orderings1[i].Compare == TKeyCompare::Weights && !orderings1[i].SortKey.isEmpty()) {
                 context.FSortKeys1 << orderings1[i].SortKey;

@@ -11,13 +11,16 @@
 #include <QString>
 #include <QStringList>
 
-enum class TRowStrategy { Automatic, Merge, Batch, PerRow };
+enum class TRowStrategy { Automatic, Merge, Batch, PerRow, Checksum };
 
 // Makes every run take this strategy (Automatic: the best one the two
 // databases allow). For tests and benchmarks, which show that all of them
 // give the same lines.
 void SetRowStrategyForTesting(TRowStrategy strategy);
 TRowStrategy RowStrategyForTesting();
+// Whether runs checksum key ranges on each server where their tables allow
+// it (the command line's --checksum), rather than reading both tables whole.
+void SetChecksumWalk(bool wanted);
 // The strategy the last run took, and its name.
 TRowStrategy LastRowStrategy();
 QString RowStrategyName(TRowStrategy strategy);

@@ -223,7 +223,12 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // for a merge every field, its keys among them.
     QStringList order1, order2;
     Context.FStrategy = ChooseWalk(Context, Names1, Names2, order1, order2);
-    const bool merge = Context.FStrategy == TRowStrategy::Merge;
+    Context.FReadOrder1 = order1;
+    Context.FReadOrder2 = order2;
+    // The checksum walk reads as the merge does, only not yet: its key
+    // queries are opened on no row, to learn their fields.
+    const bool checksum = Context.FStrategy == TRowStrategy::Checksum;
+    const bool merge = Context.FStrategy == TRowStrategy::Merge || checksum;
     // A key compared by its sort key has it read ahead of the row.
     const auto sortKeys = [](const QStringList& expressions) {
         QString columns;
@@ -232,13 +237,14 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
         return columns;
     };
     const QString& rowCondition = Context.FFilters.Where;
-    const auto keyQueryText = [merge, &rowCondition](const QString& database, const QStringList& names,
-                                                     const QString& table, const QStringList& order,
-                                                     const QString& leading) {
+    const auto keyQueryText = [merge, checksum, &rowCondition](const QString& database, const QStringList& names,
+                                                               const QString& table, const QStringList& order,
+                                                               const QString& leading) {
         return (merge ? QStringLiteral("Select ") + leading + QStringLiteral("q.* from ") + table + QStringLiteral(" q")
                       : QStringLiteral("Select ") + JoinKeyNames(QuotedNames(database, names))
                             + QStringLiteral(" from ") + table)
-               + WhereRowCondition(rowCondition) + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
+               + (checksum ? QStringLiteral(" where 1 = 0") : WhereRowCondition(rowCondition))
+               + QStringLiteral(" order by ") + order.join(QStringLiteral(", "));
     };
     // Counted before the key queries open, which may hold their
     // connections until read to the end.
@@ -363,6 +369,9 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         case TRowStrategy::Merge:
             Context.FKeyQuery2->First();
             MergeRows(walk);
+            break;
+        case TRowStrategy::Checksum:
+            ChecksumRows(walk);
             break;
         case TRowStrategy::Batch:
             BatchRows(walk);

@@ -104,6 +104,9 @@ struct TRowCompareContext
     // holds its table's primary key, so no two rows share it.
     QStringList FTieFields1;
     QStringList FTieFields2;
+    // The ORDER BY terms each side's key query reads its rows in.
+    QStringList FReadOrder1;
+    QStringList FReadOrder2;
     // For each key pair, what its two columns keep (values/ValueRules), and
     // the form each side's lookups compare the key in under it (empty: as
     // it stands; TDialect::RuledKey).

@@ -57,6 +57,17 @@ void BatchRows(TRowWalk& walk);
 // Both passes in one read of each table, through the context's key
 // queries, opened on every field after the keys in key order.
 void MergeRows(TRowWalk& walk);
+// The merge over only the key ranges whose row counts and row hashes,
+// computed by each database, differ (ChecksumWalk.cpp); the same lines.
+void ChecksumRows(TRowWalk& walk);
+// Why the checksum walk cannot compare the run's tables (the key orderings
+// of System 1's side as the strategy found them), or nothing where it can.
+QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
+                      const std::vector<TKeyOrdering>& orderings);
+// The checksum walk's segment sizes, for tests that split small tables
+// down to single rows: a segment of at most leafRows rows is read, a larger
+// one that differs is split into fanout parts; 0 keeps the defaults.
+void SetChecksumSizesForTesting(int leafRows, int fanout);
 
 // The two points where a pass reports: a walked row the other side lacks,
 // and a field of a walked row that differs, with its two values where the

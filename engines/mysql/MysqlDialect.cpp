@@ -303,3 +303,56 @@ QStringList TMysqlDialect::ResumeForeignKeys() const
 {
     return {QStringLiteral("SET FOREIGN_KEY_CHECKS = 1")};
 }
+
+// Each type's text in the connection's character set: integers in full,
+// floats in their shortest exact form, decimals without trailing zeros,
+// bytes in hex. Types Quorvane does not know (bit, geometry) have no text
+// that keeps every value apart.
+QString TMysqlDialect::CanonicalText(const QString& field, TFieldType type) const
+{
+    switch (type) {
+    case ftUnknown: case ftCurrency: return QString();
+    // Decimals, and the fractions of times, without trailing zeros.
+    case ftBCD: case ftTime: case ftDateTime: {
+        const QString text = QStringLiteral("CAST(%1 AS CHAR)").arg(field);
+        return QStringLiteral("IF(INSTR(%1, '.') > 0, TRIM(TRAILING '.' FROM TRIM(TRAILING '0' FROM %1)), %1)").arg(text);
+    }
+    case ftBytes: case ftVarBytes: case ftBlob: return QStringLiteral("LOWER(HEX(%1))").arg(field);
+    // Widened first: a FLOAT's own text has six digits.
+    // As PostgreSQL writes a double: an exponent with a sign and two digits
+    // at least, and one below 1e-4, which MariaDB writes out in full.
+    case ftFloat: {
+        const QString text = QStringLiteral("CAST(CAST(%1 AS DOUBLE) AS CHAR)").arg(field);
+        const QString exponent = QStringLiteral("SUBSTRING_INDEX(%1, 'e', -1)").arg(text);
+        const QString written = QStringLiteral("IF(INSTR(%1, 'e') > 0, CONCAT(SUBSTRING_INDEX(%1, 'e', 1), 'e', "
+                                               "IF(%2 LIKE '-%', '-', '+'), IF(%2 REGEXP '^-?[0-9]$', '0', ''), "
+                                               "TRIM(LEADING '-' FROM %2)), %1)")
+                                    .arg(text, exponent);
+        const QString digits = QStringLiteral("TRIM(LEADING '0' FROM SUBSTRING_INDEX(%1, '.', -1))").arg(text);
+        const QString zeros = QStringLiteral("(LENGTH(SUBSTRING_INDEX(%1, '.', -1)) - LENGTH(%2) + 1)").arg(text, digits);
+        const QString small = QStringLiteral("CONCAT(IF(%1 LIKE '-%', '-', ''), LEFT(%2, 1), "
+                                             "IF(LENGTH(%2) > 1, CONCAT('.', SUBSTRING(%2, 2)), ''), 'e-', "
+                                             "IF(%3 < 10, '0', ''), %3)")
+                                  .arg(text, digits, zeros);
+        return QStringLiteral("IF(%1 REGEXP '^-?0[.]0000', %2, %3)").arg(text, small, written);
+    }
+    case ftString: case ftWideString: case ftFixedChar: case ftMemo: case ftFmtMemo:
+        return QStringLiteral("CONVERT(%1 USING utf8mb4)").arg(field);
+    default: return QStringLiteral("CAST(%1 AS CHAR)").arg(field);
+    }
+}
+
+QString TMysqlDialect::RowHashSum(const QStringList& canonicalTexts) const
+{
+    QStringList parts;
+    for (const QString& text : canonicalTexts)
+        parts << QStringLiteral("IFNULL(CONCAT('V', LENGTH(%1), ':', %1), 'N')").arg(text);
+    return QStringLiteral("CAST(SUM(CAST(CONV(SUBSTRING(MD5(CONCAT(%1)), 1, 16), 16, 10) AS UNSIGNED)) AS CHAR)")
+        .arg(parts.join(QStringLiteral(", ")));
+}
+
+// By binary search over the bounds.
+QString TMysqlDialect::IntegerRange(const QString& key, const QStringList& bounds) const
+{
+    return QStringLiteral("INTERVAL(%1, %2)").arg(key, bounds.join(QStringLiteral(", ")));
+}

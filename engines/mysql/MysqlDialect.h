@@ -10,6 +10,10 @@
 class TMysqlDialect final : public TDialect
 {
 public:
+    // The checksum walk's texts and row hashes (TDialect::CanonicalText).
+    QString CanonicalText(const QString& field, TFieldType type) const override;
+    QString RowHashSum(const QStringList& canonicalTexts) const override;
+    QString IntegerRange(const QString& key, const QStringList& bounds) const override;
     QString Quote(const QString& name) const override;
     QString LookupBlock(const QString& tableSQL, const QStringList& fields, const QStringList& casts,
                         int count, const QStringList& order = {}, const QString& filter = {},

@@ -486,3 +486,46 @@ QStringList TPostgresDialect::AlterColumn(const TSchemaObject& from, const TSche
     }
     return statements;
 }
+
+// Each type's own output, which gives one text per value: integers in
+// full, floats in their shortest exact form, char(n) without its padding,
+// dates in ISO form; numerics without trailing zeros, Booleans and bytes as
+// SQLite and MariaDB write them.
+QString TPostgresDialect::CanonicalText(const QString& field, TFieldType type) const
+{
+    switch (type) {
+    case ftBCD: return QStringLiteral("CAST(trim_scale(%1) AS text)").arg(field);
+    case ftBoolean: return QStringLiteral("CAST(CAST(%1 AS integer) AS text)").arg(field);
+    // A real widened first: its own text may stand for a double that is
+    // another value.
+    case ftFloat: return QStringLiteral("CAST(CAST(%1 AS double precision) AS text)").arg(field);
+    case ftBytes: case ftVarBytes: case ftBlob: return QStringLiteral("encode(%1, 'hex')").arg(field);
+    // A timestamptz as its moment at UTC, whatever the session's zone; a
+    // timestamp as it is.
+    case ftDateTime:
+        return QStringLiteral("CASE WHEN pg_typeof(%1) = 'timestamptz'::regtype THEN CAST(%1 AT TIME ZONE 'UTC' AS text) "
+                              "ELSE CAST(%1 AS text) END").arg(field);
+    default: return QStringLiteral("CAST(%1 AS text)").arg(field);
+    }
+}
+
+QString TPostgresDialect::RowHashSum(const QStringList& canonicalTexts) const
+{
+    QStringList parts;
+    for (const QString& text : canonicalTexts)
+        parts << QStringLiteral("coalesce('V' || octet_length(%1) || ':' || %1, 'N')").arg(text);
+    return QStringLiteral("CAST(sum(('x' || substr(md5(%1), 1, 16))::bit(64)::bigint) AS text)")
+        .arg(parts.join(QStringLiteral(" || ")));
+}
+
+QString TPostgresDialect::OwnRowHashSum(const QStringList& canonicalTexts) const
+{
+    return QStringLiteral("CAST(sum(hashtextextended(CAST(ROW(%1) AS text), 0)) AS text)")
+        .arg(canonicalTexts.join(QStringLiteral(", ")));
+}
+
+// By binary search over the bounds.
+QString TPostgresDialect::IntegerRange(const QString& key, const QStringList& bounds) const
+{
+    return QStringLiteral("width_bucket(%1, ARRAY[%2])").arg(key, bounds.join(QStringLiteral(", ")));
+}

@@ -12,6 +12,14 @@
 class TPostgresDialect final : public TDialect
 {
 public:
+    // The checksum walk's texts and row hashes (TDialect::CanonicalText).
+    QString CanonicalText(const QString& field, TFieldType type) const override;
+    QString RowHashSum(const QStringList& canonicalTexts) const override;
+    QString IntegerRange(const QString& key, const QStringList& bounds) const override;
+    // The texts as a row's text (each quoted as it needs, NULL as
+    // nothing) through the server's own 64-bit text hash, which is faster
+    // than MD5.
+    QString OwnRowHashSum(const QStringList& canonicalTexts) const override;
     QString BeginScript() const override;
     // As text, which keeps every type's value exactly (a timestamp to the
     // microsecond, a numeric to its last digit) and is read back by the type

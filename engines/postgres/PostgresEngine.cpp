@@ -162,6 +162,7 @@ TPostgresEngine::TPostgresEngine()
                   .ServerCursor = true,
                   .OwnStream = true,
                   .WatchesServer = true,
+                  .NullsSortLast = true,
                   .LookupBlockSize = 1000,
                   // A table has at most 1600 columns, so a block lookup
                   // always fits.

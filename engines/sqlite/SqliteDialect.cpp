@@ -1,6 +1,7 @@
 #include "engines/sqlite/SqliteDialect.h"
 #include "values/ValueRules.h"
 
+#include "engines/sqlite/SqliteHash.h"
 #include "engines/sqlite/SqliteSql.h"
 
 #include <QRegularExpression>
@@ -249,4 +250,17 @@ QStringList TSqliteDialect::DeferForeignKeys() const
 {
     return {QStringLiteral("-- Foreign keys are checked when the transaction commits, which fails if one is broken"),
             QStringLiteral("PRAGMA defer_foreign_keys = ON")};
+}
+
+// Through the functions the engine registers on its own connection
+// (SqliteHash): SQLite keeps any value in any column, so the text is made
+// by the field's kind.
+QString TSqliteDialect::CanonicalText(const QString& field, TFieldType type) const
+{
+    return QStringLiteral("quorvane_canonical(%1, '%2')").arg(field, QString(QLatin1Char(SqliteCanonicalKind(type))));
+}
+
+QString TSqliteDialect::RowHashSum(const QStringList& canonicalTexts) const
+{
+    return QStringLiteral("quorvane_hash_sum(%1)").arg(canonicalTexts.join(QStringLiteral(", ")));
 }

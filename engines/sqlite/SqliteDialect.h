@@ -8,6 +8,9 @@
 class TSqliteDialect final : public TDialect
 {
 public:
+    // The checksum walk's texts and row hashes (TDialect::CanonicalText).
+    QString CanonicalText(const QString& field, TFieldType type) const override;
+    QString RowHashSum(const QStringList& canonicalTexts) const override;
     QString BeginScript() const override;
     // SQLite keeps dates as text and compares them as text: a value read
     // from SQLite goes back as the very text it was read as; any other as

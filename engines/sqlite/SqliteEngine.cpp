@@ -4,6 +4,7 @@
 #include "base/Exception.h"
 #include "base/RegularFile.h"
 #include "engines/sqlite/SqliteDialect.h"
+#include "engines/sqlite/SqliteHash.h"
 #include "engines/sqlite/SqliteKeyFunctions.h"
 #include "engines/sqlite/SqliteSchema.h"
 
@@ -343,6 +344,8 @@ void TSqliteEngine::Initialise(QSqlDatabase& db)
         // A long statement (a sort of a large table) asks now and then
         // whether the user wants to stop, and is interrupted when so.
         sqlite3_progress_handler(connection, CancelCheckSteps, &InterruptWhenCancelled, nullptr);
+        // The checksum walk's hashing, on this connection only.
+        RegisterChecksumFunctions(connection);
         AddKeyFunctions(connection);
     }
     // SQLite opens any file lazily: reading the header now tells a file
