@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <csignal>
 
 namespace {
@@ -213,6 +214,25 @@ TEST_P(CliDatabase, AnyNumberOfJobsGivesTheSameReport)
     EXPECT_EQ(LinesWithoutTime(one.Out), LinesWithoutTime(three.Out));
 }
 
+// The checksum walk gives every pair the report the full walk gives, on
+// any number of jobs; what it could not checksum is told on standard error
+// once, in table order.
+TEST_P(CliDatabase, ChecksumWalkGivesTheSameReport)
+{
+    const TCliRun plain = Cli(BrokenKey + QStringList{QStringLiteral("--jobs"), QStringLiteral("1")});
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const TCliRun checksum =
+            Cli(BrokenKey + QStringList{QStringLiteral("--checksum"), QStringLiteral("--jobs"), QString::fromLatin1(jobs)});
+        EXPECT_EQ(checksum.Status, plain.Status) << checksum.Err.toStdString();
+        EXPECT_EQ(LinesWithoutTime(checksum.Out), LinesWithoutTime(plain.Out));
+        const QStringList notices = checksum.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        EXPECT_EQ(notices.size(), QSet<QString>(notices.begin(), notices.end()).size()) << checksum.Err.toStdString();
+        for (const QString& notice : notices)
+            EXPECT_TRUE(notice.startsWith(QLatin1String("Table '"))) << notice.toStdString();
+    }
+}
+
 // On a terminal, standard error shows the run's progress, wiped at the
 // end; standard output is as without it.
 TEST_P(CliDatabase, ProgressLineOnATerminal)
@@ -311,8 +331,9 @@ TEST_P(CliDatabase, ErrorsBeforeTheRunPrintNothing)
         {{QStringLiteral("--key"), QStringLiteral("nosuch:a<->a")},
          QStringLiteral("The key pair 'nosuch:a<->a' names table 'nosuch', which is not among the tables of database "
                         "'Live' compared with database 'Dev'\n")},
-        {{QStringLiteral("--checksum")},
-         QStringLiteral("--checksum does not go with database in this version: compare one table pair with rows\n")},
+        {{QStringLiteral("--sql"), QStringLiteral("s.sql"), QStringLiteral("--no-check1"), QStringLiteral("--no-check2")},
+         QStringLiteral("--sql with database writes the script of one direction: leave \"Check 2\" (System 2's script) "
+                        "or \"Check 1\" (System 1's) on\n")},
     };
     for (const auto& c : cases) {
         const TCliRun run = Cli(c.Options);

@@ -7,12 +7,10 @@
 #include "compare/ResultsFile.h"
 #include "compare/database/DatabaseDif.h"
 #include "compare/database/DatabaseSummary.h"
+#include "compare/rows/ChooseWalk.h"
 
 void CheckDatabaseOptions(const TCliCommand& command)
 {
-    if (command.Checksum)
-        throw Exception(QStringLiteral("--checksum does not go with database in this version: compare one table "
-                                       "pair with rows"));
     if (!command.SqlFile.isEmpty() && !command.CheckInSystem2 && !command.CheckInSystem1)
         throw Exception(QStringLiteral("--sql with database writes the script of one direction: leave \"Check 2\" "
                                        "(System 2's script) or \"Check 1\" (System 1's) on"));
@@ -31,6 +29,8 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     options.CheckInSystem2 = command.CheckInSystem2;
     options.CheckInSystem1 = command.CheckInSystem1;
     options.Jobs = command.Jobs;
+    // Set before the workers start, which read it for every pair.
+    SetChecksumWalk(command.Checksum);
     // The script of "Check 2" (System 2 made to match System 1), else of
     // "Check 1".
     if (!command.SqlFile.isEmpty())

@@ -74,6 +74,9 @@ struct TTablePairResult
     TSyncStatements RowStatements;
     // The failure that ended the pair's comparison; empty when none did.
     QString Error;
+    // What its comparisons told beside their lines (a row comparison that
+    // could not take the checksum walk, for one).
+    QStringList Notices;
     // Difference lines among Lines (notes and errors not counted).
     int Differences = 0;
 };

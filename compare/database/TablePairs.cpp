@@ -123,6 +123,13 @@ public:
     void ShowResults(const QStringList& lines) override { FLines = lines; }
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
     void KeepSyncScript(const QStringList& script) override { FScript = script; }
+    // Kept with the pair, and told to the run's host on its own thread once
+    // the pairs are done, in table order whatever thread compared them.
+    void Notice(const QString& text) override
+    {
+        if (!FNotices.contains(text))
+            FNotices << text;
+    }
     std::unique_ptr<TProgress> CreateProgress() override
     {
         return std::make_unique<TPairProgress>(FState, FPair, FRowsPhase, FTableRows, FTick);
@@ -153,6 +160,7 @@ public:
     QStringList FKeyPairs;
     bool FRowsPhase = false;
     qint64 FTableRows[2] = {0, 0};
+    QStringList FNotices;
 
 private:
     TRunState& FState;
@@ -297,6 +305,7 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
         result.Lines << line;
         result.Records << PairRecord(result, QStringLiteral("error"), error.Message(), line);
     }
+    result.Notices = host.FNotices;
 }
 
 // Takes the next pair to compare until none is left or the run stops.
@@ -462,6 +471,9 @@ void CompareTablePairs(TDatabaseCompareContext& context)
         ShowProgress(*window, context, ProgressOf(state));
     };
     ComparePairsOn(context, state, tick);
+    for (const TTablePairResult& result : context.FPairs)
+        for (const QString& notice : result.Notices)
+            ComparisonHost().Notice(notice);
 }
 
 void RunKeepingLines(const std::function<void()>& run, QStringList& lines, QList<TResultRecord>& records)

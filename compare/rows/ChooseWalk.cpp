@@ -16,7 +16,9 @@ namespace {
 // compares rows.
 std::atomic<TRowStrategy> ForcedStrategy = TRowStrategy::Automatic;
 std::atomic<TRowStrategy> LastStrategy = TRowStrategy::Automatic;
-bool ChecksumWanted = false;
+// Set by the command line before any comparison runs, read by every
+// thread that compares rows.
+std::atomic<bool> ChecksumWanted = false;
 
 // The definition of a table's field by its name, as the key pairing saw
 // it; an unknown one where the table has none.
