@@ -84,7 +84,9 @@ void CompareDatabases(TDatabaseCompareContext& context)
 
     // A pair given for a table the run does not compare would be passed
     // over in silence, and its table compared by keys the user did not mean.
-    for (const auto& [table, pair] : options.TableKeyPairs) {
+    for (const auto& given : options.TableKeyPairs) {
+        const QString& table = given.first;
+        const QString& pair = given.second;
         const bool compared = std::any_of(context.FPairs.cbegin(), context.FPairs.cend(), [&](const TTablePairResult& result) {
             return result.Table1.compare(table, Qt::CaseInsensitive) == 0;
         });
