@@ -27,6 +27,16 @@ public:
     virtual void SetStatus(const QString& /*text*/) {}
 };
 
+// How far the checksum walk came: its key ranges, those checked on both
+// servers, the rows the equal ones covered, and the rows read from both.
+struct TChecksumFigures
+{
+    qint64 Segments = 0;
+    qint64 SegmentsChecked = 0;
+    qint64 RowsCovered = 0;
+    qint64 RowsRead = 0;
+};
+
 class TComparisonHost
 {
 public:
@@ -51,6 +61,9 @@ public:
     // walking asked for that the tables do not allow); the command line
     // writes it to standard error.
     virtual void Notice(const QString& /*text*/) {}
+    // The checksum walk's figures as they stand, told as they change; the
+    // command line's JSON summary ends with the last.
+    virtual void KeepChecksumFigures(const TChecksumFigures& /*figures*/) {}
     // Whether the host takes records at all: a comparison builds them only
     // when it does, so the windows and the benchmarks, which show lines
     // alone, pay nothing for them on a table with many differences.

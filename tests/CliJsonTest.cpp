@@ -440,6 +440,38 @@ TEST_P(CliJson, RowSummaryScriptAndOutputFile)
     EXPECT_EQ(sameObjects[0].value(QStringLiteral("exit_status")).toInt(), 0);
 }
 
+// With --checksum the records are those of the full walk, and the summary
+// says how the walk went: its segments and rows where it ran, the notice
+// of standard error where the tables would not let it.
+TEST_P(CliJson, ChecksumRunSaysHowItWentInTheSummary)
+{
+    const QStringList base = WithConfig(Args("rows Live vals Dev vals --format json"));
+    const TCliRun full = RunCli(base);
+    const TCliRun checksum = RunCli(QStringList(base) << QStringLiteral("--checksum"));
+    EXPECT_EQ(checksum.Status, full.Status) << checksum.Err.toStdString();
+    QList<QJsonObject> fullObjects = ParseLines(full.Out);
+    QList<QJsonObject> objects = ParseLines(checksum.Out);
+    ASSERT_FALSE(objects.isEmpty());
+    const QJsonObject summary = objects.takeLast();
+    ASSERT_FALSE(fullObjects.isEmpty());
+    fullObjects.removeLast();
+    EXPECT_EQ(objects, fullObjects);
+    const QStringList notices = checksum.Err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList summaryNotices;
+    for (const QJsonValue& notice : summary.value(QStringLiteral("notices")).toArray())
+        summaryNotices << notice.toString();
+    EXPECT_EQ(summaryNotices, notices);
+    if (notices.isEmpty()) {
+        const QJsonObject figures = summary.value(QStringLiteral("checksum")).toObject();
+        EXPECT_GE(figures.value(QStringLiteral("segments")).toInt(), 1) << checksum.Out.constData();
+        EXPECT_EQ(figures.value(QStringLiteral("segments_checked")).toInt(),
+                  figures.value(QStringLiteral("segments")).toInt());
+        EXPECT_GE(figures.value(QStringLiteral("rows_read")).toInt(), 1);
+    } else {
+        EXPECT_FALSE(summary.contains(QStringLiteral("checksum")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drivers, CliJson, testing::ValuesIn(AllDrivers()), DriverName);
 
 } // namespace

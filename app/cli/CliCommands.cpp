@@ -219,8 +219,9 @@ int RunCliCommand(const TCliCommand& command)
         const int status = counts.Lines == 0 ? 0 : 1;
         const std::optional<QStringList> script =
             command.GenerateSQL ? std::optional<QStringList>(host.Script()) : std::nullopt;
-        const QByteArray text = JsonLinesText(
-            host.Records(), SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script));
+        QJsonObject summary = SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script);
+        AddRunNotes(summary, host.Notices(), host.Checksum());
+        const QByteArray text = JsonLinesText(host.Records(), summary);
         if (!command.OutputFile.isEmpty())
             WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);
         WriteStandardOutput(text);

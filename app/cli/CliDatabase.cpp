@@ -52,6 +52,7 @@ int RunDatabaseCommand(const TCliCommand& command, TCliHost& host, const QString
     if (command.Format == TCliFormat::Json) {
         QJsonObject summary = DatabaseSummaryJson(context);
         summary.insert(QStringLiteral("exit_status"), status);
+        AddRunNotes(summary, host.Notices(), std::nullopt);
         const QByteArray text = JsonLinesText(DatabaseRecords(context), summary);
         if (!command.OutputFile.isEmpty())
             WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);

@@ -26,6 +26,7 @@ public:
     void Notice(const QString& text) override;
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
     bool WantsRecords() const override { return FKeepRecords; }
+    void KeepChecksumFigures(const TChecksumFigures& figures) override { FChecksum = figures; }
     // The pairs to answer with from now on.
     void SetKeyPairs(const QStringList& keyPairs) { FKeyPairs = keyPairs; }
 
@@ -35,6 +36,10 @@ public:
     const QStringList& Script() const { return FScript; }
     // The records of the last comparison's lines, where the host takes them.
     const QList<TResultRecord>& Records() const { return FRecords; }
+    // What the run told on standard error besides its results, each once.
+    const QStringList& Notices() const { return FNotices; }
+    // The checksum walk's last figures, where it ran.
+    const std::optional<TChecksumFigures>& Checksum() const { return FChecksum; }
 
 private:
     QStringList FKeyPairs;
@@ -44,4 +49,5 @@ private:
     QStringList FScript;
     QStringList FNotices;
     QList<TResultRecord> FRecords;
+    std::optional<TChecksumFigures> FChecksum;
 };

@@ -38,6 +38,22 @@ QJsonObject SummaryJson(const QString& comparison, const QList<TResultRecord>& r
     return summary;
 }
 
+void AddRunNotes(QJsonObject& summary, const QStringList& notices, const std::optional<TChecksumFigures>& checksum)
+{
+    if (!notices.isEmpty())
+        summary.insert(QStringLiteral("notices"), QJsonArray::fromStringList(notices));
+    if (checksum) {
+        // Counts as numbers: a double holds them exactly far beyond any
+        // table's size.
+        QJsonObject figures;
+        figures.insert(QStringLiteral("segments"), double(checksum->Segments));
+        figures.insert(QStringLiteral("segments_checked"), double(checksum->SegmentsChecked));
+        figures.insert(QStringLiteral("rows_covered"), double(checksum->RowsCovered));
+        figures.insert(QStringLiteral("rows_read"), double(checksum->RowsRead));
+        summary.insert(QStringLiteral("checksum"), figures);
+    }
+}
+
 QByteArray JsonLinesText(const QList<TResultRecord>& records, const QJsonObject& summary)
 {
     QByteArray text;

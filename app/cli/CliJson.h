@@ -9,6 +9,7 @@
 //    "missing_from_system2":1,"different":0,"rows_differing":0,"notes":0,"exit_status":1}
 #pragma once
 
+#include "compare/ComparisonHost.h"
 #include "compare/ResultCounts.h"
 #include "compare/ResultRecord.h"
 
@@ -30,6 +31,12 @@ QByteArray JsonLine(const QJsonObject& object);
 // breaks the stream of objects.
 QJsonObject SummaryJson(const QString& comparison, const QList<TResultRecord>& records, const TResultCounts& counts,
                         int exitStatus, const std::optional<QStringList>& script = std::nullopt);
+
+// Adds to a summary what the run told besides its results: "notices", the
+// lines it wrote to standard error (a table the checksum walk could not
+// hash), and "checksum", that walk's segments, segments checked, rows
+// covered by equal segments and rows read.
+void AddRunNotes(QJsonObject& summary, const QStringList& notices, const std::optional<TChecksumFigures>& checksum);
 
 // The records, one a line, then the summary.
 QByteArray JsonLinesText(const QList<TResultRecord>& records, const QJsonObject& summary);

@@ -332,6 +332,7 @@ void TChecksum::Checked(std::vector<TSegment*>& segments)
 
 void TChecksum::Status()
 {
+    ComparisonHost().KeepChecksumFigures({qint64(FSegments.size()), FChecked, FRowsCovered, FRowsRead});
     FWalk.Progress.SetStatus(QStringLiteral("segments %1 of %2 checked, %3 rows covered, %4 rows read")
                                  .arg(FChecked)
                                  .arg(qint64(FSegments.size()))
