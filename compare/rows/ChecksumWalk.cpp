@@ -147,7 +147,10 @@ public:
     {
     }
     void SetLabelCaption(int tag, const QString& caption) override { FBars.SetLabelCaption(tag, caption); }
-    void SetBarRange(int tag, int min, int max, int position) override { FBars.SetBarRange(tag, min, max, position); }
+    // The bars span the whole tables, set once from the checksummed counts:
+    // a piece's merge, which sees its own rows only, would bring them down
+    // to its rows when it ends on fewer than the table holds.
+    void SetBarRange(int, int, int, int) override {}
     void Show() override { FBars.Show(); }
     void SetStatus(const QString& text) override { FBars.SetStatus(text); }
     void SetBarPosition(int tag, int position) override
