@@ -74,15 +74,17 @@ std::vector<int> LeadingFields(qsizetype count)
 // (TDialect::RowCountBound), which the merge sets right once it has read
 // them all. A merge reads every row, so this is what its key query brings,
 // and the database counts a table faster than the rows of an ordered query.
+// The checksum walk places the rows it reads among all rows by the count,
+// and skips most of them, so it asks for the exact count.
 int TableRowCount(const QString& databaseName, const QString& tableSQL, const TTable& table,
-                  const QString& rowCondition)
+                  const QString& rowCondition, bool exact)
 {
     QStringList fields;
     for (const TFieldDef& def : table.FieldDefs())
         fields << def.Name;
     // A condition may leave few of the rows: they are counted.
     const QString bound =
-        rowCondition.isEmpty() ? Session.Dialect(databaseName).RowCountBound(tableSQL, fields) : QString();
+        rowCondition.isEmpty() && !exact ? Session.Dialect(databaseName).RowCountBound(tableSQL, fields) : QString();
     const auto run = [&](const QString& text) {
         TQuery count;
         count.SetDatabaseName(databaseName);
@@ -253,8 +255,8 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     TryRowCondition(Context.FDatabase1, Context.FTableSQL1, Context.FTableName1, rowCondition);
     TryRowCondition(Context.FDatabase2, Context.FTableSQL2, Context.FTableName2, rowCondition);
     if (merge) {
-        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1, *Context.FTable1, rowCondition);
-        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2, *Context.FTable2, rowCondition);
+        Context.FRowCount1 = TableRowCount(Context.FDatabase1, Context.FTableSQL1, *Context.FTable1, rowCondition, checksum);
+        Context.FRowCount2 = TableRowCount(Context.FDatabase2, Context.FTableSQL2, *Context.FTable2, rowCondition, checksum);
     }
     // The key queries are read once, front to back, however many rows they
     // bring, in key order, so every run walks its rows alike.
