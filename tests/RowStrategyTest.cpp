@@ -357,6 +357,39 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
     }
 }
 
+// MariaDB's dates and date-times merge by their text, whose order is the
+// server's: every walk gives the same lines, and a run left to itself
+// merges.
+TEST_P(RowStrategies, MariaDbDateKeysMerge)
+{
+    if (GetParam().One != TDriver::MariaDb || GetParam().Two != TDriver::MariaDb)
+        GTEST_SKIP() << "MariaDB's own types";
+    struct Case { const char* Type; QStringList Keys1; QStringList Keys2; int Missing; };
+    const Case cases[] = {
+        {"DATE", {"'0000-00-00'", "'0999-12-31'", "'1000-01-01'", "'2020-02-29'", "'9999-12-31'"},
+         {"'9999-12-31'", "'2020-02-29'", "'1000-01-02'", "'0000-00-00'", "'0999-12-31'"}, 2},
+        {"DATETIME(3)", {"'2020-01-01 10:00:00.000'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'"},
+         {"'2020-01-01 10:00:00.001'", "'2020-01-01 10:00:00'", "'2020-01-01 23:00:00'"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        const QString columns = QStringLiteral("k %1, v INTEGER").arg(QLatin1String(c.Type));
+        QStringList rows1, rows2;
+        for (qsizetype i = 0; i < c.Keys1.size(); ++i)
+            rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
+        for (qsizetype i = 0; i < c.Keys2.size(); ++i)
+            rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
+        Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
+        const QStringList lines = Same({QStringLiteral("k<->k")});
+        EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
+        SetRowStrategyForTesting(TRowStrategy::Automatic);
+        FHost.Shown.clear();
+        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+        EXPECT_EQ(FHost.Shown.value(0), lines);
+    }
+}
+
 // Fixed-length keys pair without the blanks their columns pad them with,
 // as SQL compares char, and show without them, by every way of walking.
 TEST_P(RowStrategies, FixedLengthKeysPairWithoutTheirPadding)

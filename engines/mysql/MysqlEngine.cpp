@@ -540,6 +540,18 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
             && (type == QStringLiteral("varchar") || type == QStringLiteral("char")))
             WeighByCollation(db, Dialect().Quote(field), query.value(5).toString(), collation,
                              query.value(6).toLongLong(), ordering);
+        // A DATE or DATETIME reads as text of fixed width, its year in four
+        // digits and its fraction in the column's digits, so that text
+        // sorts as the server sorts the values and is equal exactly when
+        // they are. TIMESTAMP reads in the session's time zone, whose
+        // changes of offset would put the text out of order, and TIME may
+        // be negative: both stay with the server.
+        if (ordering.Compare == TKeyCompare::Database && (type == QStringLiteral("date") || type == QStringLiteral("datetime"))) {
+            ordering.Compare = TKeyCompare::Weights;
+            ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(Dialect().Quote(field));
+            ordering.Pad = QByteArray();
+            ordering.Collation = QStringLiteral("MariaDB ") + query.value(4).toString().toLower();
+        }
         break;
     }
     return ordering;
