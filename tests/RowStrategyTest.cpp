@@ -15,9 +15,41 @@ namespace {
 
 const TRowStrategy Strategies[] = {TRowStrategy::PerRow, TRowStrategy::Batch, TRowStrategy::Merge};
 
+// Keys of a type whose order the client knows, one case a type: every walk
+// gives the lines the per-row walk gives, with Missing rows on one side only,
+// and a run left to itself merges.
+struct TTypedKeyCase
+{
+    const char* Type;
+    QStringList Keys1;
+    QStringList Keys2;
+    int Missing;
+};
+
 class RowStrategies : public testing::TestWithParam<TDriverPair>
 {
 protected:
+    void ExpectTypedKeysMerge(const std::vector<TTypedKeyCase>& cases)
+    {
+        for (const TTypedKeyCase& c : cases) {
+            SCOPED_TRACE(c.Type);
+            const QString columns = QStringLiteral("k %1, v INTEGER").arg(QLatin1String(c.Type));
+            QStringList rows1, rows2;
+            for (qsizetype i = 0; i < c.Keys1.size(); ++i)
+                rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
+            for (qsizetype i = 0; i < c.Keys2.size(); ++i)
+                rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
+            Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
+            const QStringList lines = Same({QStringLiteral("k<->k")});
+            EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
+            SetRowStrategyForTesting(TRowStrategy::Automatic);
+            FHost.Shown.clear();
+            CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
+            EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
+            EXPECT_EQ(FHost.Shown.value(0), lines);
+        }
+    }
+
     void SetUp() override
     {
         REQUIRE_DRIVER(GetParam().One);
@@ -321,8 +353,7 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
 {
     if (GetParam().One != TDriver::Postgres || GetParam().Two != TDriver::Postgres)
         GTEST_SKIP() << "PostgreSQL's own types";
-    struct Case { const char* Type; QStringList Keys1; QStringList Keys2; int Missing; };
-    const Case cases[] = {
+    ExpectTypedKeysMerge({
         {"DATE",
          {"'-infinity'", "'4713-01-01 BC'", "'1999-12-31'", "'2000-01-01'", "'2020-02-29'", "'5874897-12-31'", "'infinity'"},
          {"'infinity'", "'2020-02-29'", "'2000-01-02'", "'1999-12-31'", "'-infinity'", "'5874897-12-31'", "'0001-01-01'"}, 4},
@@ -337,24 +368,7 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
         {"UUID", {"'00000000-0000-0000-0000-000000000001'", "'ffffffff-0000-0000-0000-000000000000'", "'7fffffff-0000-0000-0000-000000000000'"},
          {"'7FFFFFFF-0000-0000-0000-000000000000'", "'80000000-0000-0000-0000-000000000000'", "'00000000-0000-0000-0000-000000000001'"}, 2},
         {"BYTEA", {"'\\x00'", "'\\x0000'", "'\\xff'", "'\\x7f01'"}, {"'\\x7f01'", "'\\x00'", "'\\xff00'", "'\\x'"}, 4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Type);
-        const QString columns = QStringLiteral("k %1, v INTEGER").arg(QLatin1String(c.Type));
-        QStringList rows1, rows2;
-        for (qsizetype i = 0; i < c.Keys1.size(); ++i)
-            rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
-        for (qsizetype i = 0; i < c.Keys2.size(); ++i)
-            rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
-        Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
-        const QStringList lines = Same({QStringLiteral("k<->k")});
-        EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
-        SetRowStrategyForTesting(TRowStrategy::Automatic);
-        FHost.Shown.clear();
-        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
-        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
-        EXPECT_EQ(FHost.Shown.value(0), lines);
-    }
+    });
 }
 
 // MariaDB's dates and date-times merge by their text, whose order is the
@@ -364,30 +378,12 @@ TEST_P(RowStrategies, MariaDbDateKeysMerge)
 {
     if (GetParam().One != TDriver::MariaDb || GetParam().Two != TDriver::MariaDb)
         GTEST_SKIP() << "MariaDB's own types";
-    struct Case { const char* Type; QStringList Keys1; QStringList Keys2; int Missing; };
-    const Case cases[] = {
+    ExpectTypedKeysMerge({
         {"DATE", {"'0000-00-00'", "'0999-12-31'", "'1000-01-01'", "'2020-02-29'", "'9999-12-31'"},
          {"'9999-12-31'", "'2020-02-29'", "'1000-01-02'", "'0000-00-00'", "'0999-12-31'"}, 2},
         {"DATETIME(3)", {"'2020-01-01 10:00:00.000'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'"},
          {"'2020-01-01 10:00:00.001'", "'2020-01-01 10:00:00'", "'2020-01-01 23:00:00'"}, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Type);
-        const QString columns = QStringLiteral("k %1, v INTEGER").arg(QLatin1String(c.Type));
-        QStringList rows1, rows2;
-        for (qsizetype i = 0; i < c.Keys1.size(); ++i)
-            rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
-        for (qsizetype i = 0; i < c.Keys2.size(); ++i)
-            rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
-        Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
-        const QStringList lines = Same({QStringLiteral("k<->k")});
-        EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
-        SetRowStrategyForTesting(TRowStrategy::Automatic);
-        FHost.Shown.clear();
-        CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
-        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Merge);
-        EXPECT_EQ(FHost.Shown.value(0), lines);
-    }
+    });
 }
 
 // Fixed-length keys pair without the blanks their columns pad them with,
