@@ -323,6 +323,17 @@ TEST_P(SyncScript, HardValuesConverge)
          "'-Infinity'"},
         {"numeric infinity key", {"", "k NUMERIC, v INTEGER", ""}, {"'Infinity', 1"}, {"'Infinity', 2", "'-Infinity', 3"},
          "WHERE \"k\" = '-Infinity';"},
+        // Keys the merge pairs by their binary form: NaN, -0 and the
+        // infinities of a float, an interval the server holds equal to
+        // another written otherwise, one instant at two offsets.
+        {"real keys", {"", "k REAL, v INTEGER", ""},
+         {"'NaN', 1", "'-0', 2", "'-infinity', 3", "1.5, 4"}, {"'NaN', 5", "0, 2", "'infinity', 6"}, "'-Infinity'"},
+        {"double keys", {"", "k DOUBLE PRECISION, v INTEGER", ""},
+         {"'NaN', 1", "0.30000000000000004, 2", "'infinity', 3"}, {"-'NaN'::float8, 5", "0.3, 2"}, "'NaN'"},
+        {"interval keys", {"", "k INTERVAL, v INTEGER", ""},
+         {"'1 mon', 1", "'2 days', 2", "'-1 day', 3"}, {"'30 days', 5", "'48 hours', 2", "'1 day', 4"}, "'1 mon'"},
+        {"time with time zone keys", {"", "k TIMETZ, v INTEGER", ""},
+         {"'12:00+02', 1", "'10:00+00', 2"}, {"'12:00+02', 3", "'11:00+01', 4"}, "VALUES ('10:00:00+00:00', 2)"},
         {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
          {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
         // Values that are no value of their column's type go back as the
