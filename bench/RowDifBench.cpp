@@ -17,9 +17,10 @@
 // sqlite,postgres; textkeys: the same tables keyed by the number as text
 // under a collation blind to letter case, MariaDB's utf8mb4_general_ci and
 // a PostgreSQL ICU collation that is not deterministic; typedkeys:
-// PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric
-// and a uuid, each a pair of its own, or one of them: datekeys,
-// timestamptzkeys, numerickeys, uuidkeys), to which "sql"
+// PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric,
+// a uuid, a double precision and an interval, each a pair of its own, or
+// one of them: datekeys, timestamptzkeys, numerickeys, uuidkeys, floatkeys,
+// intervalkeys), to which "sql"
 // adds, after each pair's run, the same run with "Generate SQL" ticked and
 // its time against the run without (the scripts are checked to hold one
 // statement per missing or differing row). The
@@ -462,6 +463,16 @@ QList<TTypedKey> TypedKeys()
              return QStringLiteral("%1-%2-%3-%4-%5").arg(hex.mid(0, 8), hex.mid(8, 4), hex.mid(12, 4), hex.mid(16, 4), hex.mid(20));
          },
          false},
+        {"float", QStringLiteral("DOUBLE PRECISION"), QStringLiteral("i * 0.5"),
+         [](int i) { return QLocale::c().toString(i * 0.5, 'g', 15); }, true},
+        {"interval", QStringLiteral("INTERVAL"), QStringLiteral("i * INTERVAL '1 second'"),
+         [](int i) {
+             return QStringLiteral("%1:%2:%3")
+                 .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                 .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+         },
+         true},
     };
 }
 
