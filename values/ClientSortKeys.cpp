@@ -89,7 +89,9 @@ public:
             return;
         // The span is time + (days + months * 30) days in microseconds,
         // wider than 64 bits; whole days and the microseconds left of a day
-        // (never negative) order as the span does and each fits.
+        // (never negative) order as the span does and each fits. The
+        // infinities of servers that have them hold every field at its
+        // end, so their spans are the ends of every span.
         constexpr std::int64_t day = 86400000000;
         const std::int64_t time = ReadSigned(bytes, 0, 8);
         const std::int64_t days = ReadSigned(bytes, 8, 4) + ReadSigned(bytes, 12, 4) * 30;
@@ -209,34 +211,37 @@ public:
     }
 };
 
+// One object of each kind serves every key.
+template <class TKeys>
+std::shared_ptr<const TClientSortKeys> Shared()
+{
+    static const auto keys = std::make_shared<const TKeys>();
+    return keys;
+}
+
 } // namespace
 
 std::shared_ptr<const TClientSortKeys> SignedHexSortKeys()
 {
-    static const auto keys = std::make_shared<const TSignedHexSortKeys>();
-    return keys;
+    return Shared<TSignedHexSortKeys>();
 }
 
 std::shared_ptr<const TClientSortKeys> DecimalSortKeys()
 {
-    static const auto keys = std::make_shared<const TDecimalSortKeys>();
-    return keys;
+    return Shared<TDecimalSortKeys>();
 }
 
 std::shared_ptr<const TClientSortKeys> FloatSortKeys()
 {
-    static const auto keys = std::make_shared<const TFloatSortKeys>();
-    return keys;
+    return Shared<TFloatSortKeys>();
 }
 
 std::shared_ptr<const TClientSortKeys> IntervalSortKeys()
 {
-    static const auto keys = std::make_shared<const TIntervalSortKeys>();
-    return keys;
+    return Shared<TIntervalSortKeys>();
 }
 
 std::shared_ptr<const TClientSortKeys> TimeWithZoneSortKeys()
 {
-    static const auto keys = std::make_shared<const TTimeWithZoneSortKeys>();
-    return keys;
+    return Shared<TTimeWithZoneSortKeys>();
 }
