@@ -9,6 +9,7 @@
 #include "engines/mysql/MysqlDialect.h"
 #include "engines/mysql/MysqlStatement.h"
 #include "engines/mysql/MysqlStream.h"
+#include "values/ClientSortKeys.h"
 #include "values/SqlText.h"
 
 #include <QLocale>
@@ -506,6 +507,35 @@ void WeighByCollation(QSqlDatabase& db, const QString& quotedField, const QStrin
     ordering.Collation = collation.toLower();
 }
 
+// Keys whose text would not follow the server's order pair by a number
+// read beside them, which the client turns into bytes in order
+// (DecimalSortKeys). A TIMESTAMP is stored in UTC and read in the session's
+// time zone, so its text goes back an hour where the offset falls:
+// UNIX_TIMESTAMP gives the stored value itself, with the column's digits of
+// a second (0 for the zero timestamp, which no other value can be). A TIME
+// may be negative, down to -838:59:59: TIME_TO_SEC gives its signed seconds
+// and their fraction, -0.5 for -00:00:00.5. A FLOAT's text keeps six
+// digits, but as a DOUBLE it is whole, and a DOUBLE's text is the shortest
+// that reads back as the same value, so distinct values never share a text
+// and the texts sort as the values do (-0 equal to 0, as the server holds
+// them; no column holds a NaN or an infinity).
+void OrderByNumber(const QString& type, const QString& quotedField, TKeyOrdering& ordering)
+{
+    QString number;
+    if (type == QStringLiteral("timestamp"))
+        number = QStringLiteral("UNIX_TIMESTAMP(%1)");
+    else if (type == QStringLiteral("time"))
+        number = QStringLiteral("TIME_TO_SEC(%1)");
+    else if (type == QStringLiteral("float") || type == QStringLiteral("double"))
+        number = QStringLiteral("CAST(%1 AS DOUBLE)");
+    else
+        return;
+    ordering.Compare = TKeyCompare::Weights;
+    ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(number.arg(quotedField));
+    ordering.Pad = QByteArray();
+    ordering.ClientKeys = DecimalSortKeys();
+}
+
 } // namespace
 
 TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
@@ -543,14 +573,19 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
         // A DATE or DATETIME reads as text of fixed width, its year in four
         // digits and its fraction in the column's digits, so that text
         // sorts as the server sorts the values and is equal exactly when
-        // they are. TIMESTAMP reads in the session's time zone, whose
-        // changes of offset would put the text out of order, and TIME may
-        // be negative: both stay with the server.
+        // they are.
         if (ordering.Compare == TKeyCompare::Database && (type == QStringLiteral("date") || type == QStringLiteral("datetime"))) {
             ordering.Compare = TKeyCompare::Weights;
             ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(Dialect().Quote(field));
             ordering.Pad = QByteArray();
             ordering.Collation = QStringLiteral("MariaDB ") + query.value(4).toString().toLower();
+        }
+        // The column's whole type (its digits of a second, its precision)
+        // must be the same on both sides for the numbers to meet.
+        if (ordering.Compare == TKeyCompare::Database) {
+            OrderByNumber(type, Dialect().Quote(field), ordering);
+            if (ordering.Compare == TKeyCompare::Weights)
+                ordering.Collation = QStringLiteral("MariaDB ") + query.value(4).toString().toLower();
         }
         break;
     }
