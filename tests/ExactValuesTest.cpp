@@ -383,9 +383,9 @@ TEST(ExactValueRules, KeysComparedBySortKeys)
     EXPECT_NE(key("a"), key("b"));
 }
 
-// Sort keys the client makes for PostgreSQL keys whose order it knows: a
-// list of texts in the server's order (as ORDER BY gave them), each sorting after the one before
-// unless marked equal to it.
+// Sort keys the client makes for PostgreSQL and MariaDB keys whose order
+// it knows: a list of texts in the server's order (as ORDER BY gave them),
+// each sorting after the one before unless marked equal to it.
 TEST(ExactValueRules, ClientSortKeysKeepTheServersOrder)
 {
     struct Case { const TClientSortKeys& Keys; std::vector<std::pair<const char*, bool>> Ascending; };
@@ -399,6 +399,17 @@ TEST(ExactValueRules, ClientSortKeysKeepTheServersOrder)
           {"0.005", false}, {"0.05", false}, {"1.05", false}, {"1.2", false}, {"01.200", true}, {"1.23", false},
           {"10", false}, {"12.5", false}, {"100", false}, {"123456789012345678901234567890.5", false},
           {"Infinity", false}, {"NaN", false}, {"NaN", true}}},
+        // MariaDB's numbers beside a key: a double's shortest text, with an
+        // exponent at either end of its range; a time's signed seconds; a
+        // timestamp's seconds with their fraction.
+        {*DecimalSortKeys(),
+         {{"-1.7976931348623157e308", false}, {"-1e21", false}, {"-3020399.999999", false}, {"-3599.999999", false},
+          {"-0.5", false}, {"-0.000001", false}, {"-5e-324", false}, {"0", false}, {"-0", true}, {"0.000", true},
+          {"5e-324", false}, {"2.2250738585072014e-308", false}, {"0.00001", false}, {"0.1", false},
+          {"0.10000000149011612", false}, {"0.30000000000000004", false}, {"0.500", false}, {"0.5", true},
+          {"1", false}, {"1.000", true}, {"1577836800.001", false}, {"9.007199254740992e15", false},
+          {"1e16", false}, {"10000000000000000", true}, {"1.2345678901234568e17", false}, {"1e21", false},
+          {"1e+21", true}, {"1.7976931348623157e308", false}}},
         // A timestamp's binary form in hexadecimal: -infinity, before 2000,
         // 2000-01-01, after it, infinity.
         {*SignedHexSortKeys(),

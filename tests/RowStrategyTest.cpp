@@ -396,9 +396,12 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
 }
 
 // MariaDB's dates and date-times merge by their text, whose order is the
-// server's: every walk gives the same lines, and a run left to itself
-// merges.
-TEST_P(RowStrategies, MariaDbDateKeysMerge)
+// server's; timestamps by their stored value (the zero timestamp first),
+// times by their signed seconds (a negative half second below zero, minus
+// zero equal to zero), floats and doubles by their exact values (a FLOAT
+// whose text rounds, a double that needs 17 digits, -0 equal to 0): every
+// walk gives the same lines, and a run left to itself merges.
+TEST_P(RowStrategies, MariaDbKeysWhoseOrderTheClientKnowsMerge)
 {
     if (GetParam().One != TDriver::MariaDb || GetParam().Two != TDriver::MariaDb)
         GTEST_SKIP() << "MariaDB's own types";
@@ -407,6 +410,24 @@ TEST_P(RowStrategies, MariaDbDateKeysMerge)
          {"'9999-12-31'", "'2020-02-29'", "'1000-01-02'", "'0000-00-00'", "'0999-12-31'"}, 2},
         {"DATETIME(3)", {"'2020-01-01 10:00:00.000'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'"},
          {"'2020-01-01 10:00:00.001'", "'2020-01-01 10:00:00'", "'2020-01-01 23:00:00'"}, 2},
+        {"TIMESTAMP(3) NULL",
+         {"'0000-00-00 00:00:00'", "'1970-01-01 00:00:01'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'",
+          "'2038-01-19 03:14:07.999'", "NULL"},
+         {"'2038-01-19 03:14:07.999'", "'2020-01-01 10:00:00.001'", "'0000-00-00 00:00:00'", "'2020-01-01 10:00:00'",
+          "'1970-01-01 00:00:02'"}, 5},
+        {"TIME(6)",
+         {"'-838:59:59.999999'", "'-00:00:00.5'", "'-00:00:00.000001'", "'00:00:00'", "'00:00:00.5'",
+          "'838:59:59.999999'", "'-01:00:00'"},
+         {"'838:59:59.999999'", "'00:00:00.5'", "'-00:00:00'", "'-00:00:00.5'", "'-838:59:59'", "'-00:59:59.999999'",
+          "'24:00:00'"}, 6},
+        {"TIME", {"'-00:00:01'", "'00:00:00'", "'838:59:59'", "'-838:59:59'"}, {"'-838:59:59'", "'00:00:01'", "'00:00:00'"}, 3},
+        {"FLOAT",
+         {"0.1", "-0e0", "16777217", "1.0000001", "123456.7", "3.4028234e38", "1.4e-45", "-1e-45"},
+         {"0.1", "0", "16777216", "1", "123456.71", "3.4028234e38", "-1.4e-45", "3e-45"}, 6},
+        {"DOUBLE",
+         {"0.1e0 + 0.2e0", "0.3", "-0e0", "5e-324", "1.7976931348623157e308", "9007199254740993", "0.1"},
+         {"0.30000000000000004", "0.1e0", "0e0", "4.9e-324", "-1.7976931348623157e308", "9007199254740992",
+          "0.30000000000000001"}, 2},
     });
 }
 
