@@ -485,6 +485,8 @@ TEST(ExactValueRules, KeyTextOfEveryKind)
         {ftUnknown, TVariant::Text("8e2d3c1a-0000-4000-8000-000000000001"), "8e2d3c1a-0000-4000-8000-000000000001"},
         {ftVarBytes, TVariant::Bytes("\x01\xab"), "0x01ab"},
         {ftDateTime, Stamp("2024-02-29 13:14:15.000001"), "29.02.24 13:14:15"},
+        {ftTime, Stamp("24:00:00"), "24:00:00"},
+        {ftTime, Stamp("23:59:59.999999"), "23:59:59"},
         {ftDate, TVariant::EngineText("infinity"), "infinity"},
         {ftDateTime, TVariant::EngineText("0000-00-00 00:00:00"), "0000-00-00 00:00:00"},
         {ftInteger, TVariant::EngineText("abc"), "abc"},

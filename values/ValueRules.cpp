@@ -154,6 +154,11 @@ QString DateText(const TTimeStamp& value)
 
 QString TimeText(const TTimeStamp& value)
 {
+    // The end of the day ("24:00:00", which PostgreSQL and MariaDB times
+    // hold) is no time of day a locale can write: written as 23:59:59 it
+    // would name another key.
+    if (value.Microsecond >= TTimeStamp::MicrosecondsPerDay)
+        return value.IsoTime();
     return QLocale().toString(value.Time(), LongTimeFormat());
 }
 
