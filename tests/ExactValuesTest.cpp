@@ -487,6 +487,8 @@ TEST(ExactValueRules, KeyTextOfEveryKind)
         {ftDateTime, Stamp("2024-02-29 13:14:15.000001"), "29.02.24 13:14:15"},
         {ftTime, Stamp("24:00:00"), "24:00:00"},
         {ftTime, Stamp("23:59:59.999999"), "23:59:59"},
+        {ftTime, Stamp("12:00:00+02"), "12:00:00+02:00"},
+        {ftTime, Stamp("24:00:00-15:59"), "24:00:00-15:59"},
         {ftDate, TVariant::EngineText("infinity"), "infinity"},
         {ftDateTime, TVariant::EngineText("0000-00-00 00:00:00"), "0000-00-00 00:00:00"},
         {ftInteger, TVariant::EngineText("abc"), "abc"},

@@ -158,8 +158,12 @@ QString TimeText(const TTimeStamp& value)
     // hold) is no time of day a locale can write: written as 23:59:59 it
     // would name another key.
     if (value.Microsecond >= TTimeStamp::MicrosecondsPerDay)
-        return value.IsoTime();
-    return QLocale().toString(value.Time(), LongTimeFormat());
+        return value.IsoTime(true);
+    QString text = QLocale().toString(value.Time(), LongTimeFormat());
+    // A time with its zone: 12:00+02 and 12:00+00 are two keys.
+    if (value.HasOffset)
+        text += value.IsoTime(true).mid(value.IsoTime(false).size());
+    return text;
 }
 
 QString DateTimeText(const TTimeStamp& value)
