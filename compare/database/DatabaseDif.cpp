@@ -1,6 +1,7 @@
 #include "compare/database/DatabaseDif.h"
 
 #include "access/DataAccess.h"
+#include "access/ReceivedData.h"
 #include "base/Cancellation.h"
 #include "base/Exception.h"
 #include "compare/ComparisonHost.h"
@@ -57,6 +58,7 @@ void CompareDatabases(TDatabaseCompareContext& context)
     QElapsedTimer clock;
     clock.start();
     TDatabaseCompareOptions& options = context.FOptions;
+    const TReceivedData received({context.FDatabase1, context.FDatabase2});
     // A condition that cannot stand as one would fail every pair alike.
     if (!options.RowFilters.Where.isEmpty())
         CheckRowCondition(options.RowFilters.Where);
@@ -96,7 +98,7 @@ void CompareDatabases(TDatabaseCompareContext& context)
                                 .arg(table, pair, context.FDatabase1, context.FDatabase2));
     }
 
-    CompareTablePairs(context);
+    const bool pairsElsewhere = CompareTablePairs(context);
 
     // The procedures, through a host that keeps their lines.
     try {
@@ -109,6 +111,12 @@ void CompareDatabases(TDatabaseCompareContext& context)
     }
     if (options.ScriptTarget != 0)
         ComparisonHost().KeepSyncScript(DatabaseSyncScript(context));
+    // This thread's connections, and those of the threads that compared the
+    // pairs, if others did.
+    context.FBytesReceived = received.SoFar();
+    if (pairsElsewhere)
+        for (const TTablePairResult& pair : context.FPairs)
+            context.FBytesReceived = AddReceived(context.FBytesReceived, pair.BytesReceived);
     context.FElapsedMs = clock.elapsed();
     ShowResults(DatabaseResultLines(context), DatabaseRecords(context));
 }

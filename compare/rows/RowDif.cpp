@@ -175,6 +175,7 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
     context.FCheckInSystem2 = CheckInSystem2;
     context.FCheckInSystem1 = CheckInSystem1;
     context.FGenerateSQL = GenerateSQL;
+    context.FReceived.emplace(QStringList{Database1, Database2});
     context.FTable1->SetDatabaseName(Database1);
     context.FTable1->SetTableName(Table1);
     context.FTable2->SetDatabaseName(Database2);
@@ -231,13 +232,6 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // queries are opened on no row, to learn their fields.
     const bool checksum = Context.FStrategy == TRowStrategy::Checksum;
     const bool merge = Context.FStrategy == TRowStrategy::Merge || checksum;
-    // A key compared by its sort key has it read ahead of the row.
-    const auto sortKeys = [](const QStringList& expressions) {
-        QString columns;
-        for (int i = 0; i < expressions.size(); ++i)
-            columns += expressions[i] + QStringLiteral(" AS quorvane_sort_key%1, ").arg(i + 1);
-        return columns;
-    };
     const QString& rowCondition = Context.FFilters.Where;
     const auto keyQueryText = [merge, checksum, &rowCondition](const QString& database, const QStringList& names,
                                                                const QString& table, const QStringList& order,
@@ -274,11 +268,11 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
         Context.FKeyQuery1->SetSQLText(
-            keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1, sortKeys(Context.FSortKeys1)));
+            keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1, SortKeyColumns(Context.FSortKeys1)));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
         Context.FKeyQuery2->SetSQLText(
-            keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2, sortKeys(Context.FSortKeys2)));
+            keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2, SortKeyColumns(Context.FSortKeys2)));
     }
     Context.FKeyQuery2->Open();
     if (merge || Context.FGenerateSQL) {
@@ -393,5 +387,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
+    if (Context.FReceived)
+        ComparisonHost().KeepBytesReceived(Context.FReceived->SoFar());
     ShowResults(results, records);
 }
