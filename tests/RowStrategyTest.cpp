@@ -41,6 +41,8 @@ protected:
                 rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
             Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
             const QStringList lines = Same({QStringLiteral("k<->k")});
+            // The checksum walk cuts such keys by the server's own order.
+            EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
             SetRowStrategyForTesting(TRowStrategy::Automatic);
             FHost.Shown.clear();
@@ -330,7 +332,22 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     EXPECT_TRUE(reference.contains(QStringLiteral("Field : w is different in k = mixed ")));
     EXPECT_TRUE(reference.contains(QStringLiteral("Row : k = only2  is not in System 1")));
     EXPECT_FALSE(reference.contains(QStringLiteral("Row : k = abc  is not in System 2")));
+    const QStringList referenceProgress = Progress();
     EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+    // The checksum walk, where the merge pairs the keys (SQLite's NOCASE
+    // it leaves to the lookups), cuts them by the server's order and reads
+    // spellings of one key as one: the same lines and bars, its ranges as
+    // it makes them and cut to single rows.
+    for (const int leaf : {0, 1}) {
+        if (engine == TDriver::Sqlite)
+            break;
+        SCOPED_TRACE(leaf ? "checksum by single rows" : "checksum");
+        SetChecksumSizesForTesting(leaf, leaf ? 3 : 0);
+        EXPECT_EQ(Run(TRowStrategy::Checksum, pairs, QStringLiteral("t")), reference);
+        EXPECT_TRUE(FChecksummed);
+        EXPECT_EQ(Progress(), referenceProgress);
+        SetChecksumSizesForTesting(0, 0);
+    }
     SetRowStrategyForTesting(TRowStrategy::Automatic);
     FHost.Shown.clear();
     CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
