@@ -3,7 +3,11 @@
 // growing with the rows that travel, by the merge and by the checksum walk,
 // on every thread's connections; null over a unix-domain socket, whose
 // kernel keeps no count; 0 for SQLite, which is read inside the process.
+#include "compare/ComparisonHost.h"
+#include "compare/rows/ChooseWalk.h"
+#include "compare/rows/RowDif.h"
 #include "tests/CliRun.h"
+#include "tests/HeadlessHost.h"
 #include "tests/DriverMatrix.h"
 #include "tests/DriverTestSupport.h"
 #include "tests/TestSupport.h"
@@ -11,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -121,6 +126,33 @@ TEST_P(ReceivedData, DatabaseRunCountsEveryPairOnEveryThread)
     EXPECT_TRUE(socket.value(QStringLiteral("totals")).toObject().value(QStringLiteral("bytes_received")).isNull());
     for (const QJsonValue& pair : socket.value(QStringLiteral("pairs")).toArray())
         EXPECT_TRUE(pair.toObject().value(QStringLiteral("bytes_received")).isNull());
+}
+
+// The checksum walk's progress line tells the data read so far where it is
+// counted, and says nothing of it where it is not.
+TEST_P(ReceivedData, ChecksumProgressLineTellsTheDataReadSoFar)
+{
+    Tables(1, 3);
+    THeadlessHost host;
+    host.KeyPairs = QStringList{QStringLiteral("k<->k")};
+    QStringList statuses;
+    host.ProgressLog = [&](const QString& line) {
+        if (line.startsWith(QStringLiteral("status ")))
+            statuses << line;
+    };
+    const TComparisonHostScope installed(host);
+    SetRowStrategyForTesting(TRowStrategy::Checksum);
+    for (const bool tcp : {true, false}) {
+        SCOPED_TRACE(tcp ? "TCP" : "unix-domain socket");
+        statuses.clear();
+        CompareRows(tcp ? QStringLiteral("LiveTcp1") : QStringLiteral("Live1"), QStringLiteral("t"),
+                    tcp ? QStringLiteral("DevTcp1") : QStringLiteral("Dev1"), QStringLiteral("t"), true, true, false);
+        EXPECT_EQ(LastRowStrategy(), TRowStrategy::Checksum);
+        ASSERT_FALSE(statuses.isEmpty());
+        EXPECT_EQ(statuses.last().contains(QRegularExpression(QStringLiteral(", [0-9.]+ (bytes|kB|MB) received$"))), tcp)
+            << statuses.last().toStdString();
+    }
+    SetRowStrategyForTesting(TRowStrategy::Automatic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReceivedData, testing::Values(TDriver::Postgres, TDriver::MariaDb), DriverName);
