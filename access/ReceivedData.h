@@ -11,8 +11,9 @@
 class TReceivedData
 {
 public:
-    // From now on, over the connections of the databases: each once, where
-    // two database names share one.
+    // From now on, over the connections of the databases (each once, where
+    // two database names share one), which should be open already: one
+    // that is not is opened here.
     explicit TReceivedData(const QStringList& databaseNames);
 
     // The bytes received since, on all of them together; none where one

@@ -58,7 +58,6 @@ void CompareDatabases(TDatabaseCompareContext& context)
     QElapsedTimer clock;
     clock.start();
     TDatabaseCompareOptions& options = context.FOptions;
-    const TReceivedData received({context.FDatabase1, context.FDatabase2});
     // A condition that cannot stand as one would fail every pair alike.
     if (!options.RowFilters.Where.isEmpty())
         CheckRowCondition(options.RowFilters.Where);
@@ -66,6 +65,9 @@ void CompareDatabases(TDatabaseCompareContext& context)
     QStringList all2;
     Session.GetTableNames(context.FDatabase1, QString(), all1);
     Session.GetTableNames(context.FDatabase2, QString(), all2);
+    // From here, where both connections are open: a meter that opened them
+    // would try a failing one twice.
+    const TReceivedData received({context.FDatabase1, context.FDatabase2});
     const QStringList tables1 = PickedTables(all1, options);
     const QStringList tables2 = PickedTables(all2, options);
 

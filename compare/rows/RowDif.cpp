@@ -175,7 +175,6 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
     context.FCheckInSystem2 = CheckInSystem2;
     context.FCheckInSystem1 = CheckInSystem1;
     context.FGenerateSQL = GenerateSQL;
-    context.FReceived.emplace(QStringList{Database1, Database2});
     context.FTable1->SetDatabaseName(Database1);
     context.FTable1->SetTableName(Table1);
     context.FTable2->SetDatabaseName(Database2);
@@ -186,6 +185,9 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
     QStringList fields1, fields2;
     context.FTable1->GetFieldNames(fields1);
     context.FTable2->GetFieldNames(fields2);
+    // Counted from here, where both connections are open: a meter that
+    // opened them would try a failing one twice.
+    context.FReceived.emplace(QStringList{Database1, Database2});
     context.FCompared = ComparedFields(Filters, Database1, Table1, fields1, Database2, Table2, fields2);
     context.FFieldNames1 = fields1;
     context.FFieldNames2 = fields2;

@@ -115,8 +115,9 @@ struct TRowCompareContext
     std::vector<TColumnRule> FKeyRules;
     QStringList FRuledKeys1;
     QStringList FRuledKeys2;
-    // The data received from both databases since the run began; none for a
-    // run begun at CompareByKeys, which tells its host nothing of it.
+    // The data received from both databases since the run read their
+    // tables' fields; none for a run begun at CompareByKeys, which tells its
+    // host nothing of it.
     std::optional<TReceivedData> FReceived;
 };
 
