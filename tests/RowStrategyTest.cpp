@@ -361,6 +361,38 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     EXPECT_EQ(FHost.Shown.value(0), pass1);
 }
 
+// Spellings of one key in one table, which the server holds equal: every
+// walk pairs them as one key's rows, and the checksum walk, cut down to
+// single rows, reads their range whole rather than cutting it for ever at
+// one spelling and then the other.
+TEST_P(RowStrategies, SpellingsOfOneKeyInOneTable)
+{
+    if (GetParam().One != GetParam().Two || GetParam().One == TDriver::Sqlite)
+        GTEST_SKIP() << "one server's collation blind to letter case on both sides";
+    const TDriver engine = GetParam().One;
+    QString key = QStringLiteral("k VARCHAR(20)");
+    QStringList setup;
+    if (engine == TDriver::Postgres) {
+        setup << QStringLiteral("CREATE COLLATION folded (provider = icu, locale = 'und-u-ks-level1', deterministic = false)");
+        key += QStringLiteral(" COLLATE folded");
+    }
+    const QString columns = key + QStringLiteral(", v INTEGER");
+    // Equal rows around them, so that the walk cuts rather than reads
+    // the few ranges that differ.
+    QStringList rows1{QStringLiteral("'a', 1"), QStringLiteral("'A', 2")};
+    QStringList rows2{QStringLiteral("'a', 9")};
+    for (const char letter : QByteArrayLiteral("bcdefghijklmnopq")) {
+        rows1 << QStringLiteral("'%1', 3").arg(QLatin1Char(letter));
+        rows2 << QStringLiteral("'%1', 3").arg(QLatin1Char(letter));
+    }
+    ++FNumber;
+    Add(engine, One(), setup + Table(engine, QStringLiteral("t"), columns, rows1));
+    Add(engine, Two(), setup + Table(engine, QStringLiteral("t"), columns, rows2));
+    const QStringList lines = Same({QStringLiteral("k<->k")});
+    EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Field : v is different in k = a "))) << lines.join(QLatin1Char('\n')).toStdString();
+}
+
 // PostgreSQL keys of types whose order the client knows (dates, times and
 // timestamps with their infinities, numeric, uuid, bytea): left to itself a run merges them by a sort key in the
 // server's order, and pairs them as the lookups do, values the server holds
