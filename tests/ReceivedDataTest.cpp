@@ -2,7 +2,8 @@
 // of rows and database tell them: counted on a server's TCP connection and
 // growing with the rows that travel, by the merge and by the checksum walk,
 // on every thread's connections; null over a unix-domain socket, whose
-// kernel keeps no count; 0 for SQLite, which is read inside the process.
+// kernel keeps no count, and through ODBC, which keeps its socket to
+// itself; 0 for SQLite, which is read inside the process.
 #include "compare/ComparisonHost.h"
 #include "compare/rows/ChooseWalk.h"
 #include "compare/rows/RowDif.h"
@@ -175,6 +176,23 @@ TEST(ReceivedDataInProcess, SqliteReceivesNothing)
         EXPECT_TRUE(bytes.isDouble()) << run.Out.constData();
         EXPECT_EQ(bytes.toDouble(), 0);
     }
+}
+
+// ODBC's driver manager keeps the connection's socket to itself: the count
+// is unknown, said as null.
+TEST(ReceivedDataThroughOdbc, OdbcKeepsNoCount)
+{
+    REQUIRE_DRIVER(TDriver::Odbc);
+    TTempConfig config;
+    AddDatabase(config, TDriver::Odbc, QStringLiteral("Live"), NumberedRows(QStringLiteral("t"), 2, QStringLiteral("value")));
+    AddDatabase(config, TDriver::Odbc, QStringLiteral("Dev"), NumberedRows(QStringLiteral("t"), 2, QStringLiteral("other")));
+    const TCliRun run = RunCli(QStringList{QStringLiteral("rows"), QStringLiteral("Live"), QStringLiteral("t"),
+                                           QStringLiteral("Dev"), QStringLiteral("t"), QStringLiteral("--key"),
+                                           QStringLiteral("k<->k"), QStringLiteral("--format"), QStringLiteral("json"),
+                                           QStringLiteral("--config"), config.Folder()});
+    const QJsonObject summary = Summary(run);
+    ASSERT_TRUE(summary.contains(QStringLiteral("bytes_received"))) << run.Out.constData() << run.Err.toStdString();
+    EXPECT_TRUE(summary.value(QStringLiteral("bytes_received")).isNull());
 }
 
 } // namespace
