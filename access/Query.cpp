@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 
 #include <atomic>
+#include <cmath>
 
 namespace {
 // Rows a cursor hands over per round trip: few enough to keep memory small,
@@ -406,6 +407,20 @@ bool TQuery::Utf8Text(int index, QByteArray& bytes) const
     return FStatement && FStatement->Utf8Text(index, bytes);
 }
 
+// Qt's driver reads a single float's text as the double nearest to it,
+// the engines' own readers as the single float it is, widened exactly:
+// a cursor's single floats are made the same, so that every walk holds and
+// shows one value of them.
+QVariant TQuery::BatchValue(int index) const
+{
+    QVariant value = FBatch->value(index);
+    if (index >= 0 && size_t(index) < FFields.size() && FFields[size_t(index)]->Single()
+        && value.metaType().id() == QMetaType::Double)
+        if (const double number = value.toDouble(); std::isfinite(number))
+            value = double(float(number));
+    return value;
+}
+
 void TQuery::RawValue(int index, TRawValue& raw) const
 {
     if (FEof || (!FBatch && !FStatement)) {
@@ -414,7 +429,7 @@ void TQuery::RawValue(int index, TRawValue& raw) const
         if (FCursorEngine && FCursorEngine->CursorUtf8Text(*FBatch, index, raw.Buffer))
             raw.SetUtf8(raw.Buffer);
         else
-            raw.SetValue(FBatch->value(index));
+            raw.SetValue(BatchValue(index));
     } else {
         FStatement->RawValue(index, raw);
     }
@@ -425,6 +440,6 @@ QVariant TQuery::Value(int index) const
     if (FEof)
         return QVariant();
     if (FBatch)
-        return FBatch->value(index);
+        return BatchValue(index);
     return FStatement ? FStatement->Value(index) : QVariant();
 }

@@ -76,6 +76,7 @@ private:
     QVariant Value(int index) const override;
     bool Utf8Text(int index, QByteArray& bytes) const override;
     void RawValue(int index, TRawValue& raw) const override;
+    QVariant BatchValue(int index) const;
     [[noreturn]] void RaiseReadFailure(const Exception& error) const override;
     void Execute();
     void ExecuteOn(const TOpenDatabase& database);

@@ -17,9 +17,11 @@
 // sqlite,postgres; textkeys: the same tables keyed by the number as text
 // under a collation blind to letter case, MariaDB's utf8mb4_general_ci and
 // a PostgreSQL ICU collation that is not deterministic; typedkeys:
-// PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric
-// and a uuid, each a pair of its own, or one of them: datekeys,
-// timestamptzkeys, numerickeys, uuidkeys), to which "sql"
+// PostgreSQL tables keyed by a date, a timestamp with time zone, a numeric,
+// a uuid, a double precision and an interval, each a pair of its own, or
+// one of them: datekeys, timestamptzkeys, numerickeys, uuidkeys, floatkeys,
+// intervalkeys; mytimestampkeys: MariaDB tables keyed by a TIMESTAMP, which
+// it reads in the session's time zone), to which "sql"
 // adds, after each pair's run, the same run with "Generate SQL" ticked and
 // its time against the run without (the scripts are checked to hold one
 // statement per missing or differing row). The
@@ -155,13 +157,15 @@ QStringList PostgresTable(int n, bool live, const QString& keyType = QStringLite
     };
 }
 
-QStringList MariadbTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"))
+// The key as PostgresTable makes it.
+QStringList MariadbTable(int n, bool live, const QString& keyType = QStringLiteral("INTEGER"),
+                         const QString& keyValue = QStringLiteral("i"))
 {
     return {
         QStringLiteral("CREATE TABLE t (id %1 PRIMARY KEY, name VARCHAR(30), ratio DOUBLE, amount DECIMAL(12,2),"
                        " day DATE, stamp DATETIME, flag BOOLEAN, note VARCHAR(40))").arg(keyType),
         Fill(QStringLiteral(
-                 "INSERT INTO t SELECT i,"
+                 "INSERT INTO t SELECT {key},"
                  " CONCAT(CASE WHEN {d0} THEN 'dev ' ELSE 'name ' END, i),"
                  " i * 0.25 + CASE WHEN {d1} THEN 1 ELSE 0 END,"
                  " (i % 100000) / 100.0 + CASE WHEN {d2} THEN 1 ELSE 0 END,"
@@ -170,7 +174,8 @@ QStringList MariadbTable(int n, bool live, const QString& keyType = QStringLiter
                  " (i % 2 = 1) <> {d5},"
                  " CASE WHEN {d6} THEN CONCAT('x', LPAD(i, 39, '0')) ELSE LPAD(i, 40, '0') END"
                  " FROM (SELECT seq AS i FROM seq_1_to_{n}) AS s WHERE i % 100 <> {missing}"),
-             SideValues(n, live, QStringLiteral("TRUE"), QStringLiteral("FALSE")))
+             SideValues(n, live, QStringLiteral("TRUE"), QStringLiteral("FALSE"))
+                 + QList<QPair<QString, QString>>{{QStringLiteral("{key}"), keyValue}})
             .replace(QStringLiteral("i / 100"), QStringLiteral("i DIV 100")),
     };
 }
@@ -462,6 +467,16 @@ QList<TTypedKey> TypedKeys()
              return QStringLiteral("%1-%2-%3-%4-%5").arg(hex.mid(0, 8), hex.mid(8, 4), hex.mid(12, 4), hex.mid(16, 4), hex.mid(20));
          },
          false},
+        {"float", QStringLiteral("DOUBLE PRECISION"), QStringLiteral("i * 0.5"),
+         [](int i) { return QLocale::c().toString(i * 0.5, 'g', 15); }, true},
+        {"interval", QStringLiteral("INTERVAL"), QStringLiteral("i * INTERVAL '1 second'"),
+         [](int i) {
+             return QStringLiteral("%1:%2:%3")
+                 .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                 .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                 .arg(i % 60, 2, 10, QLatin1Char('0'));
+         },
+         true},
     };
 }
 
@@ -478,14 +493,14 @@ int main(int argc, char** argv)
                    : pair == QStringLiteral("all")
                        ? QStringList{QStringLiteral("sqlite"), QStringLiteral("postgres"), QStringLiteral("mariadb"),
                                      QStringLiteral("cross"), QStringLiteral("batch"), QStringLiteral("textkeys"),
-                                     QStringLiteral("typedkeys")}
+                                     QStringLiteral("typedkeys"), QStringLiteral("mytimestampkeys")}
                        : QStringList{pair});
     const bool generateSQL = wanted.contains(QStringLiteral("sql"));
     const QString infoFile = argc > 3 && qstrcmp(argv[3], "-") != 0 ? QString::fromLocal8Bit(argv[3])
                                                                     : qEnvironmentVariable("QUORVANE_PG_INFO");
     const bool cleared = argc > 4 && qstrcmp(argv[4], "cleared") == 0;
     if (n < 1) {
-        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch,textkeys,typedkeys][,sql] [info file|-] [cleared]\n");
+        std::printf("usage: bench_rowdif [N] [all|sqlite,postgres,mariadb,cross,batch,textkeys,typedkeys,mytimestampkeys][,sql] [info file|-] [cleared]\n");
         return 2;
     }
     TCluster cluster;
@@ -506,10 +521,11 @@ int main(int argc, char** argv)
     // The integer-keyed tables, where some pair other than textkeys reads them.
     const bool integerKeys = wanted.contains(QStringLiteral("postgres")) || wanted.contains(QStringLiteral("cross"))
                              || wanted.contains(QStringLiteral("batch")) || wanted.contains(QStringLiteral("mariadb"));
-    const bool runMariadb = mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys);
+    const bool stampKeys = wanted.contains(QStringLiteral("mytimestampkeys"));
+    const bool runMariadb = mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys || stampKeys);
     if (!havePostgres)
         std::printf("no PostgreSQL cluster described by '%s': PostgreSQL skipped\n", qPrintable(infoFile));
-    if (!mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys))
+    if (!mariadb.Available && (wanted.contains(QStringLiteral("mariadb")) || textKeys || stampKeys))
         std::printf("no MariaDB server described by $QUORVANE_MARIADB_INFO: MariaDB skipped\n");
     if (!runSqlite && !runPostgres && !runMariadb)
         return 77;
@@ -526,6 +542,15 @@ int main(int argc, char** argv)
     const QString pgDevText = QStringLiteral("bench_rows_tdev_") + suffix;
     const QString myLiveText = QStringLiteral("bench_rows_tlive_") + suffix;
     const QString myDevText = QStringLiteral("bench_rows_tdev_") + suffix;
+    const QString myLiveStamp = QStringLiteral("bench_rows_slive_") + suffix;
+    const QString myDevStamp = QStringLiteral("bench_rows_sdev_") + suffix;
+    // Seconds from 2020-01-01 UTC: the stored value, read in the session's
+    // time zone, the server's own on the machine the bench runs on.
+    const QString myStampKey = QStringLiteral("FROM_UNIXTIME(1577836800 + i)");
+    const TKeyText stampText = [](int i) {
+        return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(1577836800LL + i),
+                                     QStringLiteral("d MMM yyyy hh:mm:ss"));
+    };
     // The databases of each typed key, System 1's then System 2's.
     const auto typedDatabase = [&suffix](const TTypedKey& key, bool live) {
         return QStringLiteral("bench_rows_%1%2_").arg(QLatin1String(key.Name), live ? QStringLiteral("live") : QStringLiteral("dev"))
@@ -619,6 +644,17 @@ int main(int argc, char** argv)
                                           "[MyDevText]\nDRIVER=MYSQL\nDATABASE NAME=%4\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
                                .arg(myLiveText).arg(mariadb.Port).arg(mariadb.User, myDevText);
             }
+            if (stampKeys) {
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
+                     {QStringLiteral("CREATE DATABASE ") + myLiveStamp, QStringLiteral("CREATE DATABASE ") + myDevStamp});
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myLiveStamp),
+                     MariadbTable(n, true, QStringLiteral("TIMESTAMP"), myStampKey));
+                Exec(QStringLiteral("QMYSQL"), mariadbUser(myDevStamp),
+                     MariadbTable(n, false, QStringLiteral("TIMESTAMP"), myStampKey));
+                aliases += QStringLiteral("[MyLiveStamp]\nDRIVER=MYSQL\nDATABASE NAME=%1\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n"
+                                          "[MyDevStamp]\nDRIVER=MYSQL\nDATABASE NAME=%4\nSERVER NAME=127.0.0.1\nPORT=%2\nUSER NAME=%3\n\n")
+                               .arg(myLiveStamp).arg(mariadb.Port).arg(mariadb.User, myDevStamp);
+            }
             std::printf("setup MariaDB: %d rows a side in %.2f s\n", n, Seconds(timer));
         }
         QFile aliasFile(folder.path() + QStringLiteral("/quorvane/aliases.ini"));
@@ -656,6 +692,10 @@ int main(int argc, char** argv)
             ok = Measure("MariaDB ci text keys", n, QStringLiteral("MyLiveText"), QStringLiteral("MyDevText"), !cleared,
                          ClientReadSeconds(mariadb, myLiveText) + ClientReadSeconds(mariadb, myDevText),
                          TRowStrategy::Automatic, generateSQL, true) && ok;
+        if (runMariadb && stampKeys)
+            ok = Measure("MariaDB timestamp keys", n, QStringLiteral("MyLiveStamp"), QStringLiteral("MyDevStamp"), !cleared,
+                         ClientReadSeconds(mariadb, myLiveStamp) + ClientReadSeconds(mariadb, myDevStamp),
+                         TRowStrategy::Automatic, generateSQL, false, stampText) && ok;
         if (runPostgres && textKeys)
             ok = Measure("PostgreSQL ICU keys", n, pgLiveText, pgDevText, !cleared,
                          CopySeconds(cluster, pgLiveText) + CopySeconds(cluster, pgDevText), TRowStrategy::Automatic,
@@ -692,7 +732,9 @@ int main(int argc, char** argv)
             Exec(QStringLiteral("QMYSQL"), mariadbUser(QString()),
                  {QStringLiteral("DROP DATABASE IF EXISTS ") + myLive, QStringLiteral("DROP DATABASE IF EXISTS ") + myDev,
                   QStringLiteral("DROP DATABASE IF EXISTS ") + myLiveText,
-                  QStringLiteral("DROP DATABASE IF EXISTS ") + myDevText});
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + myDevText,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + myLiveStamp,
+                  QStringLiteral("DROP DATABASE IF EXISTS ") + myDevStamp});
         } catch (const std::exception& e) {
             std::printf("clean-up failed: %s\n", e.what());
         }

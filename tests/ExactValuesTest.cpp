@@ -383,9 +383,9 @@ TEST(ExactValueRules, KeysComparedBySortKeys)
     EXPECT_NE(key("a"), key("b"));
 }
 
-// Sort keys the client makes for PostgreSQL keys whose order it knows: a
-// list of texts in the server's order, each sorting after the one before
-// unless marked equal to it.
+// Sort keys the client makes for PostgreSQL and MariaDB keys whose order
+// it knows: a list of texts in the server's order (as ORDER BY gave them),
+// each sorting after the one before unless marked equal to it.
 TEST(ExactValueRules, ClientSortKeysKeepTheServersOrder)
 {
     struct Case { const TClientSortKeys& Keys; std::vector<std::pair<const char*, bool>> Ascending; };
@@ -399,11 +399,51 @@ TEST(ExactValueRules, ClientSortKeysKeepTheServersOrder)
           {"0.005", false}, {"0.05", false}, {"1.05", false}, {"1.2", false}, {"01.200", true}, {"1.23", false},
           {"10", false}, {"12.5", false}, {"100", false}, {"123456789012345678901234567890.5", false},
           {"Infinity", false}, {"NaN", false}, {"NaN", true}}},
+        // MariaDB's numbers beside a key: a double's shortest text, with an
+        // exponent at either end of its range; a time's signed seconds; a
+        // timestamp's seconds with their fraction.
+        {*DecimalSortKeys(),
+         {{"-1.7976931348623157e308", false}, {"-1e21", false}, {"-3020399.999999", false}, {"-3599.999999", false},
+          {"-0.5", false}, {"-0.000001", false}, {"-5e-324", false}, {"0", false}, {"-0", true}, {"0.000", true},
+          {"5e-324", false}, {"2.2250738585072014e-308", false}, {"0.00001", false}, {"0.1", false},
+          {"0.10000000149011612", false}, {"0.30000000000000004", false}, {"0.500", false}, {"0.5", true},
+          {"1", false}, {"1.000", true}, {"1577836800.001", false}, {"9.007199254740992e15", false},
+          {"1e16", false}, {"10000000000000000", true}, {"1.2345678901234568e17", false}, {"1e21", false},
+          {"1e+21", true}, {"1.7976931348623157e308", false}}},
         // A timestamp's binary form in hexadecimal: -infinity, before 2000,
         // 2000-01-01, after it, infinity.
         {*SignedHexSortKeys(),
          {{"8000000000000000", false}, {"ffda97cd00000000", false}, {"ffffffffffffffff", false},
           {"0000000000000000", false}, {"000000141dcfbee0", false}, {"7fffffffffffffff", false}}},
+        // A double's binary form: -Infinity, -1, -0 and 0 as one, the
+        // smallest number above zero, 1, Infinity, then NaN whatever its
+        // sign bit.
+        {*FloatSortKeys(),
+         {{"fff0000000000000", false}, {"bff0000000000000", false}, {"8000000000000000", false},
+          {"0000000000000000", true}, {"00000000000007e8", false}, {"3ff0000000000000", false},
+          {"7ff0000000000000", false}, {"7ff8000000000000", false}, {"fff8000000000000", true}}},
+        // The same of a real.
+        {*FloatSortKeys(),
+         {{"ff800000", false}, {"bfc00000", false}, {"80000000", false}, {"00000000", true}, {"00000001", false},
+          {"3fc00000", false}, {"7f800000", false}, {"7fc00000", false}, {"ffc00000", true}}},
+        // An interval's: -178000000 years; 0, '-1 mon 30 days' and
+        // '1 day -24 hours' as one; '1 mon -1 microsecond'; '1 mon',
+        // '30 days' and '720 hours' as one; '29 days 24:00:00.000001';
+        // 178000000 years.
+        {*IntervalSortKeys(),
+         {{"00000000000000000000000080af3a00", false}, {"00000000000000000000000000000000", false},
+          {"00000000000000000000001effffffff", true}, {"ffffffebe228a0000000000100000000", true},
+          {"ffffffffffffffff0000000000000001", false}, {"00000000000000000000000000000001", false},
+          {"00000000000000000000001e00000000", true}, {"0000025b7f3d40000000000000000000", true},
+          {"000000141dd760010000001d00000000", false}, {"0000000000000000000000007f50c600", false}}},
+        // A time with time zone's: 00:00+14; 12:00+02, 11:00+01 and
+        // 10:00+00, one instant, by their zones; 00:00-12;
+        // 23:59:59.999999+00; 24:00-15:59.
+        {*TimeWithZoneSortKeys(),
+         {{"0000000000000000ffff3b20", false}, {"0000000a0eebb000ffffe3e0", false},
+          {"0000000938580c00fffff1f0", false}, {"0000000861c4680000000000", false},
+          {"00000000000000000000a8c0", false}, {"000000141dd75fff00000000", false},
+          {"000000141dd760000000e0c4", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(&c - cases);

@@ -24,6 +24,8 @@ struct TTypedKeyCase
     QStringList Keys1;
     QStringList Keys2;
     int Missing;
+    // Statements that make the type, run first on both sides.
+    QStringList Before = {};
 };
 
 class RowStrategies : public testing::TestWithParam<TDriverPair>
@@ -39,7 +41,9 @@ protected:
                 rows1 << QStringLiteral("%1, %2").arg(c.Keys1[i]).arg(i % 2);
             for (qsizetype i = 0; i < c.Keys2.size(); ++i)
                 rows2 << QStringLiteral("%1, %2").arg(c.Keys2[i]).arg(i % 3 == 0 ? 1 : 0);
-            Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
+            ++FNumber;
+            Add(GetParam().One, One(), c.Before + Table(GetParam().One, QStringLiteral("t"), columns, rows1));
+            Add(GetParam().Two, Two(), c.Before + Table(GetParam().Two, QStringLiteral("t"), columns, rows2));
             const QStringList lines = Same({QStringLiteral("k<->k")});
             // The checksum walk cuts such keys by the server's own order.
             EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
@@ -394,10 +398,14 @@ TEST_P(RowStrategies, SpellingsOfOneKeyInOneTable)
 }
 
 // PostgreSQL keys of types whose order the client knows (dates, times and
-// timestamps with their infinities, numeric, uuid, bytea): left to itself a run merges them by a sort key in the
-// server's order, and pairs them as the lookups do, values the server holds
-// equal though written otherwise among them (1.0 and 1.00; one instant at
-// two offsets; NaN, which numeric orders after every number).
+// timestamps with their infinities, numeric, uuid, bytea, floats, intervals,
+// times with time zone, and domains over them): left to itself a run merges
+// them by a sort key in the server's order, and pairs them as the lookups
+// do, values the server holds equal though written otherwise among them
+// (1.0 and 1.00; one instant at two offsets; NaN, which numeric and the
+// floats order after every number, and which is one value however its bits
+// read; -0 and 0; '1 mon' and '30 days'), but not a time with time zone at
+// two offsets, which the server holds different.
 TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
 {
     if (GetParam().One != TDriver::Postgres || GetParam().Two != TDriver::Postgres)
@@ -417,13 +425,32 @@ TEST_P(RowStrategies, PostgresKeysWhoseOrderTheClientKnowsMerge)
         {"UUID", {"'00000000-0000-0000-0000-000000000001'", "'ffffffff-0000-0000-0000-000000000000'", "'7fffffff-0000-0000-0000-000000000000'"},
          {"'7FFFFFFF-0000-0000-0000-000000000000'", "'80000000-0000-0000-0000-000000000000'", "'00000000-0000-0000-0000-000000000001'"}, 2},
         {"BYTEA", {"'\\x00'", "'\\x0000'", "'\\xff'", "'\\x7f01'"}, {"'\\x7f01'", "'\\x00'", "'\\xff00'", "'\\x'"}, 4},
+        {"REAL", {"'-infinity'", "-1.5", "'-0'", "1e-40", "0.1", "1.5", "'infinity'", "'NaN'"},
+         {"'NaN'", "'infinity'", "0", "-1.5", "0.1", "1e-40", "2.5", "'-infinity'"}, 2},
+        {"DOUBLE PRECISION", {"'-infinity'", "-1e308", "'-0'", "5e-324", "0.1", "'infinity'", "'NaN'"},
+         {"-'NaN'::float8", "'infinity'", "0", "-1e308", "0.30000000000000004", "'-infinity'", "4.9e-324"}, 2},
+        {"INTERVAL",
+         {"'-178000000 years'", "'1 mon'", "'1 mon -1 microsecond'", "'1 day -24 hours'", "'29 days 24:00:00.000001'",
+          "'178000000 years'"},
+         {"'30 days'", "'0'", "'-178000000 years'", "'29 days 23:59:59.999999'", "'-1 mon 30 days 1 microsecond'"}, 3},
+        {"INTERVAL", {"'720 hours'", "'-1 day'"}, {"'1 mon'", "'-24:00'"}, 0},
+        {"TIMETZ", {"'00:00+14'", "'12:00+02'", "'10:00+00'", "'23:59:59.999999+00'", "'24:00-15:59'"},
+         {"'11:00+01'", "'12:00+02'", "'00:00+14'", "'24:00-15:59'", "'00:00-12'"}, 4},
+        {"price", {"'-0'", "1.5", "'NaN'", "-99"}, {"0", "'NaN'", "2", "-99"}, 2,
+         {"CREATE DOMAIN amount AS DOUBLE PRECISION CHECK (VALUE > -100)", "CREATE DOMAIN price AS amount"}},
+        {"stamp", {"'2020-01-01 10:00+02'", "'infinity'"}, {"'2020-01-01 08:00+00'", "'-infinity'"}, 2,
+         {"CREATE DOMAIN stamp AS TIMESTAMPTZ"}},
+        {"code", {"'a'", "'b'", "'B'"}, {"'b'", "'c'", "'a'"}, 2, {"CREATE DOMAIN code AS VARCHAR(10)"}},
     });
 }
 
 // MariaDB's dates and date-times merge by their text, whose order is the
-// server's: every walk gives the same lines, and a run left to itself
-// merges.
-TEST_P(RowStrategies, MariaDbDateKeysMerge)
+// server's; timestamps by their stored value (the zero timestamp first),
+// times by their signed seconds (a negative half second below zero, minus
+// zero equal to zero), floats and doubles by their exact values (a FLOAT
+// whose text rounds, a double that needs 17 digits, -0 equal to 0): every
+// walk gives the same lines, and a run left to itself merges.
+TEST_P(RowStrategies, MariaDbKeysWhoseOrderTheClientKnowsMerge)
 {
     if (GetParam().One != TDriver::MariaDb || GetParam().Two != TDriver::MariaDb)
         GTEST_SKIP() << "MariaDB's own types";
@@ -432,6 +459,24 @@ TEST_P(RowStrategies, MariaDbDateKeysMerge)
          {"'9999-12-31'", "'2020-02-29'", "'1000-01-02'", "'0000-00-00'", "'0999-12-31'"}, 2},
         {"DATETIME(3)", {"'2020-01-01 10:00:00.000'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'"},
          {"'2020-01-01 10:00:00.001'", "'2020-01-01 10:00:00'", "'2020-01-01 23:00:00'"}, 2},
+        {"TIMESTAMP(3) NULL",
+         {"'0000-00-00 00:00:00'", "'1970-01-01 00:00:01'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'",
+          "'2038-01-19 03:14:07.999'", "NULL"},
+         {"'2038-01-19 03:14:07.999'", "'2020-01-01 10:00:00.001'", "'0000-00-00 00:00:00'", "'2020-01-01 10:00:00'",
+          "'1970-01-01 00:00:02'"}, 5},
+        {"TIME(6)",
+         {"'-838:59:59.999999'", "'-00:00:00.5'", "'-00:00:00.000001'", "'00:00:00'", "'00:00:00.5'",
+          "'838:59:59.999999'", "'-01:00:00'"},
+         {"'838:59:59.999999'", "'00:00:00.5'", "'-00:00:00'", "'-00:00:00.5'", "'-838:59:59'", "'-00:59:59.999999'",
+          "'24:00:00'"}, 6},
+        {"TIME", {"'-00:00:01'", "'00:00:00'", "'838:59:59'", "'-838:59:59'"}, {"'-838:59:59'", "'00:00:01'", "'00:00:00'"}, 3},
+        {"FLOAT",
+         {"0.1", "-0e0", "16777217", "1.0000001", "123456.7", "3.4028234e38", "1.4e-45", "-1e-45"},
+         {"0.1", "0", "16777216", "1", "123456.71", "3.4028234e38", "-1.4e-45", "3e-45"}, 6},
+        {"DOUBLE",
+         {"0.1e0 + 0.2e0", "0.3", "-0e0", "5e-324", "1.7976931348623157e308", "9007199254740993", "0.1"},
+         {"0.30000000000000004", "0.1e0", "0e0", "4.9e-324", "-1.7976931348623157e308", "9007199254740992",
+          "0.30000000000000001"}, 2},
     });
 }
 

@@ -323,6 +323,17 @@ TEST_P(SyncScript, HardValuesConverge)
          "'-Infinity'"},
         {"numeric infinity key", {"", "k NUMERIC, v INTEGER", ""}, {"'Infinity', 1"}, {"'Infinity', 2", "'-Infinity', 3"},
          "WHERE \"k\" = '-Infinity';"},
+        // Keys the merge pairs by their binary form: NaN, -0 and the
+        // infinities of a float, an interval the server holds equal to
+        // another written otherwise, one instant at two offsets.
+        {"real keys", {"", "k REAL, v INTEGER", ""},
+         {"'NaN', 1", "'-0', 2", "'-infinity', 3", "1.5, 4"}, {"'NaN', 5", "0, 2", "'infinity', 6"}, "'-Infinity'"},
+        {"double keys", {"", "k DOUBLE PRECISION, v INTEGER", ""},
+         {"'NaN', 1", "0.30000000000000004, 2", "'infinity', 3"}, {"-'NaN'::float8, 5", "0.3, 2"}, "'NaN'"},
+        {"interval keys", {"", "k INTERVAL, v INTEGER", ""},
+         {"'1 mon', 1", "'2 days', 2", "'-1 day', 3"}, {"'30 days', 5", "'48 hours', 2", "'1 day', 4"}, "'1 mon'"},
+        {"time with time zone keys", {"", "k TIMETZ, v INTEGER", ""},
+         {"'12:00+02', 1", "'10:00+00', 2"}, {"'12:00+02', 3", "'11:00+01', 4"}, "VALUES ('10:00:00+00:00', 2)"},
         {"columns a and A", {"", "k INTEGER, a INTEGER, \"A\" INTEGER", ""},
          {"1, 1, 2", "2, 3, 4"}, {"1, 5, 6"}, "\"A\") VALUES (2, 3, 4)"},
         // Values that are no value of their column's type go back as the
@@ -337,6 +348,17 @@ TEST_P(SyncScript, HardValuesConverge)
         {"MariaDB zero dates and long times", {"", "", "k INTEGER, v DATETIME(6), w TIME, d DATE"},
          {"1, '0000-00-00 00:00:00', '838:59:59', '0000-00-00'", "2, '0000-00-00 00:00:00', '-838:59:59', NULL"},
          {"1, '2024-01-01 00:00:00', '00:00:00', '2024-01-01'"}, "'-838:59:59'"},
+        // Keys the merge pairs by a number read beside them: each found
+        // again by its own literal.
+        {"MariaDB timestamp key", {"", "", "k TIMESTAMP(3) NULL, v INTEGER"},
+         {"'0000-00-00 00:00:00', 1", "'2020-01-01 10:00:00.5', 2"}, {"'0000-00-00 00:00:00', 3", "'1970-01-01 00:00:01', 4"},
+         "'1970-01-01 00:00:01"},
+        {"MariaDB negative time key", {"", "", "k TIME(6), v INTEGER"},
+         {"'-00:00:00.5', 1", "'838:59:59.999999', 2"}, {"'-00:00:00.5', 3", "'-838:59:59', 4"}, "'-838:59:59"},
+        {"MariaDB float key", {"", "", "k FLOAT, v INTEGER"},
+         {"0.1, 1", "123456.7, 2"}, {"0.1, 3", "1.0000001, 4", "16777217, 5"}, "WHERE `k` = 0.10000000149011612;"},
+        {"MariaDB double key", {"", "", "k DOUBLE, v INTEGER"},
+         {"0.30000000000000004, 1", "5e-324, 2"}, {"0.30000000000000004, 3", "0.1, 4"}, "WHERE `k` = 0.30000000000000004;"},
         {"MariaDB dates of year 0", {"", "", "k INTEGER, d DATE, t DATETIME"},
          {"1, '0000-01-01', '0000-01-01 10:00:00'", "2, '0000-12-31', NULL"}, {"1, '0001-01-01', NULL"}, "'0000-12-31'"},
     };

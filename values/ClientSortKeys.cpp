@@ -19,6 +19,113 @@ public:
     }
 };
 
+// Reading and writing the fixed-width integers of a binary form, most
+// significant byte first.
+std::uint64_t ReadUnsigned(const QByteArray& bytes, qsizetype at, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value = value << 8 | uchar(bytes[at + i]);
+    return value;
+}
+
+std::int64_t ReadSigned(const QByteArray& bytes, qsizetype at, int width)
+{
+    const std::uint64_t value = ReadUnsigned(bytes, at, width);
+    const int unused = 64 - 8 * width;
+    // Shifted up and back, the sign bit of the narrower form spreads.
+    return unused ? std::int64_t(value << unused) >> unused : std::int64_t(value);
+}
+
+void AppendUnsigned(QByteArray& text, std::uint64_t value, int width)
+{
+    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+        text.append(char((value >> shift) & 0xff));
+}
+
+// A signed integer with its sign bit turned over sorts byte by byte.
+void AppendSigned(QByteArray& text, std::int64_t value, int width)
+{
+    AppendUnsigned(text, std::uint64_t(value) ^ (std::uint64_t(1) << (8 * width - 1)), width);
+}
+
+class TFloatSortKeys : public TClientSortKeys
+{
+public:
+    void MakeSortKey(QByteArray& text) const override
+    {
+        const QByteArray bytes = QByteArray::fromHex(text);
+        const int width = int(bytes.size());
+        if (width != 4 && width != 8)
+            return;
+        const int exponentBits = width == 4 ? 8 : 11;
+        const int fractionBits = 8 * width - 1 - exponentBits;
+        const std::uint64_t sign = std::uint64_t(1) << (8 * width - 1);
+        const std::uint64_t fraction = (std::uint64_t(1) << fractionBits) - 1;
+        const std::uint64_t exponent = (sign - 1) & ~fraction;
+        std::uint64_t bits = ReadUnsigned(bytes, 0, width);
+        text.clear();
+        // Every NaN is one value, after +Infinity, whose turned-over form
+        // has all exponent bits set and no fraction; -0 is 0.
+        if ((bits & exponent) == exponent && (bits & fraction) != 0) {
+            AppendUnsigned(text, ~std::uint64_t(0), width);
+            return;
+        }
+        if (bits == sign)
+            bits = 0;
+        // A negative number sorts in reverse with every bit turned over;
+        // the others sort after every negative one with their sign bit set.
+        AppendUnsigned(text, bits & sign ? ~bits : bits | sign, width);
+    }
+};
+
+class TIntervalSortKeys : public TClientSortKeys
+{
+public:
+    void MakeSortKey(QByteArray& text) const override
+    {
+        const QByteArray bytes = QByteArray::fromHex(text);
+        if (bytes.size() != 16)
+            return;
+        // The span is time + (days + months * 30) days in microseconds,
+        // wider than 64 bits; whole days and the microseconds left of a day
+        // (never negative) order as the span does and each fits. The
+        // infinities of servers that have them hold every field at its
+        // end, so their spans are the ends of every span.
+        constexpr std::int64_t day = 86400000000;
+        const std::int64_t time = ReadSigned(bytes, 0, 8);
+        const std::int64_t days = ReadSigned(bytes, 8, 4) + ReadSigned(bytes, 12, 4) * 30;
+        std::int64_t wholeDays = time / day;
+        std::int64_t rest = time % day;
+        if (rest < 0) {
+            rest += day;
+            --wholeDays;
+        }
+        text.clear();
+        AppendSigned(text, days + wholeDays, 8);
+        AppendUnsigned(text, std::uint64_t(rest), 8);
+    }
+};
+
+class TTimeWithZoneSortKeys : public TClientSortKeys
+{
+public:
+    void MakeSortKey(QByteArray& text) const override
+    {
+        const QByteArray bytes = QByteArray::fromHex(text);
+        if (bytes.size() != 12)
+            return;
+        // The zone is in seconds west of UTC: the time plus it is the time
+        // in UTC, which orders first; the zone then parts the same instant
+        // written at two offsets.
+        const std::int64_t time = ReadSigned(bytes, 0, 8);
+        const std::int64_t zone = ReadSigned(bytes, 8, 4);
+        text.clear();
+        AppendSigned(text, time + zone * 1000000, 8);
+        AppendSigned(text, zone, 4);
+    }
+};
+
 // The first byte orders the kinds of value; a finite number other than
 // zero goes on with its decimal exponent and its significant digits.
 enum : char { kMinusInfinity = 1, kNegative, kZero, kPositive, kInfinity, kNaN };
@@ -104,16 +211,37 @@ public:
     }
 };
 
+// One object of each kind serves every key.
+template <class TKeys>
+std::shared_ptr<const TClientSortKeys> Shared()
+{
+    static const auto keys = std::make_shared<const TKeys>();
+    return keys;
+}
+
 } // namespace
 
 std::shared_ptr<const TClientSortKeys> SignedHexSortKeys()
 {
-    static const auto keys = std::make_shared<const TSignedHexSortKeys>();
-    return keys;
+    return Shared<TSignedHexSortKeys>();
 }
 
 std::shared_ptr<const TClientSortKeys> DecimalSortKeys()
 {
-    static const auto keys = std::make_shared<const TDecimalSortKeys>();
-    return keys;
+    return Shared<TDecimalSortKeys>();
+}
+
+std::shared_ptr<const TClientSortKeys> FloatSortKeys()
+{
+    return Shared<TFloatSortKeys>();
+}
+
+std::shared_ptr<const TClientSortKeys> IntervalSortKeys()
+{
+    return Shared<TIntervalSortKeys>();
+}
+
+std::shared_ptr<const TClientSortKeys> TimeWithZoneSortKeys()
+{
+    return Shared<TTimeWithZoneSortKeys>();
 }

@@ -19,3 +19,16 @@ std::shared_ptr<const TClientSortKeys> SignedHexSortKeys();
 // to itself. Trailing zeros of the fraction and leading zeros do not count
 // (1.0 equals 1.00).
 std::shared_ptr<const TClientSortKeys> DecimalSortKeys();
+
+// PostgreSQL's binary forms in hexadecimal, as encode(..._send(...), 'hex')
+// reads them, in the server's order of their types:
+// - a real or a double precision (4 or 8 bytes of IEEE 754): -0 equals 0,
+//   and every NaN is one value, after +Infinity;
+std::shared_ptr<const TClientSortKeys> FloatSortKeys();
+// - an interval (microseconds, days, months): by its span, a month counting
+//   30 days, so that '1 mon', '30 days' and '720 hours' are one value;
+std::shared_ptr<const TClientSortKeys> IntervalSortKeys();
+// - a time with time zone (microseconds, zone in seconds west of UTC): by
+//   its time in UTC, then by its zone, so one instant at two offsets is two
+//   values.
+std::shared_ptr<const TClientSortKeys> TimeWithZoneSortKeys();

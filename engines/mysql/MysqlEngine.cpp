@@ -1,8 +1,7 @@
 // The MySQL/MariaDB catalog: connecting, listings, field types from
-// information_schema and from results, routines, and how text keys order
-// under the server's collations. Over 500 lines because it is one driver's
-// whole catalog; its statements (MysqlStatement) and schema reading
-// (MysqlSchema) live apart.
+// information_schema and from results, and routines. Its statements
+// (MysqlStatement), schema reading (MysqlSchema) and key orders
+// (MysqlKeyOrdering) live apart.
 #include "engines/mysql/MysqlEngine.h"
 
 #include "base/Exception.h"
@@ -14,7 +13,6 @@
 
 #include <QLocale>
 #include <QMetaType>
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlResult>
@@ -471,96 +469,6 @@ const TMysqlEngine::TRoutines& TMysqlEngine::Routines(QSqlDatabase& db) const
     }
     FRoutines = std::move(routines);
     return *FRoutines;
-}
-
-namespace {
-
-// A key text under a collation that folds letter case or accents compares
-// on the client by the collation's sort key (WEIGHT_STRING), where that
-// key is one weight after another: two values are equal exactly when their
-// weights are, under PAD SPACE once the shorter is padded with a blank's
-// weight, and ORDER BY sorts by the same rule. A collation whose sort key
-// holds several levels one after the other (accents after letters) sorts
-// otherwise, and stays with the server; so does a sort key longer than the
-// server sorts by (max_sort_length), whose tail a sort without an index
-// would pass over.
-void WeighByCollation(QSqlDatabase& db, const QString& quotedField, const QString& characterSet,
-                      const QString& collation, qint64 characters, TKeyOrdering& ordering)
-{
-    // The names go into the SQL text: only the catalog's plain names do.
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_]+$"));
-    if (!plainName.match(characterSet).hasMatch() || !plainName.match(collation).hasMatch() || characters <= 0)
-        return;
-    const auto text = [&](const char* literal) {
-        return QStringLiteral("CONVERT('%1' USING %2) COLLATE %3").arg(QLatin1String(literal), characterSet, collation);
-    };
-    const auto weight = [&](const char* literal) { return QStringLiteral("WEIGHT_STRING(%1)").arg(text(literal)); };
-    QSqlQuery query = RunBoundQuery(db, QStringLiteral("SELECT HEX(%1), %2 = CONCAT(%3, %4), %5 = %6, @@max_sort_length")
-                                            .arg(weight(" "), weight("ab"), weight("a"), weight("b"), text("a"), text("a ")));
-    if (!query.next())
-        return;
-    const QByteArray blank = QByteArray::fromHex(query.value(0).toByteArray());
-    const bool oneLevel = query.value(1).toInt() == 1;
-    const bool padSpace = query.value(2).toInt() == 1;
-    const qint64 sortLength = query.value(3).toLongLong();
-    // A character may weigh as two (an expansion such as 'ß').
-    if (blank.isEmpty() || !oneLevel || characters * 2 * blank.size() > sortLength)
-        return;
-    ordering.Compare = TKeyCompare::Weights;
-    ordering.SortKey = QStringLiteral("WEIGHT_STRING(%1)").arg(quotedField);
-    ordering.Pad = padSpace ? blank : QByteArray();
-    ordering.Collation = collation.toLower();
-}
-
-} // namespace
-
-TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, const QString& field,
-                                        const QString& databaseName) const
-{
-    TKeyOrdering ordering = TEngine::KeyOrdering(db, table, field, databaseName);
-    QString name = TableReference(db, table, databaseName);
-    name = name.mid(1, name.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
-    QSqlQuery query = RunBoundQuery(db, QStringLiteral(
-        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, COLLATION_NAME, COLUMN_TYPE, CHARACTER_SET_NAME,"
-        " CHARACTER_MAXIMUM_LENGTH FROM information_schema.COLUMNS "
-        "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?"), {name, field});
-    while (query.next()) {
-        if (query.value(0).toString() != name || query.value(1).toString() != field)
-            continue;
-        const QString type = query.value(2).toString().toLower();
-        const QString collation = query.value(3).toString().toLower();
-        // An unsigned BIGINT may hold values past the client's signed
-        // integers, which would sort otherwise than on the server.
-        if (ordering.Compare == TKeyCompare::Integer && type == QStringLiteral("bigint")
-            && query.value(4).toString().contains(QStringLiteral("unsigned"), Qt::CaseInsensitive))
-            ordering.Compare = TKeyCompare::Database;
-        // CHAR drops its trailing blanks when read, so only VARCHAR keeps
-        // what the comparison sees.
-        if (ordering.Compare == TKeyCompare::Database && type == QStringLiteral("varchar")) {
-            if (collation.endsWith(QStringLiteral("_nopad_bin")))
-                ordering.Compare = TKeyCompare::Bytes;
-            else if (collation.endsWith(QStringLiteral("_bin")))
-                ordering.Compare = TKeyCompare::PadBytes;
-        }
-        if (ordering.Compare == TKeyCompare::Database && !collation.isEmpty() && !collation.endsWith(QStringLiteral("_bin"))
-            && (type == QStringLiteral("varchar") || type == QStringLiteral("char")))
-            WeighByCollation(db, Dialect().Quote(field), query.value(5).toString(), collation,
-                             query.value(6).toLongLong(), ordering);
-        // A DATE or DATETIME reads as text of fixed width, its year in four
-        // digits and its fraction in the column's digits, so that text
-        // sorts as the server sorts the values and is equal exactly when
-        // they are. TIMESTAMP reads in the session's time zone, whose
-        // changes of offset would put the text out of order, and TIME may
-        // be negative: both stay with the server.
-        if (ordering.Compare == TKeyCompare::Database && (type == QStringLiteral("date") || type == QStringLiteral("datetime"))) {
-            ordering.Compare = TKeyCompare::Weights;
-            ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(Dialect().Quote(field));
-            ordering.Pad = QByteArray();
-            ordering.Collation = QStringLiteral("MariaDB ") + query.value(4).toString().toLower();
-        }
-        break;
-    }
-    return ordering;
 }
 
 std::unique_ptr<TDriverStatement> TMysqlEngine::Stream(QSqlDatabase& db, const QString& text) const

@@ -26,6 +26,9 @@
 #include <QSqlResult>
 #include <QHash>
 #include <libpq-fe.h>
+#include <algorithm>
+#include <iterator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -40,6 +43,19 @@ const char* const VisibleRelation = R"(
       AND c.relname = ? AND n.nspname = ANY (pg_catalog.current_schemas(false))
     ORDER BY pg_catalog.array_position(pg_catalog.current_schemas(false), n.nspname)
     LIMIT 1)";
+
+// The type of an attribute a (of type t) with its modifier, or under a
+// domain (over domains) the type and modifier the domain stands on, whose
+// values, order and equality the domain keeps: base.typname, base.typmod.
+const char* const BaseTypeOfAttribute = R"(
+    JOIN LATERAL (
+        WITH RECURSIVE b(typname, typtype, typbasetype, typtypmod, typmod) AS (
+            SELECT t.typname, t.typtype, t.typbasetype, t.typtypmod, a.atttypmod
+            UNION ALL
+            SELECT u.typname, u.typtype, u.typbasetype, u.typtypmod,
+                   CASE WHEN b.typmod >= 0 THEN b.typmod ELSE b.typtypmod END
+            FROM pg_catalog.pg_type u JOIN b ON u.oid = b.typbasetype WHERE b.typtype = 'd')
+        SELECT b.typname, b.typmod FROM b WHERE b.typtype <> 'd') base ON true)";
 
 // A relation of a named schema.
 const char* const SchemaRelation = R"(
@@ -269,11 +285,12 @@ QString TPostgresEngine::TableReference(QSqlDatabase& db, const QString& table, 
 QList<TFieldDef> TPostgresEngine::FieldDefs(QSqlDatabase& db, const QString& table, const QString& databaseName) const
 {
     const QVariant oid = FindRelation(db, table, databaseName).Oid;
+    // A domain's field is a field of the type it stands on.
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
-        SELECT a.attname, t.typname, a.atttypmod,
+        SELECT a.attname, base.typname, base.typmod,
                (a.attidentity <> '' OR COALESCE(pg_catalog.pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%') AS serial
         FROM pg_catalog.pg_attribute a
-        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid)") + QLatin1String(BaseTypeOfAttribute) + QStringLiteral(R"(
         LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum
         WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped
         ORDER BY a.attnum)"), {oid.toString()});
@@ -492,6 +509,7 @@ namespace {
 struct TColumnFacts
 {
     QString TypeName;
+    // The type's own name, or a domain's base type (BaseTypeOfAttribute).
     QString BaseType;
     bool Deterministic = false;
     // The collation's provider ('i' for ICU), its locale and the version
@@ -505,12 +523,12 @@ struct TColumnFacts
 QHash<QString, TColumnFacts> ColumnFacts(QSqlDatabase& db, const QString& oid)
 {
     QSqlQuery query = RunBoundQuery(db, QStringLiteral(R"(
-        SELECT a.attname, pg_catalog.format_type(a.atttypid, NULL), t.typname,
+        SELECT a.attname, pg_catalog.format_type(a.atttypid, NULL), base.typname,
                COALESCE(c.collisdeterministic, true), c.collprovider,
                COALESCE(pg_catalog.to_jsonb(c)->>'colllocale', pg_catalog.to_jsonb(c)->>'colliculocale', c.collcollate),
                CASE WHEN c.collprovider = 'i' THEN pg_catalog.pg_collation_actual_version(c.oid) END, c.collname
         FROM pg_catalog.pg_attribute a
-        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid
+        JOIN pg_catalog.pg_type t ON t.oid = a.atttypid)") + QLatin1String(BaseTypeOfAttribute) + QStringLiteral(R"(
         LEFT JOIN pg_catalog.pg_collation c ON c.oid = a.attcollation
         WHERE a.attrelid = ?::oid AND a.attnum > 0 AND NOT a.attisdropped)"), {oid});
     QHash<QString, TColumnFacts> facts;
@@ -531,20 +549,38 @@ QString RelationOid(QSqlDatabase& db, const QString& table, const QString& datab
 // client by a sort key read beside them, in the server's own order of the
 // key: the binary form of a date, a time or a timestamp is a signed
 // integer, most significant byte first (infinities at its two ends, with
-// time zone counted in UTC), turned into bytes in order on the client; a
-// uuid's and a bytea's bytes compare as the server compares them; a
-// numeric's text is made into bytes in its order on the client. The sort
-// key names its type, so only keys of one type pair with each other.
+// time zone counted in UTC), turned into bytes in order on the client, as
+// are the binary forms of a float, an interval and a time with time zone
+// (values/ClientSortKeys says how each orders); a uuid's and a bytea's
+// bytes compare as the server compares them; a numeric's text is made into
+// bytes in its order on the client. The sort key names its type, so only
+// keys of one type pair with each other: a real against a double precision
+// compares at single precision, which only the lookups do.
 void OrderByBinaryForm(const QString& baseType, TKeyOrdering& ordering)
 {
     const QString& field = ordering.OrderTerm;
-    static const QStringList signedForms{QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("timestamp"),
-                                         QStringLiteral("timestamptz")};
-    if (signedForms.contains(baseType)) {
-        ordering.SortKey = QStringLiteral("pg_catalog.encode(pg_catalog.%1_send(%2), 'hex')").arg(baseType, field);
-        ordering.ClientKeys = SignedHexSortKeys();
-    } else if (baseType == QStringLiteral("uuid")) {
-        ordering.SortKey = QStringLiteral("pg_catalog.encode(pg_catalog.uuid_send(%1), 'hex')").arg(field);
+    struct TBinaryForm
+    {
+        QString Type;
+        QString Send;
+        std::shared_ptr<const TClientSortKeys> Keys;
+    };
+    static const TBinaryForm forms[] = {
+        {QStringLiteral("date"), QStringLiteral("date_send"), SignedHexSortKeys()},
+        {QStringLiteral("time"), QStringLiteral("time_send"), SignedHexSortKeys()},
+        {QStringLiteral("timestamp"), QStringLiteral("timestamp_send"), SignedHexSortKeys()},
+        {QStringLiteral("timestamptz"), QStringLiteral("timestamptz_send"), SignedHexSortKeys()},
+        {QStringLiteral("timetz"), QStringLiteral("timetz_send"), TimeWithZoneSortKeys()},
+        {QStringLiteral("interval"), QStringLiteral("interval_send"), IntervalSortKeys()},
+        {QStringLiteral("float4"), QStringLiteral("float4send"), FloatSortKeys()},
+        {QStringLiteral("float8"), QStringLiteral("float8send"), FloatSortKeys()},
+        {QStringLiteral("uuid"), QStringLiteral("uuid_send"), nullptr},
+    };
+    const auto form = std::find_if(std::begin(forms), std::end(forms),
+                                   [&](const TBinaryForm& f) { return f.Type == baseType; });
+    if (form != std::end(forms)) {
+        ordering.SortKey = QStringLiteral("pg_catalog.encode(pg_catalog.%1(%2), 'hex')").arg(form->Send, field);
+        ordering.ClientKeys = form->Keys;
     } else if (baseType == QStringLiteral("bytea")) {
         ordering.SortKey = QStringLiteral("pg_catalog.encode(%1, 'hex')").arg(field);
     } else if (baseType == QStringLiteral("numeric")) {
