@@ -21,6 +21,12 @@ const TEngineCapabilities& TOpenDatabase::Capabilities() const
     return FEngine->Capabilities();
 }
 
+std::optional<qint64> TOpenDatabase::BytesReceived() const
+{
+    QSqlDatabase db = Db();
+    return db.isOpen() ? FEngine->BytesReceived(db) : std::nullopt;
+}
+
 TKeyOrdering TOpenDatabase::KeyOrdering(const QString& table, const QString& field) const
 {
     QSqlDatabase db = Db();

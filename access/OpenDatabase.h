@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 
 class TDialect;
@@ -37,6 +38,11 @@ public:
     // Whether the two are one connection, which reads one table at a time
     // where the engine cannot stream two at once.
     bool SharesConnectionWith(const TOpenDatabase& other) const { return FConnectionName == other.FConnectionName; }
+
+    // The bytes the connection has received from its server since it
+    // opened; 0 for a database inside the process; none where nothing
+    // counts them (TEngine::BytesReceived).
+    std::optional<qint64> BytesReceived() const;
 
     // What the engine can do, for the walks and the grid to choose by.
     const TEngineCapabilities& Capabilities() const;

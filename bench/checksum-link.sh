@@ -6,8 +6,9 @@
 # namespace's own loopback. Two tables of N rows (default 10,000,000), one
 # of them with 0.01% of its rows changed, and another with 10% changed.
 # For each run: the time, the bytes quorvane-cli received over the link (the
-# host end's rx_bytes; over loopback, the loopback's bytes both ways) and
-# whether its lines equal the merge's. Needs root (ip netns, tc); a bench,
+# host end's rx_bytes; over loopback, the loopback's bytes both ways), the
+# bytes it counted itself (its JSON summary's bytes_received, the payload
+# without the packets' headers) and whether its records equal the merge's. Needs root (ip netns, tc); a bench,
 # never a test.
 #   bench/checksum-link.sh BUILD_DIR [N]
 # LINKS="loopback" (or "link") runs over one of the two only, CHANGED="few"
@@ -92,7 +93,7 @@ bytes() {
   else ip netns exec "$ns" cat /sys/class/net/lo/statistics/rx_bytes; fi
 }
 
-printf '%-9s %-8s %-9s %9s %14s %s\n' link changed walk seconds "bytes recv" lines
+printf '%-9s %-8s %-9s %9s %14s %14s %s\n' link changed walk seconds "bytes recv" "own count" records
 for changed in ${CHANGED:-few many}; do
   for link in ${LINKS:-link loopback}; do
     server=10.77.0.2; run=()
@@ -103,13 +104,16 @@ for changed in ${CHANGED:-few many}; do
       start=$(date +%s.%N)
       status=0
       "${run[@]}" "$cli" rows "live@$server" t "dev_$changed@$server" t --config "$work/config" "${flag[@]}" \
-        >"$work/$link-$changed-$walk.out" 2>"$work/$link-$changed-$walk.err" || status=$?
+        --format json >"$work/$link-$changed-$walk.json" 2>"$work/$link-$changed-$walk.err" || status=$?
       end=$(date +%s.%N)
       after=$(bytes "$link")
       [ "$status" -le 1 ] || { cat "$work/$link-$changed-$walk.err" >&2; exit 1; }
+      # The records apart from the summary, which ends the stream.
+      head -n -1 "$work/$link-$changed-$walk.json" >"$work/$link-$changed-$walk.out"
+      own=$(tail -n 1 "$work/$link-$changed-$walk.json" | grep -o '"bytes_received":[0-9a-z]*' | cut -d: -f2)
       same=$(cmp -s "$work/$link-$changed-$walk.out" "$work/$link-$changed-merge.out" && echo same || echo DIFFERENT)
-      printf '%-9s %-8s %-9s %9.1f %14d %s (%d)\n' "$link" "$([ $changed = few ] && echo 0.01% || echo 10%)" "$walk" \
-        "$(echo "$end - $start" | bc)" "$((after - before))" "$same" "$(wc -l <"$work/$link-$changed-$walk.out")"
+      printf '%-9s %-8s %-9s %9.1f %14d %14s %s (%d)\n' "$link" "$([ $changed = few ] && echo 0.01% || echo 10%)" "$walk" \
+        "$(echo "$end - $start" | bc)" "$((after - before))" "${own:-?}" "$same" "$(wc -l <"$work/$link-$changed-$walk.out")"
     done
   done
 done

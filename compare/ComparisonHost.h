@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 struct TResultRecord;
 
@@ -64,6 +65,10 @@ public:
     // The checksum walk's figures as they stand, told as they change; the
     // command line's JSON summary ends with the last.
     virtual void KeepChecksumFigures(const TChecksumFigures& /*figures*/) {}
+    // The bytes a row comparison received from its two databases, told once
+    // just before its lines are shown; none where a connection keeps no
+    // count of them (a unix-domain socket, ODBC).
+    virtual void KeepBytesReceived(std::optional<qint64> /*bytes*/) {}
     // Whether the host takes records at all: a comparison builds them only
     // when it does, so the windows and the benchmarks, which show lines
     // alone, pay nothing for them on a table with many differences.

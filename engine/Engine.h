@@ -78,6 +78,11 @@ public:
     // Puts the bound on the statements of the open connection; runs before
     // Initialise, so the catalog's own first statements are bounded too.
     virtual void ApplyTimeout(QSqlDatabase& /*db*/) const {}
+    // The bytes the open connection has received from its server so far,
+    // as its socket counts them (ReceivedBytes.h); 0 for a database inside
+    // the process; none where nothing counts them (a unix-domain socket, a
+    // driver that keeps its socket to itself).
+    virtual std::optional<qint64> BytesReceived(QSqlDatabase& /*db*/) const { return std::nullopt; }
     // How a connection is given up on from the watch's thread: what runs on
     // it cancelled, then its socket shut without a goodbye. db is open.
     virtual std::function<void()> Abandoner(QSqlDatabase& /*db*/) const { return {}; }

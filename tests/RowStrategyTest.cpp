@@ -45,6 +45,8 @@ protected:
             Add(GetParam().One, One(), c.Before + Table(GetParam().One, QStringLiteral("t"), columns, rows1));
             Add(GetParam().Two, Two(), c.Before + Table(GetParam().Two, QStringLiteral("t"), columns, rows2));
             const QStringList lines = Same({QStringLiteral("k<->k")});
+            // The checksum walk cuts such keys by the server's own order.
+            EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
             SetRowStrategyForTesting(TRowStrategy::Automatic);
             FHost.Shown.clear();
@@ -334,7 +336,22 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     EXPECT_TRUE(reference.contains(QStringLiteral("Field : w is different in k = mixed ")));
     EXPECT_TRUE(reference.contains(QStringLiteral("Row : k = only2  is not in System 1")));
     EXPECT_FALSE(reference.contains(QStringLiteral("Row : k = abc  is not in System 2")));
+    const QStringList referenceProgress = Progress();
     EXPECT_EQ(Run(TRowStrategy::Batch, pairs, QStringLiteral("t")), reference);
+    // The checksum walk, where the merge pairs the keys (SQLite's NOCASE
+    // it leaves to the lookups), cuts them by the server's order and reads
+    // spellings of one key as one: the same lines and bars, its ranges as
+    // it makes them and cut to single rows.
+    for (const int leaf : {0, 1}) {
+        if (engine == TDriver::Sqlite)
+            break;
+        SCOPED_TRACE(leaf ? "checksum by single rows" : "checksum");
+        SetChecksumSizesForTesting(leaf, leaf ? 3 : 0);
+        EXPECT_EQ(Run(TRowStrategy::Checksum, pairs, QStringLiteral("t")), reference);
+        EXPECT_TRUE(FChecksummed);
+        EXPECT_EQ(Progress(), referenceProgress);
+        SetChecksumSizesForTesting(0, 0);
+    }
     SetRowStrategyForTesting(TRowStrategy::Automatic);
     FHost.Shown.clear();
     CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, true, false);
@@ -346,6 +363,38 @@ TEST_P(RowStrategies, KeysEqualUnderTheirCollationSpelledOtherwise)
     FHost.Shown.clear();
     CompareRows(One(), QStringLiteral("t"), Two(), QStringLiteral("t"), true, false, false);
     EXPECT_EQ(FHost.Shown.value(0), pass1);
+}
+
+// Spellings of one key in one table, which the server holds equal: every
+// walk pairs them as one key's rows, and the checksum walk, cut down to
+// single rows, reads their range whole rather than cutting it for ever at
+// one spelling and then the other.
+TEST_P(RowStrategies, SpellingsOfOneKeyInOneTable)
+{
+    if (GetParam().One != GetParam().Two || GetParam().One == TDriver::Sqlite)
+        GTEST_SKIP() << "one server's collation blind to letter case on both sides";
+    const TDriver engine = GetParam().One;
+    QString key = QStringLiteral("k VARCHAR(20)");
+    QStringList setup;
+    if (engine == TDriver::Postgres) {
+        setup << QStringLiteral("CREATE COLLATION folded (provider = icu, locale = 'und-u-ks-level1', deterministic = false)");
+        key += QStringLiteral(" COLLATE folded");
+    }
+    const QString columns = key + QStringLiteral(", v INTEGER");
+    // Equal rows around them, so that the walk cuts rather than reads
+    // the few ranges that differ.
+    QStringList rows1{QStringLiteral("'a', 1"), QStringLiteral("'A', 2")};
+    QStringList rows2{QStringLiteral("'a', 9")};
+    for (const char letter : QByteArrayLiteral("bcdefghijklmnopq")) {
+        rows1 << QStringLiteral("'%1', 3").arg(QLatin1Char(letter));
+        rows2 << QStringLiteral("'%1', 3").arg(QLatin1Char(letter));
+    }
+    ++FNumber;
+    Add(engine, One(), setup + Table(engine, QStringLiteral("t"), columns, rows1));
+    Add(engine, Two(), setup + Table(engine, QStringLiteral("t"), columns, rows2));
+    const QStringList lines = Same({QStringLiteral("k<->k")});
+    EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Field : v is different in k = a "))) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 // PostgreSQL keys of types whose order the client knows (dates, times and

@@ -3,7 +3,7 @@
 # program's own host is asked whether it takes records, so these link the
 # windows; the executable does not.
 quorvane_add_test(cli_json_test
-  SOURCES CliJsonTest.cpp
+  SOURCES CliJsonTest.cpp ReceivedDataTest.cpp
   LIBS quorvane_cli quorvane_uitestsupport quorvane_clitestsupport
   FIXTURES ${driver_matrix_fixtures}
   ENVIRONMENT ${driver_matrix_env} QUORVANE_CLI=$<TARGET_FILE:quorvane-cli>)

@@ -6,6 +6,7 @@
 #include "app/cli/CliJson.h"
 #include "app/cli/CliOutput.h"
 #include "compare/ComparisonHost.h"
+#include "compare/FiguresJson.h"
 #include "compare/fields/FieldDef.h"
 #include "compare/KeyPairs.h"
 #include "compare/ResultCounts.h"
@@ -221,6 +222,8 @@ int RunCliCommand(const TCliCommand& command)
             command.GenerateSQL ? std::optional<QStringList>(host.Script()) : std::nullopt;
         QJsonObject summary = SummaryJson(ComparisonName(command.Verb), host.Records(), counts, status, script);
         AddRunNotes(summary, host.Notices(), host.Checksum());
+        if (host.BytesTold())
+            summary.insert(QStringLiteral("bytes_received"), BytesReceivedJson(host.BytesReceived()));
         const QByteArray text = JsonLinesText(host.Records(), summary);
         if (!command.OutputFile.isEmpty())
             WriteWholeFile(command.OutputFile, QStringLiteral("output file"), text);

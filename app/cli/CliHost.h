@@ -27,6 +27,11 @@ public:
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
     bool WantsRecords() const override { return FKeepRecords; }
     void KeepChecksumFigures(const TChecksumFigures& figures) override { FChecksum = figures; }
+    void KeepBytesReceived(std::optional<qint64> bytes) override
+    {
+        FBytesTold = true;
+        FBytesReceived = bytes;
+    }
     // The pairs to answer with from now on.
     void SetKeyPairs(const QStringList& keyPairs) { FKeyPairs = keyPairs; }
 
@@ -40,6 +45,10 @@ public:
     const QStringList& Notices() const { return FNotices; }
     // The checksum walk's last figures, where it ran.
     const std::optional<TChecksumFigures>& Checksum() const { return FChecksum; }
+    // Whether a row comparison told the bytes it received, and how many
+    // (none where its connections keep no count).
+    bool BytesTold() const { return FBytesTold; }
+    const std::optional<qint64>& BytesReceived() const { return FBytesReceived; }
 
 private:
     QStringList FKeyPairs;
@@ -50,4 +59,6 @@ private:
     QStringList FNotices;
     QList<TResultRecord> FRecords;
     std::optional<TChecksumFigures> FChecksum;
+    bool FBytesTold = false;
+    std::optional<qint64> FBytesReceived;
 };

@@ -1,5 +1,7 @@
 #include "app/cli/CliJson.h"
 
+#include "compare/FiguresJson.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -42,16 +44,8 @@ void AddRunNotes(QJsonObject& summary, const QStringList& notices, const std::op
 {
     if (!notices.isEmpty())
         summary.insert(QStringLiteral("notices"), QJsonArray::fromStringList(notices));
-    if (checksum) {
-        // Counts as numbers: a double holds them exactly far beyond any
-        // table's size.
-        QJsonObject figures;
-        figures.insert(QStringLiteral("segments"), double(checksum->Segments));
-        figures.insert(QStringLiteral("segments_checked"), double(checksum->SegmentsChecked));
-        figures.insert(QStringLiteral("rows_covered"), double(checksum->RowsCovered));
-        figures.insert(QStringLiteral("rows_read"), double(checksum->RowsRead));
-        summary.insert(QStringLiteral("checksum"), figures);
-    }
+    if (checksum)
+        summary.insert(QStringLiteral("checksum"), ChecksumFiguresJson(*checksum));
 }
 
 QByteArray JsonLinesText(const QList<TResultRecord>& records, const QJsonObject& summary)

@@ -1,6 +1,7 @@
 #include "compare/database/DatabaseDif.h"
 
 #include "access/DataAccess.h"
+#include "access/ReceivedData.h"
 #include "base/Cancellation.h"
 #include "base/Exception.h"
 #include "compare/ComparisonHost.h"
@@ -64,6 +65,9 @@ void CompareDatabases(TDatabaseCompareContext& context)
     QStringList all2;
     Session.GetTableNames(context.FDatabase1, QString(), all1);
     Session.GetTableNames(context.FDatabase2, QString(), all2);
+    // From here, where both connections are open: a meter that opened them
+    // would try a failing one twice.
+    const TReceivedData received({context.FDatabase1, context.FDatabase2});
     const QStringList tables1 = PickedTables(all1, options);
     const QStringList tables2 = PickedTables(all2, options);
 
@@ -96,7 +100,7 @@ void CompareDatabases(TDatabaseCompareContext& context)
                                 .arg(table, pair, context.FDatabase1, context.FDatabase2));
     }
 
-    CompareTablePairs(context);
+    const bool pairsElsewhere = CompareTablePairs(context);
 
     // The procedures, through a host that keeps their lines.
     try {
@@ -109,6 +113,12 @@ void CompareDatabases(TDatabaseCompareContext& context)
     }
     if (options.ScriptTarget != 0)
         ComparisonHost().KeepSyncScript(DatabaseSyncScript(context));
+    // This thread's connections, and those of the threads that compared the
+    // pairs, if others did.
+    context.FBytesReceived = received.SoFar();
+    if (pairsElsewhere)
+        for (const TTablePairResult& pair : context.FPairs)
+            context.FBytesReceived = AddReceived(context.FBytesReceived, pair.BytesReceived);
     context.FElapsedMs = clock.elapsed();
     ShowResults(DatabaseResultLines(context), DatabaseRecords(context));
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "access/SessionReplica.h"
+#include "compare/ComparisonHost.h"
 #include "compare/ResultRecord.h"
 #include "compare/rows/RowFilters.h"
 #include "compare/sync/SyncScript.h"
@@ -79,6 +80,11 @@ struct TTablePairResult
     QStringList Notices;
     // Difference lines among Lines (notes and errors not counted).
     int Differences = 0;
+    // The checksum walk's last figures, where the pair's rows took it.
+    std::optional<TChecksumFigures> Checksum;
+    // The bytes its comparisons received from both databases; none where a
+    // connection keeps no count.
+    std::optional<qint64> BytesReceived;
 };
 
 // The state of one run.
@@ -97,6 +103,8 @@ struct TDatabaseCompareContext
     QList<TResultRecord> FProcRecords;
     QString FProcError;
     qint64 FElapsedMs = 0;
+    // The bytes the whole run received, on every thread's connections.
+    std::optional<qint64> FBytesReceived;
 };
 
 // Compares the two databases of the context with its options under one

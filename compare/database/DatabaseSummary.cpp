@@ -1,5 +1,6 @@
 #include "compare/database/DatabaseSummary.h"
 
+#include "compare/FiguresJson.h"
 #include "compare/ResultCounts.h"
 
 #include <QJsonArray>
@@ -45,6 +46,8 @@ struct TTotals
 {
     qint64 Rows1 = 0, Rows2 = 0, NotInSystem1 = 0, NotInSystem2 = 0, RowsDiffering = 0;
     int FieldsDiffer = 0, SchemaDiffers = 0, RowsNotCompared = 0, Failed = 0;
+    // The checksum figures of the pairs that took the walk, added up.
+    std::optional<TChecksumFigures> Checksum;
 };
 
 TTotals TotalsOf(const TDatabaseCompareContext& context)
@@ -60,6 +63,13 @@ TTotals TotalsOf(const TDatabaseCompareContext& context)
         totals.SchemaDiffers += pair.SchemaDiffers ? 1 : 0;
         totals.Failed += pair.Error.isEmpty() ? 0 : 1;
         totals.RowsNotCompared += pair.Error.isEmpty() && !pair.RowsCompared ? 1 : 0;
+        if (pair.Checksum) {
+            TChecksumFigures& sum = totals.Checksum ? *totals.Checksum : totals.Checksum.emplace();
+            sum.Segments += pair.Checksum->Segments;
+            sum.SegmentsChecked += pair.Checksum->SegmentsChecked;
+            sum.RowsCovered += pair.Checksum->RowsCovered;
+            sum.RowsRead += pair.Checksum->RowsRead;
+        }
     }
     return totals;
 }
@@ -142,10 +152,13 @@ QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context)
             object.insert(QStringLiteral("fields_differ"), pair.FieldsDiffer);
             object.insert(QStringLiteral("schema_differs"), pair.SchemaDiffers);
         }
+        if (pair.Checksum)
+            object.insert(QStringLiteral("checksum"), ChecksumFiguresJson(*pair.Checksum));
+        object.insert(QStringLiteral("bytes_received"), BytesReceivedJson(pair.BytesReceived));
         pairs.append(object);
     }
     const TTotals totals = TotalsOf(context);
-    const QJsonObject totalsObject{
+    QJsonObject totalsObject{
         {QStringLiteral("table_pairs"), int(context.FPairs.size())},
         {QStringLiteral("tables_on_one_side"), context.FTablesOnOneSide},
         {QStringLiteral("rows1"), totals.Rows1},
@@ -157,7 +170,10 @@ QJsonObject DatabaseSummaryJson(const TDatabaseCompareContext& context)
         {QStringLiteral("schema_differs"), totals.SchemaDiffers},
         {QStringLiteral("rows_not_compared"), totals.RowsNotCompared},
         {QStringLiteral("failed"), totals.Failed + (context.FProcError.isEmpty() ? 0 : 1)},
+        {QStringLiteral("bytes_received"), BytesReceivedJson(context.FBytesReceived)},
     };
+    if (totals.Checksum)
+        totalsObject.insert(QStringLiteral("checksum"), ChecksumFiguresJson(*totals.Checksum));
     QJsonObject summary{{QStringLiteral("comparison"), QStringLiteral("database")},
                         {QStringLiteral("kind"), QStringLiteral("summary")},
                         {QStringLiteral("pairs"), pairs},

@@ -1,6 +1,7 @@
 #include "compare/database/TablePairs.h"
 
 #include "access/DataAccess.h"
+#include "access/ReceivedData.h"
 #include "base/Cancellation.h"
 #include "base/Exception.h"
 #include "compare/ComparisonHost.h"
@@ -123,6 +124,7 @@ public:
     void ShowResults(const QStringList& lines) override { FLines = lines; }
     void KeepRecords(const QList<TResultRecord>& records) override { FRecords = records; }
     void KeepSyncScript(const QStringList& script) override { FScript = script; }
+    void KeepChecksumFigures(const TChecksumFigures& figures) override { FChecksum = figures; }
     // Kept with the pair, and told to the run's host on its own thread once
     // the pairs are done, in table order whatever thread compared them.
     void Notice(const QString& text) override
@@ -161,6 +163,7 @@ public:
     bool FRowsPhase = false;
     qint64 FTableRows[2] = {0, 0};
     QStringList FNotices;
+    std::optional<TChecksumFigures> FChecksum;
 
 private:
     TRunState& FState;
@@ -246,6 +249,15 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
     const TDatabaseCompareOptions& options = context.FOptions;
     TPairHost host(state, pair, tick, state.WantRecords);
     const TComparisonHostScope installed(host);
+    // Every comparison of the pair counts, on this thread's connections,
+    // however the pair ends.
+    const TReceivedData received({db1, db2});
+    struct TKeepReceived
+    {
+        const TReceivedData& Received;
+        std::optional<qint64>& Bytes;
+        ~TKeepReceived() { Bytes = Received.SoFar(); }
+    } keepReceived{received, result.BytesReceived};
     QStringList lines;
     QList<TResultRecord> records;
     try {
@@ -306,6 +318,7 @@ void ComparePair(const TDatabaseCompareContext& context, TTablePairResult& resul
         result.Records << PairRecord(result, QStringLiteral("error"), error.Message(), line);
     }
     result.Notices = host.FNotices;
+    result.Checksum = host.FChecksum;
 }
 
 // Takes the next pair to compare until none is left or the run stops.
@@ -385,9 +398,10 @@ void ShowProgress(TProgress& window, const TDatabaseCompareContext& context, con
 }
 
 // Compares every pair: on this thread with one job, else on that many
-// threads, each on connections of its own. Raises what ended the run (a
-// worker that could not connect, a cancel) once every thread is done.
-void ComparePairsOn(TDatabaseCompareContext& context, TRunState& state, const std::function<void()>& tick)
+// threads, each on connections of its own (then true). Raises what ended
+// the run (a worker that could not connect, a cancel) once every thread is
+// done.
+bool ComparePairsOn(TDatabaseCompareContext& context, TRunState& state, const std::function<void()>& tick)
 {
     const TDatabaseCompareOptions& options = context.FOptions;
     std::atomic<int> next = 0;
@@ -396,7 +410,7 @@ void ComparePairsOn(TDatabaseCompareContext& context, TRunState& state, const st
         ComparePairs(context, state, next, tick);
         if (state.Stop)
             RaiseCancelled();
-        return;
+        return false;
     }
     const QStringList databases{context.FDatabase1, context.FDatabase2};
     std::vector<std::thread> workers;
@@ -446,11 +460,12 @@ void ComparePairsOn(TDatabaseCompareContext& context, TRunState& state, const st
     }
     if (state.Stop)
         RaiseCancelled();
+    return true;
 }
 
 } // namespace
 
-void CompareTablePairs(TDatabaseCompareContext& context)
+bool CompareTablePairs(TDatabaseCompareContext& context)
 {
     TRunState state;
     state.Pairs.resize(size_t(context.FPairs.size()));
@@ -470,10 +485,11 @@ void CompareTablePairs(TDatabaseCompareContext& context)
             state.Stop = true;
         ShowProgress(*window, context, ProgressOf(state));
     };
-    ComparePairsOn(context, state, tick);
+    const bool elsewhere = ComparePairsOn(context, state, tick);
     for (const TTablePairResult& result : context.FPairs)
         for (const QString& notice : result.Notices)
             ComparisonHost().Notice(notice);
+    return elsewhere;
 }
 
 void RunKeepingLines(const std::function<void()>& run, QStringList& lines, QList<TResultRecord>& records)

@@ -15,8 +15,9 @@
 // rows walked so far), bar 2 the pair begun last, with the time it has
 // left once it has run a second. A failing pair keeps its failure; what
 // ends the whole run (a cancel, a thread that cannot connect) is raised
-// once every thread has stopped.
-void CompareTablePairs(TDatabaseCompareContext& context);
+// once every thread has stopped. True where the pairs were compared on the
+// connections of other threads, false where on this thread's.
+bool CompareTablePairs(TDatabaseCompareContext& context);
 
 // Runs a comparison through a host that keeps what it shows: its lines
 // and records. Its progress draws nothing but still stops a run that was

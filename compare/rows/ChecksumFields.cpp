@@ -43,10 +43,13 @@ bool PairedFields(const TTable& table1, const TTable& table2, std::vector<TField
 QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& names1, const QStringList& names2,
                       const std::vector<TKeyOrdering>& orderings)
 {
-    for (const TKeyOrdering& ordering : orderings)
-        if (ordering.Compare != TKeyCompare::Integer && ordering.Compare != TKeyCompare::Bytes
-            && ordering.Compare != TKeyCompare::PadBytes)
-            return QStringLiteral("its key is ordered by a collation's sort key");
+    // A key the merge compares by a sort key the server hands over beside
+    // it (a collation's weights, the binary form of a typed value) is cut
+    // into ranges by the server's own comparisons, which order it as the
+    // merge does; only a key the database alone orders is not.
+    for (size_t i = 0; i < orderings.size(); ++i)
+        if (orderings[i].Compare == TKeyCompare::Database)
+            return QStringLiteral("key '%1' is ordered by the database alone").arg(names1.value(qsizetype(i)));
     // The hash covers every field that pairs; a run that compares some of
     // them only is merged as it is.
     if (context.FCompared.Filters)
@@ -63,6 +66,9 @@ QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& name
         const TFieldDef* key2 = FieldDefOf(*context.FTable2, names2[i]);
         if (!key1 || !key2 || ValueFamily(key1->DataType) != ValueFamily(key2->DataType))
             return QStringLiteral("key fields %1 and %2 differ in type").arg(names1[i], names2[i]);
+        if (dialect1.CanonicalText(dialect1.Quote(key1->Name), key1->DataType).isEmpty()
+            || dialect2.CanonicalText(dialect2.Quote(key2->Name), key2->DataType).isEmpty())
+            return QStringLiteral("key field '%1' has no text the database can hash").arg(names1[i]);
     }
     for (const TFieldPair& pair : pairs) {
         if (ValueFamily(pair.Field1->DataType) != ValueFamily(pair.Field2->DataType))

@@ -16,6 +16,7 @@
 #include "compare/rows/RowWalk.h"
 
 #include "compare/rows/ChecksumFields.h"
+#include "compare/rows/ChecksumProgress.h"
 
 #include "access/OpenDatabase.h"
 #include "base/Exception.h"
@@ -77,6 +78,8 @@ struct TSegment
     bool Checked = false;
     // The rows of one key, which no bound splits.
     bool Whole = false;
+    // The counts of the range it was cut from, if it was.
+    qint64 Parent[2] = {-1, -1};
     bool Differs() const { return Count[0] != Count[1] || Sum[0] != Sum[1]; }
     qint64 Rows() const { return qMax(Count[0], Count[1]); }
 };
@@ -133,50 +136,6 @@ private:
     // the start of each piece read and its position in the whole walk.
     std::vector<std::pair<qint64, qint64>> FPieces[2];
     qint64 FAt[2] = {-1, -1};
-};
-
-// The bars of the whole walk, moved by the merge over the rows read: a
-// position among the rows read goes to its place among all rows, and the
-// rows of the equal ranges before it are passed, one by one, as the merge
-// over the whole tables would pass them.
-class TPlacedProgress : public TProgress
-{
-public:
-    TPlacedProgress(TProgress& bars, const std::vector<std::pair<qint64, qint64>>* pieces, qint64* at)
-        : FBars(bars), FPieces(pieces), FAt(at)
-    {
-    }
-    void SetLabelCaption(int tag, const QString& caption) override { FBars.SetLabelCaption(tag, caption); }
-    // The bars span the whole tables, set once from the checksummed counts:
-    // a piece's merge, which sees its own rows only, would bring them down
-    // to its rows when it ends on fewer than the table holds.
-    void SetBarRange(int, int, int, int) override {}
-    void Show() override { FBars.Show(); }
-    void SetStatus(const QString& text) override { FBars.SetStatus(text); }
-    void SetBarPosition(int tag, int position) override
-    {
-        const auto& pieces = FPieces[tag - 1];
-        auto piece = std::upper_bound(pieces.begin(), pieces.end(), std::pair<qint64, qint64>(position, INT64_MAX));
-        const qint64 placed = piece == pieces.begin() ? position : (piece - 1)->second + (position - (piece - 1)->first);
-        PassTo(tag, placed);
-    }
-    // Moves the bar row by row to just before position, then to it.
-    void PassTo(int tag, qint64 position)
-    {
-        qint64& at = FAt[tag - 1];
-        while (at + 1 < position)
-            FBars.SetBarPosition(tag, int(++at));
-        if (position > at) {
-            at = position;
-            FBars.SetBarPosition(tag, int(at));
-        }
-    }
-
-private:
-    TProgress& FBars;
-    const std::vector<std::pair<qint64, qint64>>* FPieces;
-    // How far each bar has come, kept from one piece to the next.
-    qint64* FAt;
 };
 
 QString TChecksum::AnyNull(int s) const
@@ -336,11 +295,15 @@ void TChecksum::Checked(std::vector<TSegment*>& segments)
 void TChecksum::Status()
 {
     ComparisonHost().KeepChecksumFigures({qint64(FSegments.size()), FChecked, FRowsCovered, FRowsRead});
-    FWalk.Progress.SetStatus(QStringLiteral("segments %1 of %2 checked, %3 rows covered, %4 rows read")
-                                 .arg(FChecked)
-                                 .arg(qint64(FSegments.size()))
-                                 .arg(FRowsCovered)
-                                 .arg(FRowsRead));
+    QString status = QStringLiteral("segments %1 of %2 checked, %3 rows covered, %4 rows read")
+                         .arg(FChecked)
+                         .arg(qint64(FSegments.size()))
+                         .arg(FRowsCovered)
+                         .arg(FRowsRead);
+    // Left out where a connection keeps no count, rather than a wrong one.
+    if (const std::optional<qint64> received = FContext.FReceived ? FContext.FReceived->SoFar() : std::nullopt)
+        status += QStringLiteral(", %1 received").arg(DataAmountText(*received));
+    FWalk.Progress.SetStatus(status);
 }
 
 // The merge over the rows of both sides that meet the conditions, its
@@ -349,10 +312,14 @@ void TChecksum::ReadPiece(const QString& condition1, const QString& condition2)
 {
     TQuery* queries[2] = {FContext.FKeyQuery1.get(), FContext.FKeyQuery2.get()};
     const QString conditions[2] = {condition1, condition2};
+    // The sort keys ahead of the row, where the merge compares keys by
+    // them, as the key queries were opened to tell their fields.
+    const QStringList* sortKeys[2] = {&FContext.FSortKeys1, &FContext.FSortKeys2};
     for (int s = 0; s < 2; ++s) {
         queries[s]->Close();
-        queries[s]->SetSQLText(QStringLiteral("Select q.* from %1 q where %2 order by %3")
-                                   .arg(FSides[s].TableSQL, conditions[s], FSides[s].ReadOrder));
+        queries[s]->SetSQLText(QStringLiteral("Select %1q.* from %2 q where %3 order by %4")
+                                   .arg(SortKeyColumns(*sortKeys[s]), FSides[s].TableSQL, conditions[s],
+                                        FSides[s].ReadOrder));
         queries[s]->Open();
         queries[s]->First();
     }
@@ -482,6 +449,8 @@ void TChecksum::Run()
                 low = bound;
             }
             next.push_back(TSegment{low, segment.High});
+            for (auto part = next.end() - qsizetype(cuts.size()) - 1; part != next.end(); ++part)
+                std::copy(std::begin(segment.Count), std::end(segment.Count), std::begin(part->Parent));
         }
         FSegments = std::move(next);
         unchecked.clear();
@@ -489,6 +458,13 @@ void TChecksum::Run()
             if (!segment.Checked)
                 unchecked.push_back(&segment);
         Check(unchecked);
+        // A part that holds all its range's rows, cut at a bound the
+        // server holds equal to the range's first (two spellings of one key
+        // under a collation blind to letter case), would be cut so for ever:
+        // it is read as it is.
+        for (TSegment* segment : unchecked)
+            if (segment->Count[0] == segment->Parent[0] && segment->Count[1] == segment->Parent[1])
+                segment->Whole = true;
     }
 
     // The rows read: NULL keys where each side sorts them, the ranges that

@@ -185,6 +185,9 @@ void CompareRows(const QString& Database1, const QString& Table1, const QString&
     QStringList fields1, fields2;
     context.FTable1->GetFieldNames(fields1);
     context.FTable2->GetFieldNames(fields2);
+    // Counted from here, where both connections are open: a meter that
+    // opened them would try a failing one twice.
+    context.FReceived.emplace(QStringList{Database1, Database2});
     context.FCompared = ComparedFields(Filters, Database1, Table1, fields1, Database2, Table2, fields2);
     context.FFieldNames1 = fields1;
     context.FFieldNames2 = fields2;
@@ -231,13 +234,6 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
     // queries are opened on no row, to learn their fields.
     const bool checksum = Context.FStrategy == TRowStrategy::Checksum;
     const bool merge = Context.FStrategy == TRowStrategy::Merge || checksum;
-    // A key compared by its sort key has it read ahead of the row.
-    const auto sortKeys = [](const QStringList& expressions) {
-        QString columns;
-        for (int i = 0; i < expressions.size(); ++i)
-            columns += expressions[i] + QStringLiteral(" AS quorvane_sort_key%1, ").arg(i + 1);
-        return columns;
-    };
     const QString& rowCondition = Context.FFilters.Where;
     const auto keyQueryText = [merge, checksum, &rowCondition](const QString& database, const QStringList& names,
                                                                const QString& table, const QStringList& order,
@@ -274,11 +270,11 @@ void CompareByKeys(TRowCompareContext& Context, const QStringList& KeyPairs)
                                        + QStringLiteral(" order by ") + order2.join(QStringLiteral(", ")));
     } else {
         Context.FKeyQuery1->SetSQLText(
-            keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1, sortKeys(Context.FSortKeys1)));
+            keyQueryText(Context.FDatabase1, Names1, Context.FTableSQL1, order1, SortKeyColumns(Context.FSortKeys1)));
         Context.FKeyQuery1->Open();
         Context.FKeyQuery2->SetUniDirectional(true);
         Context.FKeyQuery2->SetSQLText(
-            keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2, sortKeys(Context.FSortKeys2)));
+            keyQueryText(Context.FDatabase2, Names2, Context.FTableSQL2, order2, SortKeyColumns(Context.FSortKeys2)));
     }
     Context.FKeyQuery2->Open();
     if (merge || Context.FGenerateSQL) {
@@ -393,5 +389,7 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
         ComparisonHost().KeepSyncScript(script);
         results << script;
     }
+    if (Context.FReceived)
+        ComparisonHost().KeepBytesReceived(Context.FReceived->SoFar());
     ShowResults(results, records);
 }

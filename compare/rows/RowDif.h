@@ -12,6 +12,7 @@
 #pragma once
 
 #include "access/DataAccess.h"
+#include "access/ReceivedData.h"
 #include "compare/rows/RowFilters.h"
 #include "grid/Table.h"
 #include "values/KeyOrder.h"
@@ -22,6 +23,7 @@ enum class TRowStrategy;
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TProgress;
@@ -113,6 +115,10 @@ struct TRowCompareContext
     std::vector<TColumnRule> FKeyRules;
     QStringList FRuledKeys1;
     QStringList FRuledKeys2;
+    // The data received from both databases since the run read their
+    // tables' fields; none for a run begun at CompareByKeys, which tells its
+    // host nothing of it.
+    std::optional<TReceivedData> FReceived;
 };
 
 // Compares the rows of Table1 in Database1 (System 1) with those of Table2 in

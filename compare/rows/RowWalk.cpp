@@ -115,6 +115,14 @@ std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int w
     return pairs;
 }
 
+QString SortKeyColumns(const QStringList& expressions)
+{
+    QString columns;
+    for (int i = 0; i < expressions.size(); ++i)
+        columns += expressions[i] + QStringLiteral(" AS quorvane_sort_key%1, ").arg(i + 1);
+    return columns;
+}
+
 QString WhereRowCondition(const QString& condition)
 {
     return condition.isEmpty() ? QString() : QStringLiteral(" where ") + RowConditionTerm(condition);

@@ -146,6 +146,11 @@ QString HolderParamName(int index);
 // letter case ignored, from walkedFirst on), or -1.
 std::vector<int> PairFields(TQuery& found, int foundFirst, TQuery& walked, int walkedFirst);
 
+// The sort keys a merge compares keys by (the context's FSortKeys1 or
+// FSortKeys2) as the leading columns of its select list, each followed by
+// ", ": a merge's reads put them ahead of the row's fields.
+QString SortKeyColumns(const QStringList& expressions);
+
 // " where (<condition>)" and " and (<condition>)" for the run's row
 // condition (RowFilters), nothing without one.
 QString WhereRowCondition(const QString& condition);

@@ -8,6 +8,7 @@
 #include "engines/mysql/MysqlDialect.h"
 #include "engines/mysql/MysqlStatement.h"
 #include "engines/mysql/MysqlStream.h"
+#include "engine/ReceivedBytes.h"
 #include "values/SqlText.h"
 
 #include <QLocale>
@@ -137,6 +138,11 @@ std::function<void()> TMysqlEngine::Abandoner(QSqlDatabase& db) const
     // with the socket shut the server ends the statement when it next
     // looks at its client.
     return [socket = MysqlSocket(db)] { ShutSocket(socket); };
+}
+
+std::optional<qint64> TMysqlEngine::BytesReceived(QSqlDatabase& db) const
+{
+    return TcpBytesReceived(MysqlSocket(db));
 }
 
 // MariaDB ends a statement past max_statement_time, MySQL a select past

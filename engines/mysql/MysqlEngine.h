@@ -21,6 +21,8 @@ public:
     void ApplyTimeout(QSqlDatabase& db) const override;
     // The socket shut.
     std::function<void()> Abandoner(QSqlDatabase& db) const override;
+    // Over TCP, the count of the client library's socket.
+    std::optional<qint64> BytesReceived(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     TErrorKind ErrorKind(const QSqlError& error) const override;
     QStringList TableNames(QSqlDatabase& db) const override;

@@ -9,6 +9,7 @@
 
 #include "base/Exception.h"
 #include "engines/postgres/PostgresDialect.h"
+#include "engine/ReceivedBytes.h"
 #include "engines/postgres/PostgresStatements.h"
 #include "engines/common/ShownNames.h"
 #include "values/ClientSortKeys.h"
@@ -209,6 +210,12 @@ std::function<void()> TPostgresEngine::Abandoner(QSqlDatabase& db) const
         cancel();
         ShutSocket(socket);
     };
+}
+
+std::optional<qint64> TPostgresEngine::BytesReceived(QSqlDatabase& db) const
+{
+    PGconn* connection = PostgresHandle(db);
+    return connection ? TcpBytesReceived(PQsocket(connection)) : std::nullopt;
 }
 
 bool TPostgresEngine::IsTimeout(const QSqlError& error, const QSqlQuery* /*query*/) const

@@ -20,6 +20,8 @@ public:
     void Initialise(QSqlDatabase& db) override;
     // A cancel request, then the socket shut.
     std::function<void()> Abandoner(QSqlDatabase& db) const override;
+    // Over TCP, the count of libpq's socket.
+    std::optional<qint64> BytesReceived(QSqlDatabase& db) const override;
     bool IsTimeout(const QSqlError& error, const QSqlQuery* query) const override;
     // SQLSTATE query_canceled, which statement_timeout gives.
     static bool IsCanceledState(const QByteArray& state) { return state == "57014"; }

@@ -12,6 +12,8 @@ public:
     QString QtDriver() const override { return QStringLiteral("QSQLITE"); }
     void Configure(QSqlDatabase& db, const TAlias& alias, const QList<QPair<QString, QString>>& params) const override;
     void Initialise(QSqlDatabase& db) override;
+    // Nothing travels: the database is read inside the process.
+    std::optional<qint64> BytesReceived(QSqlDatabase& /*db*/) const override { return 0; }
     QString FileName(QSqlDatabase& db) const override;
     TErrorKind FailureKind(QSqlDatabase& db, TErrorKind raised) const override;
 
