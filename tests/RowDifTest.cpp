@@ -271,6 +271,21 @@ TEST_P(Rows, NamesThatNeedQuoting)
     }));
 }
 
+// Names and values that look like place markers ("%1") print as they
+// stand, in both kinds of line.
+TEST_P(Rows, PlaceMarkersInNamesAndValuesPrintAsTheyStand)
+{
+    const QString columns = QStringLiteral("k VARCHAR(10), \"v%1\" VARCHAR(10)");
+    Databases(TableRows(columns, {"'%1', 'a'", "'%2 %1', 'b'"}), TableRows(columns, {"'%1', 'A'"}));
+    TRun run;
+    run.Pairs = {QStringLiteral("k<->k")};
+    EXPECT_EQ(Run(run), (QStringList{
+        QStringLiteral("Field : v%1 is different in k = %1 "),
+        QStringLiteral("Row : k = %2 %1  is not in System 2"),
+        QStringLiteral("Field : v%1 is different in k = %1 "),
+    }));
+}
+
 // A pair listed twice gets two parameters of its own and works like one
 // pair, its name and value printed twice.
 TEST_P(Rows, PairListedTwiceWorksAsOne)

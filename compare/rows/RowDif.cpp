@@ -378,16 +378,22 @@ void WalkKeyRows(TRowCompareContext& Context, const QStringList& Names1, const Q
             LookUpEachRow(walk);
             break;
         }
-        results = std::move(walk.Lines1);
-        results += walk.Lines2;
+        // The list is made once at its full size: with many differences
+        // the lines and scripts are most of what the run holds.
+        const qsizetype scriptLines = Context.FSyncScript ? Context.FSyncScript->LineCount() : 0;
+        results.reserve(walk.Lines1.size() + walk.Lines2.size() + scriptLines);
+        results.append(std::move(walk.Lines1));
+        walk.Lines1 = QStringList();
+        results.append(std::move(walk.Lines2));
+        walk.Lines2 = QStringList();
         records = std::move(walk.Records1);
         records += walk.Records2;
     }
 
     if (Context.FSyncScript) {
-        const QStringList script = Context.FSyncScript->Lines();
-        ComparisonHost().KeepSyncScript(script);
-        results << script;
+        const qsizetype first = results.size();
+        Context.FSyncScript->MoveLinesTo(results);
+        ComparisonHost().KeepSyncScript(results.mid(first));
     }
     if (Context.FReceived)
         ComparisonHost().KeepBytesReceived(Context.FReceived->SoFar());

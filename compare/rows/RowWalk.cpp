@@ -197,10 +197,12 @@ TResultRecord RowRecord(TRowWalk& walk, int pass, const char* kind, TQuery& key)
 
 void ReportMissingRow(TRowWalk& walk, int pass, TQuery& key)
 {
+    // Each line made at its length (arg, not appending, which leaves room
+    // to grow): a run with many differences holds them all until shown.
     if (pass == 1)
-        walk.Lines1 << QStringLiteral("Row : ") + KeyText(key, walk.Names1) + QStringLiteral(" is not in System 2");
+        walk.Lines1 << QStringLiteral("Row : %1 is not in System 2").arg(KeyText(key, walk.Names1));
     else
-        walk.Lines2 << QStringLiteral("Row : ") + KeyText(key, walk.Names2) + QStringLiteral(" is not in System 1");
+        walk.Lines2 << QStringLiteral("Row : %1 is not in System 1").arg(KeyText(key, walk.Names2));
     if (walk.KeepRecords)
         (pass == 1 ? walk.Records1 : walk.Records2) << RowRecord(walk, pass, "missing", key);
 }
@@ -209,8 +211,7 @@ void ReportDifferentField(TRowWalk& walk, int pass, const QString& fieldName, TQ
                           const TFieldValuePair& values)
 {
     (pass == 1 ? walk.Lines1 : walk.Lines2)
-        << QStringLiteral("Field : ") + fieldName + QStringLiteral(" is different in ")
-               + KeyText(key, pass == 1 ? walk.Names1 : walk.Names2);
+        << QStringLiteral("Field : %1 is different in %2").arg(fieldName, KeyText(key, pass == 1 ? walk.Names1 : walk.Names2));
     if (!walk.KeepRecords)
         return;
     TResultRecord record = RowRecord(walk, pass, "different", key);

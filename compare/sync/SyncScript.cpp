@@ -128,23 +128,47 @@ void TSyncScript::FieldsDiffer(int walkedSystem, const TSyncRow& walkedRow, cons
 
 QStringList TSyncScript::Lines() const
 {
-    return ScriptOf(FTargets[1]) + ScriptOf(FTargets[0]);
+    // Copies of the targets share their statements, which stay.
+    TTarget target2 = FTargets[1];
+    TTarget target1 = FTargets[0];
+    QStringList lines;
+    lines.reserve(LineCount());
+    MoveScriptOf(target2, lines);
+    MoveScriptOf(target1, lines);
+    return lines;
 }
 
-QStringList TSyncScript::ScriptOf(const TTarget& target) const
+void TSyncScript::MoveLinesTo(QStringList& lines)
 {
-    if (!target.Wanted || (target.Deletes.isEmpty() && target.Inserts.isEmpty() && target.Updates.isEmpty()))
-        return {};
-    QStringList lines;
+    lines.reserve(lines.size() + LineCount());
+    MoveScriptOf(FTargets[1], lines);
+    MoveScriptOf(FTargets[0], lines);
+}
+
+qsizetype TSyncScript::LineCount() const
+{
+    qsizetype count = 0;
+    for (const TTarget& target : FTargets)
+        if (target.Wanted && target.HasStatements())
+            count += 3 + target.Deletes.size() + target.Inserts.size() + target.Updates.size();
+    return count;
+}
+
+void TSyncScript::MoveScriptOf(TTarget& target, QStringList& lines)
+{
+    if (!target.Wanted || !target.HasStatements())
+        return;
     lines << QStringLiteral("-- Makes table %1 of database %2 (System %3) match System %4")
                  .arg(CommentText(target.Table.TableName), CommentText(target.Table.Database))
                  .arg(target.System)
                  .arg(3 - target.System);
     lines << target.Dialect->BeginScript() + QLatin1Char(';');
     // Deleting first frees any key an insert is about to take.
-    lines << target.Deletes << target.Inserts << target.Updates;
+    for (QStringList* statements : {&target.Deletes, &target.Inserts, &target.Updates}) {
+        lines.append(std::move(*statements));
+        *statements = QStringList();
+    }
     lines << target.Dialect->CommitScript() + QLatin1Char(';');
-    return lines;
 }
 
 const TFieldDef* TSyncScript::TargetField(const TTarget& target, const QString& field)

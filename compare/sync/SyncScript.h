@@ -74,6 +74,12 @@ public:
     // System 2's script, then System 1's; a script without statements is
     // left out entirely, heading included.
     QStringList Lines() const;
+    // The same lines appended to lines, the statements moved there rather
+    // than copied: at the end of a large run they are most of the memory it
+    // holds. The script is empty afterwards.
+    void MoveLinesTo(QStringList& lines);
+    // How many lines Lines would give.
+    qsizetype LineCount() const;
 
 private:
     struct TTarget
@@ -85,9 +91,12 @@ private:
         QStringList Deletes;
         QStringList Inserts;
         QStringList Updates;
+
+        bool HasStatements() const { return !Deletes.isEmpty() || !Inserts.isEmpty() || !Updates.isEmpty(); }
     };
 
-    QStringList ScriptOf(const TTarget& target) const;
+    // The target's script appended to lines, its statements moved there.
+    static void MoveScriptOf(TTarget& target, QStringList& lines);
     // The target's field of that name, paired as the comparison pairs
     // fields; null when its table lacks it.
     static const TFieldDef* TargetField(const TTarget& target, const QString& field);
