@@ -4,6 +4,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+
+bool IsWholeNumber(const QByteArray& text)
+{
+    qsizetype i = text.startsWith('-') || text.startsWith('+') ? 1 : 0;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
 
 namespace {
 
@@ -71,7 +83,11 @@ std::optional<double> FloatOf(const QByteArray* utf8, const QVariant& value)
 std::optional<TVariant> IntegerOf(const QByteArray* utf8, const QVariant& value)
 {
     bool ok = false;
-    if (!utf8 && IsNumber(value) && value.metaType().id() != QMetaType::Double
+    // An unsigned number past the signed range (MariaDB's BIGINT UNSIGNED)
+    // would come out of toLongLong wrapped round to a negative one.
+    const bool pastSigned = (value.metaType().id() == QMetaType::ULongLong || value.metaType().id() == QMetaType::ULong)
+                            && value.toULongLong() > quint64(std::numeric_limits<qint64>::max());
+    if (!utf8 && IsNumber(value) && !pastSigned && value.metaType().id() != QMetaType::Double
         && value.metaType().id() != QMetaType::Float) {
         const qlonglong number = value.toLongLong(&ok);
         if (ok)
@@ -81,6 +97,10 @@ std::optional<TVariant> IntegerOf(const QByteArray* utf8, const QVariant& value)
     const qlonglong number = text.toLongLong(&ok);
     if (ok)
         return TVariant::Integer(number);
+    // A whole number wider than 64 bits keeps its digits as the engine's
+    // text; as a float it would lose them.
+    if (IsWholeNumber(text))
+        return std::nullopt;
     const double real = text.toDouble(&ok);
     if (!ok)
         return std::nullopt;

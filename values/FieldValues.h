@@ -69,3 +69,6 @@ bool SameRawValue(const TRawValue& raw1, const TRawValue& raw2);
 // "false", "f", "no", empty, or a number (non-zero is true), letter case and
 // blanks aside; no value for any other text.
 std::optional<bool> BooleanOfText(const QString& text);
+
+// Whether the text is a whole number: "[+-]digits".
+bool IsWholeNumber(const QByteArray& text);

@@ -1,4 +1,5 @@
 #include "compare/rows/KeyBinding.h"
+#include "values/FieldValues.h"
 
 #include "base/Exception.h"
 
@@ -30,8 +31,13 @@ void BindParamValue(TQuery& query, TFieldType dataType, TField& field, bool unpa
     const TVariant value = field.AsVariant();
     if (value.IsEngineText()) {
         // Bound back as the text the engine gave, which it reads as the
-        // column's type again.
-        param.SetAsVariant(dataType, value);
+        // column's type again; an integer past 64 bits as the exact number
+        // it is, since MariaDB would compare its text with the column as
+        // doubles, which hold it only to 16 digits.
+        if (binding == TKeyBinding::Integer && IsWholeNumber(value.TextValue()))
+            param.SetAsVariant(ftBCD, TVariant::Decimal(value.TextValue()));
+        else
+            param.SetAsVariant(dataType, value);
         return;
     }
     switch (binding) {

@@ -129,6 +129,26 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
             if (ordering.Compare == TKeyCompare::Weights)
                 ordering.Collation = QStringLiteral("MariaDB ") + query.value(4).toString().toLower();
         }
+        // Exact numbers meet by value whatever their scale (1.5 = 1.50), as
+        // the server compares a DECIMAL with a DECIMAL or an unsigned
+        // BIGINT: their text, made into bytes in numeric order.
+        if (ordering.Compare == TKeyCompare::Database
+            && (type == QStringLiteral("decimal") || type == QStringLiteral("bigint"))) {
+            ordering.Compare = TKeyCompare::Weights;
+            ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(Dialect().Quote(field));
+            ordering.Pad = QByteArray();
+            ordering.ClientKeys = DecimalSortKeys();
+            ordering.Collation = QStringLiteral("MariaDB exact number");
+        }
+        // Binary strings compare byte by byte, a BINARY's padding bytes
+        // included, and sort so: their bytes are their own sort key.
+        if (ordering.Compare == TKeyCompare::Database
+            && (type == QStringLiteral("binary") || type == QStringLiteral("varbinary"))) {
+            ordering.Compare = TKeyCompare::Weights;
+            ordering.SortKey = QStringLiteral("HEX(%1)").arg(Dialect().Quote(field));
+            ordering.Pad = QByteArray();
+            ordering.Collation = QStringLiteral("MariaDB bytes");
+        }
         break;
     }
     return ordering;
