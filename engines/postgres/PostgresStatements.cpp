@@ -440,15 +440,17 @@ QHash<PGconn*, QList<TPostgresStream*>>& OpenStreams()
 }
 
 // A query's rows read through a cursor of its own in batches, each value as
-// a statement reads it. While its rows are read the next batch is already
-// on its way, so nothing else may run on the connection until it is read
-// to the end or finished.
+// a statement reads it. Where it reads ahead, the next batch is already on
+// its way while its rows are read, so nothing else may run on the
+// connection until it is read to the end or finished; else each batch is
+// asked for once the last is read, and other statements may run between.
 class TPostgresStream final : public TPostgresRows
 {
 public:
     TPostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
-                    const TEngine& catalog)
-        : TPostgresRows(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog)
+                    const TEngine& catalog, bool readsAhead)
+        : TPostgresRows(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog),
+          FReadsAhead(readsAhead)
     {
         Register();
     }
@@ -561,7 +563,7 @@ private:
         FResult = batch;
         FRows = PQntuples(batch);
         FMore = FRows == StreamBatch;
-        if (FMore && OpenStreams().value(FConnection).size() == 1)
+        if (FMore && FReadsAhead && OpenStreams().value(FConnection).size() == 1)
             SendFetch();
     }
     // Waits for a batch still on its way and closes the cursor; never
@@ -616,6 +618,7 @@ private:
     PGresult* FPending = nullptr;
     bool FMore = false;
     bool FInFlight = false;
+    bool FReadsAhead;
 };
 // Notices reach the program only through its own messages: a server that
 // ends the session says why as a notice, and the failure that follows tells
@@ -655,5 +658,11 @@ std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStateme
 std::unique_ptr<TDriverStatement> MakePostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
                                                      const QString& text, const TEngine& catalog)
 {
-    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog);
+    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog, true);
+}
+
+std::unique_ptr<TDriverStatement> MakePostgresCursor(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
+                                                     const QString& text, const TEngine& catalog)
+{
+    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog, false);
 }
