@@ -203,6 +203,9 @@ struct TBlock
     THeldRows Held;
     int Rows = 0;
     bool TextsSet = false;
+    // A failure in reading the block's keys or in sending them, told once
+    // the blocks before it are compared.
+    std::exception_ptr Failed;
 };
 
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
@@ -214,12 +217,12 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const int block = qMin(walked.Capabilities().LookupBlockSize, searched.Capabilities().LookupBlockSize);
     // Where the two tables have a connection each, the lookup and the
     // re-read of a block run side by side, and the next block's are on
-    // their way while this one's rows are compared: the key query and the
-    // re-read share the walked connection, so the next block's keys are
-    // read before they are sent.
+    // their way while this one's rows are compared; the keys of the block
+    // after it are read while only its lookup is, since the key query and
+    // the re-read share the walked connection.
     const bool ahead = !searched.SharesConnectionWith(walked);
-    // Two blocks take turns: one compared while the other is looked up.
-    TBlock blocks[2];
+    // Three blocks take turns: one compared, one looked up, one read.
+    TBlock blocks[3];
     for (TBlock& each : blocks) {
         each.Lookup.SetDatabaseName(pass.SearchedDatabase);
         each.ReRead.SetDatabaseName(pass.WalkedDatabase);
@@ -273,9 +276,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         RaiseOnRows(error, database, table, keyOf(1), keyOf(b.Rows), names);
     };
 
-    // Reads the next block's keys from the key query.
-    const auto collect = [&](TBlock& b) {
-        b.Rows = 0;
+    const auto readKeys = [&](TBlock& b) {
         for (; next < count && b.Rows < block; ++next) {
             walk.Progress.SetBarPosition(pass.Pass, next);
             try {
@@ -301,9 +302,20 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             pass.Keys.Next();
         }
     };
+    // Reads the next block's keys from the key query; a failure is kept
+    // for the block's turn.
+    const auto collect = [&](TBlock& b) {
+        b.Rows = 0;
+        b.Failed = nullptr;
+        try {
+            readKeys(b);
+        } catch (...) {
+            b.Failed = std::current_exception();
+        }
+    };
 
-    // Binds the block's keys and, where the lookups run ahead, sends them.
-    const auto send = [&](TBlock& b) {
+    // Binds the block's keys to a statement of it.
+    const auto bind = [&](TBlock& b, TQuery& statement) {
         if (!b.TextsSet) {
             const int size = qMin(block, count);
             const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
@@ -313,19 +325,33 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                                                       condition, pass.WalkedRuled));
             b.TextsSet = true;
         }
-        b.Lookup.Close();
-        b.ReRead.Close();
-        const int size = b.Lookup.Params().Count() / qMax(keyCount, 1);
+        statement.Close();
+        const int size = statement.Params().Count() / qMax(keyCount, 1);
         for (int j = 0; j < size; ++j)
-            for (int i = 0; i < keyCount; ++i) {
-                const TParam& value = j < b.Rows ? b.Keys[size_t(j * keyCount + i)] : nothing[size_t(i)];
-                b.Lookup.Params()[j * keyCount + i].AssignValue(value);
-                b.ReRead.Params()[j * keyCount + i].AssignValue(value);
-            }
-        if (ahead) {
+            for (int i = 0; i < keyCount; ++i)
+                statement.Params()[j * keyCount + i].AssignValue(j < b.Rows ? b.Keys[size_t(j * keyCount + i)]
+                                                                             : nothing[size_t(i)]);
+    };
+    // Where the statements run ahead, each is sent, its failure kept for
+    // its turn.
+    const auto sendLookup = [&](TBlock& b) {
+        if (!ahead || b.Failed)
+            return;
+        try {
+            bind(b, b.Lookup);
             b.Lookup.Send();
-            if (pass.Reports)
-                b.ReRead.Send();
+        } catch (...) {
+            b.Failed = std::current_exception();
+        }
+    };
+    const auto sendReRead = [&](TBlock& b) {
+        if (!ahead || !pass.Reports || b.Failed)
+            return;
+        try {
+            bind(b, b.ReRead);
+            b.ReRead.Send();
+        } catch (...) {
+            b.Failed = std::current_exception();
         }
     };
 
@@ -333,6 +359,10 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     // sent ahead); an error of the lookup comes first, as when it ran
     // first.
     const auto receive = [&](TBlock& b) {
+        if (!ahead) {
+            bind(b, b.Lookup);
+            bind(b, b.ReRead);
+        }
         const auto openLookup = [&] {
             try {
                 b.Lookup.Open();
@@ -375,8 +405,9 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
             const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;
             if (pass.Reports) {
-                holdRow(b, j);
+                // The key is held only for a row that is reported.
                 if (!found) {
+                    holdRow(b, j);
                     ReportMissingRow(walk, pass.Pass, holder);
                 } else {
                     size_t at = 0;
@@ -385,6 +416,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                         differing = reReadFound ? DifferingFields(lookup, 1, &reRead, pairs, at)
                                                 : DifferingFieldsToNothing(lookup, 1, reRead, pairs, at);
                     } catch (const Exception& error) {
+                        holdRow(b, j);
                         TField& foundField = *lookup.Fields(1 + int(at));
                         const bool foundsFault = !reReadFound || ValueAtFault(foundField, *reRead.Fields(pairs[at]));
                         RaiseOnRow(error, foundsFault ? pass.SearchedDatabase : pass.WalkedDatabase,
@@ -392,6 +424,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                                    HeldKeyText(holder, pass.WalkedNames),
                                    {foundsFault ? foundField.FieldName() : reRead.Fields(pairs[at])->FieldName()});
                     }
+                    if (!differing.isEmpty())
+                        holdRow(b, j);
                     const std::vector<TFieldValuePair> values =
                         walk.KeepRecords ? DifferingValuePairs(lookup, 1, reRead, reReadFound, pairs, differing)
                                          : std::vector<TFieldValuePair>();
@@ -414,30 +448,41 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         }
     };
 
+    // Each failure is told in its turn, as when the blocks were read,
+    // looked up and compared one after the other.
     TBlock* current = &blocks[0];
     TBlock* following = &blocks[1];
+    TBlock* after = &blocks[2];
     collect(*current);
+    if (current->Failed)
+        std::rethrow_exception(current->Failed);
     if (current->Rows == 0)
         return;
-    send(*current);
+    sendLookup(*current);
+    collect(*following);
+    sendReRead(*current);
     for (;;) {
+        if (current->Failed)
+            std::rethrow_exception(current->Failed);
         receive(*current);
-        // A failure on the next block's keys, or in sending them, is told
-        // once this block is compared, as when the blocks took turns.
-        std::exception_ptr failed;
-        try {
-            collect(*following);
-            if (following->Rows > 0)
-                send(*following);
-        } catch (...) {
-            failed = std::current_exception();
-        }
+        const bool more = following->Rows > 0 && !following->Failed;
+        if (more)
+            sendLookup(*following);
+        if (more)
+            collect(*after);
+        else
+            after->Rows = 0;
+        if (more)
+            sendReRead(*following);
         compare(*current);
-        if (failed)
-            std::rethrow_exception(failed);
+        if (following->Failed)
+            std::rethrow_exception(following->Failed);
         if (following->Rows == 0)
             break;
-        std::swap(current, following);
+        TBlock* compared = current;
+        current = following;
+        following = after;
+        after = compared;
     }
 }
 

@@ -65,6 +65,12 @@ QByteArray ParamText(const QVariant& value)
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    // Keys go a block of a thousand at a time: integers skip the detour
+    // through a QString.
+    case QMetaType::LongLong:
+        return QByteArray::number(value.toLongLong());
+    case QMetaType::Int:
+        return QByteArray::number(value.toInt());
     case QMetaType::Double: {
         const double d = value.toDouble();
         if (std::isnan(d))
