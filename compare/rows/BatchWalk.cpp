@@ -218,8 +218,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     // Where the two tables have a connection each, the lookup and the
     // re-read of a block run side by side, and the next block's are on
     // their way while this one's rows are compared; the keys of the block
-    // after it are read while only its lookup is, since the key query and
-    // the re-read share the walked connection.
+    // after it are read meanwhile, while only its lookup is where reading
+    // them asks the walked connection, which the re-read runs on.
     const bool ahead = !searched.SharesConnectionWith(walked);
     // Three blocks take turns: one compared, one looked up, one read.
     TBlock blocks[3];
@@ -468,11 +468,14 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         const bool more = following->Rows > 0 && !following->Failed;
         if (more)
             sendLookup(*following);
+        const bool early = more && pass.Keys.RowsAtHand(qMin(block, count - next));
+        if (early)
+            sendReRead(*following);
         if (more)
             collect(*after);
         else
             after->Rows = 0;
-        if (more)
+        if (more && !early)
             sendReRead(*following);
         compare(*current);
         if (following->Failed)

@@ -412,6 +412,8 @@ public:
 
 
     int Size() const override { return FResult ? FRows : -1; }
+    // The whole result came at once.
+    bool RowsAtHand(int /*rows*/) const override { return true; }
 
     void Finish() override
     {
@@ -506,6 +508,8 @@ public:
     }
 
     void Finish() override { Close(); }
+
+    bool RowsAtHand(int rows) const override { return !FMore || FRow + rows < FRows; }
 
 private:
 
