@@ -302,27 +302,37 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             pass.Keys.Next();
         }
     };
-    // Reads the next block's keys from the key query; a failure is kept
-    // for the block's turn.
-    const auto collect = [&](TBlock& b) {
-        b.Rows = 0;
-        b.Failed = nullptr;
+    // Runs a step of the block, a failure kept for the block's turn.
+    const auto keep = [](TBlock& b, const auto& step) {
         try {
-            readKeys(b);
+            step();
         } catch (...) {
             b.Failed = std::current_exception();
         }
     };
+    // Reads the next block's keys from the key query.
+    const auto collect = [&](TBlock& b) {
+        b.Rows = 0;
+        b.Failed = nullptr;
+        keep(b, [&] { readKeys(b); });
+    };
 
+    // The texts of every block's statements, written at the first block
+    // (asking each database's catalog, while nothing is on its way).
+    QString lookupText, reReadText;
     // Binds the block's keys to a statement of it.
     const auto bind = [&](TBlock& b, TQuery& statement) {
-        if (!b.TextsSet) {
+        if (lookupText.isEmpty()) {
             const int size = qMin(block, count);
             const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
-            b.Lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size,
-                                                        pass.SearchedTies, condition, pass.SearchedRuled));
-            b.ReRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies,
-                                                      condition, pass.WalkedRuled));
+            lookupText = searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
+                                                 condition, pass.SearchedRuled);
+            reReadText = walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, condition,
+                                               pass.WalkedRuled);
+        }
+        if (!b.TextsSet) {
+            b.Lookup.SetSQLText(lookupText);
+            b.ReRead.SetSQLText(reReadText);
             b.TextsSet = true;
         }
         statement.Close();
@@ -337,22 +347,18 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const auto sendLookup = [&](TBlock& b) {
         if (!ahead || b.Failed)
             return;
-        try {
+        keep(b, [&] {
             bind(b, b.Lookup);
             b.Lookup.Send();
-        } catch (...) {
-            b.Failed = std::current_exception();
-        }
+        });
     };
     const auto sendReRead = [&](TBlock& b) {
         if (!ahead || !pass.Reports || b.Failed)
             return;
-        try {
+        keep(b, [&] {
             bind(b, b.ReRead);
             b.ReRead.Send();
-        } catch (...) {
-            b.Failed = std::current_exception();
-        }
+        });
     };
 
     // Waits for the block's statements (runs them, where they were not
