@@ -348,6 +348,17 @@ void TQuery::Next()
     }
 }
 
+bool TQuery::RowsAtHand(int rows) const
+{
+    if (!FActive || FSent)
+        return false;
+    if (FEof)
+        return true;
+    if (FBatch)
+        return !FBatchFull || FBatch->at() + rows < FBatch->size();
+    return FStatement && FStatement->RowsAtHand(rows);
+}
+
 int TQuery::RecordCount()
 {
     if (!FActive)

@@ -61,6 +61,10 @@ public:
     void First();
     void Next();
     bool Eof() const { return FEof; }
+    // Whether the next rows calls of Next reach their rows without asking
+    // the database, so that a statement sent on the connection meanwhile
+    // (Send) does not stand in the way; false where the driver cannot tell.
+    bool RowsAtHand(int rows) const;
     // Rows the query returns; may run a counting query on drivers that do
     // not report sizes, once per opening.
     int RecordCount();

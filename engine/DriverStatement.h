@@ -47,6 +47,10 @@ public:
         else
             raw.SetValue(Value(column));
     }
+    // Whether the next rows calls of Next are answered without asking the
+    // database, so that another statement may be on its way on the
+    // connection meanwhile; false where the driver cannot tell.
+    virtual bool RowsAtHand(int /*rows*/) const { return false; }
     // The rows of the result when known without reading them, else -1.
     virtual int Size() const { return -1; }
     // Name (as the server spells it), type and size of each result column.

@@ -817,6 +817,58 @@ TEST_P(RowStrategies, EmptyTablesAndAFailure)
     }
 }
 
+// Tables of several blocks of keys, on two databases: the batched lookups
+// of one block are on their way while the one before is compared, and the
+// keys of the next are read meanwhile. Lines, bars and scripts are those of
+// the lookup per row, and a failure in a late block names its row and shows
+// nothing.
+TEST_P(RowStrategies, KeysOfManyBlocksLookedUpAhead)
+{
+    constexpr int Rows = 3200;
+    // Rows i % 700 == missing are left out; a duplicated key straddles the
+    // first blocks' edge; value gives row i's v.
+    const auto table = [](TDriver engine, const QString& type, int missing, const auto& value) {
+        QString columns = QStringLiteral("id INTEGER, v %1").arg(type);
+        columns.replace(QStringLiteral("{text}"), Text(engine));
+        QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
+        QStringList rows{QStringLiteral("(1000, %1)").arg(value(7))};
+        for (int i = 1; i <= Rows; ++i) {
+            if (i % 700 != missing)
+                rows << QStringLiteral("(%1, %2)").arg(i).arg(value(i));
+            if (rows.size() == 1000 || i == Rows) {
+                statements << QStringLiteral("INSERT INTO t VALUES ") + rows.join(QStringLiteral(", "));
+                rows.clear();
+            }
+        }
+        return statements;
+    };
+    const auto number = [](int i) { return QString::number(i % 700 == 3 ? i + 1 : i); };
+    ++FNumber;
+    Add(GetParam().One, One(), table(GetParam().One, QStringLiteral("INTEGER"), 1, [](int i) { return QString::number(i); }));
+    Add(GetParam().Two, Two(), table(GetParam().Two, QStringLiteral("INTEGER"), 2, number));
+    const QStringList lines = Same({QStringLiteral("id<->id")});
+    EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), 2 * (Rows / 700 + 1));
+    EXPECT_EQ(lines.filter(QStringLiteral("Field : v is different")).size(), 2 * (Rows / 700 + 1));
+
+    ++FNumber;
+    Add(GetParam().One, One(), table(GetParam().One, QStringLiteral("INTEGER"), 1, [](int i) { return QString::number(i); }));
+    Add(GetParam().Two, Two(), table(GetParam().Two, QStringLiteral("{text}"), 2, [&](int i) {
+        return i == 3010 ? QStringLiteral("'x'") : QStringLiteral("'%1'").arg(number(i));
+    }));
+    for (const TRowStrategy strategy : {TRowStrategy::PerRow, TRowStrategy::Batch}) {
+        SCOPED_TRACE(RowStrategyName(strategy).toStdString());
+        for (const bool generateSQL : {false, true}) {
+            const QString error = ErrorOf([&] {
+                Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t"), true, true, generateSQL);
+            });
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Database '%1'").arg(Two()))
+                        && error.endsWith(QStringLiteral(", table 't', row id = 3010, field 'v': Invalid variant type conversion")))
+                << error.toStdString();
+            EXPECT_TRUE(FHost.Shown.isEmpty());
+        }
+    }
+}
+
 // Each engine with itself, and a file against a server both ways round. ODBC offers no
 // lookup blocks and no ordered stream: a run through it looks each key up
 // on its own whatever it is told, so there are no ways to set against each

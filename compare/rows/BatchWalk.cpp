@@ -13,6 +13,8 @@
 #include "base/Exception.h"
 
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,6 +192,22 @@ struct TBatchPass
     const QStringList& SearchedRuled;
 };
 
+// One block of walked keys on its way through the lookups: the keys bound
+// as a lookup binds them (keyCount a row), the walked rows held for the
+// scripts, and the statements that look the keys up and read them again.
+struct TBlock
+{
+    TQuery Lookup;
+    TQuery ReRead;
+    std::vector<TParam> Keys;
+    THeldRows Held;
+    int Rows = 0;
+    bool TextsSet = false;
+    // A failure in reading the block's keys or in sending them, told once
+    // the blocks before it are compared.
+    std::exception_ptr Failed;
+};
+
 void BatchPass(TRowWalk& walk, const TBatchPass& pass)
 {
     const int keyCount = int(pass.WalkedNames.size());
@@ -197,99 +215,178 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
     const TOpenDatabase walked = Session.Open(pass.WalkedDatabase);
     const TOpenDatabase searched = Session.Open(pass.SearchedDatabase);
     const int block = qMin(walked.Capabilities().LookupBlockSize, searched.Capabilities().LookupBlockSize);
-    TQuery lookup, reRead, holder;
-    // The lookup and the re-read run side by side where they have a
-    // connection each.
-    const bool overlap = pass.Reports && !searched.SharesConnectionWith(walked);
-    lookup.SetDatabaseName(pass.SearchedDatabase);
-    reRead.SetDatabaseName(pass.WalkedDatabase);
-    bool textsSet = false;
-    // The bound keys of the block, keyCount a row; unused rows look up a
-    // null key, which finds nothing.
-    std::vector<TParam> keys;
+    // Where the two tables have a connection each, the lookup and the
+    // re-read of a block run side by side, and the next block's are on
+    // their way while this one's rows are compared; the keys of the block
+    // after it are read meanwhile, while only its lookup is where reading
+    // them asks the walked connection, which the re-read runs on.
+    const bool ahead = !searched.SharesConnectionWith(walked);
+    // Three blocks take turns: one compared, one looked up, one read.
+    TBlock blocks[3];
+    for (TBlock& each : blocks) {
+        each.Lookup.SetDatabaseName(pass.SearchedDatabase);
+        each.ReRead.SetDatabaseName(pass.WalkedDatabase);
+    }
+    TQuery holder;
+    // Unused rows of a block look up a null key, which finds nothing.
     std::vector<TParam> nothing;
     std::vector<int> pairs;
     const std::vector<int>& keyFields = pass.KeyFields;
     TSyncScript* script = walk.Context.FSyncScript.get();
-    THeldRows held;
+    // The key query's next row.
+    int next = 0;
+
+    // Holds the key of row j (from 1) of the block.
+    const auto holdRow = [&](const TBlock& b, int j) {
+        holder.Params().Clear();
+        for (int i = 0; i < keyCount; ++i) {
+            holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
+            holder.Params().Last().AssignValue(b.Keys[size_t((j - 1) * keyCount + i)]);
+        }
+    };
 
     // A block statement refused by its database names the row whose key
     // value the database's message quotes, where just one row's does, else
     // the block's first and last rows.
-    const auto raiseOnBlock = [&](const Exception& error, int rows, const QString& database, const QString& table,
-                                  const QStringList& names) {
+    const auto raiseOnBlock = [&](const Exception& error, const TBlock& b, const QString& database,
+                                  const QString& table, const QStringList& names) {
         int culprit = 0;
         QStringList fields;
-        for (int j = 1; j <= rows; ++j) {
-            holder.Params().Clear();
+        for (int j = 1; j <= b.Rows; ++j) {
+            holdRow(b, j);
             QStringList quoted;
-            for (int i = 0; i < keyCount; ++i) {
-                holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
-                holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
+            for (int i = 0; i < keyCount; ++i)
                 if (QuotesParam(error.Message(), holder, i))
                     quoted << names[i];
-            }
             if (!quoted.isEmpty()) {
                 culprit = culprit == 0 ? j : -1;
                 fields = quoted;
             }
         }
         const auto keyOf = [&](int j) {
-            holder.Params().Clear();
-            for (int i = 0; i < keyCount; ++i) {
-                holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
-                holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
-            }
+            holdRow(b, j);
             return HeldKeyText(holder, pass.WalkedNames);
         };
-        if (rows == 1 && culprit <= 0) {
+        if (b.Rows == 1 && culprit <= 0) {
             culprit = 1;
             fields = names;
         }
         if (culprit > 0)
             RaiseOnRow(error, database, table, keyOf(culprit), fields);
-        RaiseOnRows(error, database, table, keyOf(1), keyOf(rows), names);
+        RaiseOnRows(error, database, table, keyOf(1), keyOf(b.Rows), names);
     };
 
-    const auto runBlock = [&](int rows) {
-        if (!textsSet) {
+    const auto readKeys = [&](TBlock& b) {
+        for (; next < count && b.Rows < block; ++next) {
+            walk.Progress.SetBarPosition(pass.Pass, next);
+            try {
+                HoldKey(holder, pass.Keys, keyFields, walk.Context.FKeyRules);
+            } catch (const Exception& error) {
+                RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable,
+                           RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
+                           UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
+            }
+            if (nothing.empty())
+                for (int k = 0; k < keyCount; ++k) {
+                    TParams declared;
+                    declared.CreateParam(pass.Keys.Fields(keyFields[size_t(k)])->DataType(), HolderParamName(k),
+                                         ptInput);
+                    nothing.push_back(declared[0]);
+                }
+            b.Keys.resize(size_t((b.Rows + 1) * keyCount));
+            for (int k = 0; k < keyCount; ++k)
+                b.Keys[size_t(b.Rows * keyCount + k)] = holder.Params()[k];
+            if (script)
+                b.Held.Hold(pass.Keys, b.Rows);
+            ++b.Rows;
+            pass.Keys.Next();
+        }
+    };
+    // Runs a step of the block, a failure kept for the block's turn.
+    const auto keep = [](TBlock& b, const auto& step) {
+        try {
+            step();
+        } catch (...) {
+            b.Failed = std::current_exception();
+        }
+    };
+    // Reads the next block's keys from the key query.
+    const auto collect = [&](TBlock& b) {
+        b.Rows = 0;
+        b.Failed = nullptr;
+        keep(b, [&] { readKeys(b); });
+    };
+
+    // The texts of every block's statements, written at the first block
+    // (asking each database's catalog, while nothing is on its way).
+    QString lookupText, reReadText;
+    // Binds the block's keys to a statement of it.
+    const auto bind = [&](TBlock& b, TQuery& statement) {
+        if (lookupText.isEmpty()) {
             const int size = qMin(block, count);
             const QString condition = RowConditionTerm(walk.Context.FFilters.Where);
-            lookup.SetSQLText(searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
-                                                      condition, pass.SearchedRuled));
-            reRead.SetSQLText(walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies,
-                                                    condition, pass.WalkedRuled));
-            textsSet = true;
+            lookupText = searched.LookupBlockSQL(pass.SearchedTable, pass.SearchedNames, size, pass.SearchedTies,
+                                                 condition, pass.SearchedRuled);
+            reReadText = walked.LookupBlockSQL(pass.WalkedTable, pass.WalkedNames, size, pass.WalkedTies, condition,
+                                               pass.WalkedRuled);
         }
-        lookup.Close();
-        reRead.Close();
-        const int size = lookup.Params().Count() / qMax(keyCount, 1);
+        if (!b.TextsSet) {
+            b.Lookup.SetSQLText(lookupText);
+            b.ReRead.SetSQLText(reReadText);
+            b.TextsSet = true;
+        }
+        statement.Close();
+        const int size = statement.Params().Count() / qMax(keyCount, 1);
         for (int j = 0; j < size; ++j)
-            for (int i = 0; i < keyCount; ++i) {
-                const TParam& value = j < rows ? keys[size_t(j * keyCount + i)] : nothing[size_t(i)];
-                lookup.Params()[j * keyCount + i].AssignValue(value);
-                reRead.Params()[j * keyCount + i].AssignValue(value);
-            }
+            for (int i = 0; i < keyCount; ++i)
+                statement.Params()[j * keyCount + i].AssignValue(j < b.Rows ? b.Keys[size_t(j * keyCount + i)]
+                                                                             : nothing[size_t(i)]);
+    };
+    // Where the statements run ahead, each is sent, its failure kept for
+    // its turn.
+    const auto sendLookup = [&](TBlock& b) {
+        if (!ahead || b.Failed)
+            return;
+        keep(b, [&] {
+            bind(b, b.Lookup);
+            b.Lookup.Send();
+        });
+    };
+    const auto sendReRead = [&](TBlock& b) {
+        if (!ahead || !pass.Reports || b.Failed)
+            return;
+        keep(b, [&] {
+            bind(b, b.ReRead);
+            b.ReRead.Send();
+        });
+    };
+
+    // Waits for the block's statements (runs them, where they were not
+    // sent ahead); an error of the lookup comes first, as when it ran
+    // first.
+    const auto receive = [&](TBlock& b) {
+        if (!ahead) {
+            bind(b, b.Lookup);
+            bind(b, b.ReRead);
+        }
         const auto openLookup = [&] {
             try {
-                lookup.Open();
+                b.Lookup.Open();
             } catch (const Exception& error) {
-                raiseOnBlock(error, rows, pass.SearchedDatabase, pass.SearchedTable, pass.SearchedNames);
+                raiseOnBlock(error, b, pass.SearchedDatabase, pass.SearchedTable, pass.SearchedNames);
             }
         };
         const auto openReRead = [&] {
             try {
-                reRead.Open();
+                b.ReRead.Open();
             } catch (const Exception& error) {
-                raiseOnBlock(error, rows, pass.WalkedDatabase, pass.WalkedTable, pass.WalkedNames);
+                raiseOnBlock(error, b, pass.WalkedDatabase, pass.WalkedTable, pass.WalkedNames);
             }
         };
-        if (overlap) {
-            // Both databases work at once; an error of the lookup comes
-            // first, as when it ran first.
-            lookup.Send();
+        if (ahead) {
             try {
-                openReRead();
+                if (pass.Reports)
+                    openReRead();
             } catch (...) {
                 openLookup();
                 throw;
@@ -301,19 +398,22 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                 openReRead();
         }
         if (pass.Reports && pairs.empty()) {
-            pairs = PairFields(lookup, 1, reRead, 1);
-            KeepComparedPairs(walk.Context, 3 - pass.Pass, pairs, lookup, 1, reRead);
+            pairs = PairFields(b.Lookup, 1, b.ReRead, 1);
+            KeepComparedPairs(walk.Context, 3 - pass.Pass, pairs, b.Lookup, 1, b.ReRead);
         }
-        for (int j = 1; j <= rows; ++j) {
+    };
+
+    // Reports the block's rows.
+    const auto compare = [&](TBlock& b) {
+        TQuery& lookup = b.Lookup;
+        TQuery& reRead = b.ReRead;
+        for (int j = 1; j <= b.Rows; ++j) {
             const bool found = !lookup.Eof() && lookup.Fields(0)->AsInteger() == j;
             const bool reReadFound = pass.Reports && !reRead.Eof() && reRead.Fields(0)->AsInteger() == j;
             if (pass.Reports) {
-                holder.Params().Clear();
-                for (int i = 0; i < keyCount; ++i) {
-                    holder.Params().CreateParam(ftUnknown, HolderParamName(i), ptInput);
-                    holder.Params().Last().AssignValue(keys[size_t((j - 1) * keyCount + i)]);
-                }
+                // The key is held only for a row that is reported.
                 if (!found) {
+                    holdRow(b, j);
                     ReportMissingRow(walk, pass.Pass, holder);
                 } else {
                     size_t at = 0;
@@ -322,6 +422,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                         differing = reReadFound ? DifferingFields(lookup, 1, &reRead, pairs, at)
                                                 : DifferingFieldsToNothing(lookup, 1, reRead, pairs, at);
                     } catch (const Exception& error) {
+                        holdRow(b, j);
                         TField& foundField = *lookup.Fields(1 + int(at));
                         const bool foundsFault = !reReadFound || ValueAtFault(foundField, *reRead.Fields(pairs[at]));
                         RaiseOnRow(error, foundsFault ? pass.SearchedDatabase : pass.WalkedDatabase,
@@ -329,6 +430,8 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
                                    HeldKeyText(holder, pass.WalkedNames),
                                    {foundsFault ? foundField.FieldName() : reRead.Fields(pairs[at])->FieldName()});
                     }
+                    if (!differing.isEmpty())
+                        holdRow(b, j);
                     const std::vector<TFieldValuePair> values =
                         walk.KeepRecords ? DifferingValuePairs(lookup, 1, reRead, reReadFound, pairs, differing)
                                          : std::vector<TFieldValuePair>();
@@ -343,7 +446,7 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
             // A missing row reaches the scripts also when its pass does not
             // report: the other direction's script deletes it.
             if (script && !found)
-                script->RowMissing(pass.Pass, held.Row(j - 1));
+                script->RowMissing(pass.Pass, b.Held.Row(j - 1));
             if (found)
                 lookup.Next();
             if (reReadFound)
@@ -351,34 +454,45 @@ void BatchPass(TRowWalk& walk, const TBatchPass& pass)
         }
     };
 
-    int rows = 0;
-    for (int i = 0; i < count; ++i) {
-        walk.Progress.SetBarPosition(pass.Pass, i);
-        try {
-            HoldKey(holder, pass.Keys, keyFields, walk.Context.FKeyRules);
-        } catch (const Exception& error) {
-            RaiseOnRow(error, pass.WalkedDatabase, pass.WalkedTable, RowKeyText(pass.Keys, keyFields, pass.WalkedNames),
-                       UnboundKeyFields(pass.Keys, keyFields, pass.WalkedNames));
-        }
-        if (nothing.empty())
-            for (int k = 0; k < keyCount; ++k) {
-                TParams declared;
-                declared.CreateParam(pass.Keys.Fields(keyFields[size_t(k)])->DataType(), HolderParamName(k), ptInput);
-                nothing.push_back(declared[0]);
-            }
-        keys.resize(size_t((rows + 1) * keyCount));
-        for (int k = 0; k < keyCount; ++k)
-            keys[size_t(rows * keyCount + k)] = holder.Params()[k];
-        if (script)
-            held.Hold(pass.Keys, rows);
-        if (++rows == block) {
-            runBlock(rows);
-            rows = 0;
-        }
-        pass.Keys.Next();
+    // Each failure is told in its turn, as when the blocks were read,
+    // looked up and compared one after the other.
+    TBlock* current = &blocks[0];
+    TBlock* following = &blocks[1];
+    TBlock* after = &blocks[2];
+    collect(*current);
+    if (current->Failed)
+        std::rethrow_exception(current->Failed);
+    if (current->Rows == 0)
+        return;
+    sendLookup(*current);
+    collect(*following);
+    sendReRead(*current);
+    for (;;) {
+        if (current->Failed)
+            std::rethrow_exception(current->Failed);
+        receive(*current);
+        const bool more = following->Rows > 0 && !following->Failed;
+        if (more)
+            sendLookup(*following);
+        const bool early = more && pass.Keys.RowsAtHand(qMin(block, count - next));
+        if (early)
+            sendReRead(*following);
+        if (more)
+            collect(*after);
+        else
+            after->Rows = 0;
+        if (more && !early)
+            sendReRead(*following);
+        compare(*current);
+        if (following->Failed)
+            std::rethrow_exception(following->Failed);
+        if (following->Rows == 0)
+            break;
+        TBlock* compared = current;
+        current = following;
+        following = after;
+        after = compared;
     }
-    if (rows > 0)
-        runBlock(rows);
 }
 
 } // namespace

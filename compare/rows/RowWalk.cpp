@@ -73,7 +73,7 @@ QString KeyCondition(const QStringList& quotedNames, const QStringList& ruled)
 
 QString HolderParamName(int index)
 {
-    return QStringLiteral("k%1").arg(index + 1);
+    return KeyParamName(index);
 }
 
 void HoldKey(TQuery& holder, TQuery& keys, int count)

@@ -118,6 +118,14 @@ std::unique_ptr<TDriverStatement> TPostgresEngine::Stream(QSqlDatabase& db, cons
     return MakePostgresStream(Statements(), connection, text, *this);
 }
 
+std::unique_ptr<TDriverStatement> TPostgresEngine::Cursor(QSqlDatabase& db, const QString& text) const
+{
+    PGconn* connection = PostgresHandle(db);
+    if (!connection || !db.isOpen())
+        return nullptr;
+    return MakePostgresCursor(Statements(), connection, text, *this);
+}
+
 std::unique_ptr<TDriverStatement> TPostgresEngine::Prepare(QSqlDatabase& db, const QString& text) const
 {
     PGconn* connection = PostgresHandle(db);
@@ -178,6 +186,7 @@ TPostgresEngine::TPostgresEngine()
                   .BrowsesInPages = true,
                   .ServerCursor = true,
                   .OwnStream = true,
+                  .OwnCursor = true,
                   .WatchesServer = true,
                   .NullsSortLast = true,
                   .LookupBlockSize = 1000,

@@ -41,6 +41,7 @@ public:
     void BeginReadOnly(QSqlDatabase& db) const override;
     void EndReadOnly(QSqlDatabase& db) const noexcept override;
     std::unique_ptr<TDriverStatement> Stream(QSqlDatabase& db, const QString& text) const override;
+    std::unique_ptr<TDriverStatement> Cursor(QSqlDatabase& db, const QString& text) const override;
     bool CursorUtf8Text(const QSqlQuery& batch, int column, QByteArray& bytes) const override;
     TFieldDef ResultField(const QSqlQuery& query, int column) const override;
     // Text under a deterministic collation is equal only when its bytes are,

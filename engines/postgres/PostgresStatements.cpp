@@ -65,6 +65,12 @@ QByteArray ParamText(const QVariant& value)
     switch (value.metaType().id()) {
     case QMetaType::Bool:
         return value.toBool() ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+    // Keys go a block of a thousand at a time: integers skip the detour
+    // through a QString.
+    case QMetaType::LongLong:
+        return QByteArray::number(value.toLongLong());
+    case QMetaType::Int:
+        return QByteArray::number(value.toInt());
     case QMetaType::Double: {
         const double d = value.toDouble();
         if (std::isnan(d))
@@ -406,6 +412,8 @@ public:
 
 
     int Size() const override { return FResult ? FRows : -1; }
+    // The whole result came at once.
+    bool RowsAtHand(int /*rows*/) const override { return true; }
 
     void Finish() override
     {
@@ -440,15 +448,17 @@ QHash<PGconn*, QList<TPostgresStream*>>& OpenStreams()
 }
 
 // A query's rows read through a cursor of its own in batches, each value as
-// a statement reads it. While its rows are read the next batch is already
-// on its way, so nothing else may run on the connection until it is read
-// to the end or finished.
+// a statement reads it. Where it reads ahead, the next batch is already on
+// its way while its rows are read, so nothing else may run on the
+// connection until it is read to the end or finished; else each batch is
+// asked for once the last is read, and other statements may run between.
 class TPostgresStream final : public TPostgresRows
 {
 public:
     TPostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection, const QString& text,
-                    const TEngine& catalog)
-        : TPostgresRows(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog)
+                    const TEngine& catalog, bool readsAhead)
+        : TPostgresRows(std::move(registry)), FConnection(connection), FSelect(text.toUtf8()), FCatalog(catalog),
+          FReadsAhead(readsAhead)
     {
         Register();
     }
@@ -498,6 +508,8 @@ public:
     }
 
     void Finish() override { Close(); }
+
+    bool RowsAtHand(int rows) const override { return !FMore || FRow + rows < FRows; }
 
 private:
 
@@ -561,7 +573,7 @@ private:
         FResult = batch;
         FRows = PQntuples(batch);
         FMore = FRows == StreamBatch;
-        if (FMore && OpenStreams().value(FConnection).size() == 1)
+        if (FMore && FReadsAhead && OpenStreams().value(FConnection).size() == 1)
             SendFetch();
     }
     // Waits for a batch still on its way and closes the cursor; never
@@ -616,6 +628,7 @@ private:
     PGresult* FPending = nullptr;
     bool FMore = false;
     bool FInFlight = false;
+    bool FReadsAhead;
 };
 // Notices reach the program only through its own messages: a server that
 // ends the session says why as a notice, and the failure that follows tells
@@ -655,5 +668,11 @@ std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStateme
 std::unique_ptr<TDriverStatement> MakePostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
                                                      const QString& text, const TEngine& catalog)
 {
-    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog);
+    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog, true);
+}
+
+std::unique_ptr<TDriverStatement> MakePostgresCursor(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
+                                                     const QString& text, const TEngine& catalog)
+{
+    return std::make_unique<TPostgresStream>(std::move(registry), connection, text, catalog, false);
 }

@@ -39,3 +39,7 @@ std::unique_ptr<TDriverStatement> MakePostgresStatement(std::shared_ptr<TStateme
 // A query's rows read through a cursor of its own, a batch at a time.
 std::unique_ptr<TDriverStatement> MakePostgresStream(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
                                                      const QString& text, const TEngine& catalog);
+// The same, each batch asked for only once the last is read, so that other
+// statements may run on the connection between batches.
+std::unique_ptr<TDriverStatement> MakePostgresCursor(std::shared_ptr<TStatementRegistry> registry, PGconn* connection,
+                                                     const QString& text, const TEngine& catalog);
