@@ -6,10 +6,15 @@
 
 namespace {
 
-std::optional<qint64> CountOf(const QString& database)
+// The count of the connection the database had when the span began; none
+// where it is closed now or was opened again since, whose count began anew.
+std::optional<qint64> CountOf(const QString& database, const QString& connection)
 {
+    const std::optional<TOpenDatabase> open = Session.FindOpen(database);
+    if (!open || open->ConnectionName() != connection)
+        return std::nullopt;
     try {
-        return Session.Open(database).BytesReceived();
+        return open->BytesReceived();
     } catch (const Exception&) {
         // A connection that failed says nothing of what it brought.
         return std::nullopt;
@@ -22,6 +27,8 @@ TReceivedData::TReceivedData(const QStringList& databaseNames)
 {
     QStringList connections;
     for (const QString& database : databaseNames) {
+        // A worker thread's session opens its connections as it first
+        // needs them, which is now.
         QString connection;
         try {
             connection = Session.Open(database).ConnectionName();
@@ -30,7 +37,7 @@ TReceivedData::TReceivedData(const QStringList& databaseNames)
         if (!connection.isEmpty() && connections.contains(connection))
             continue;
         connections << connection;
-        FStarts.push_back({database, CountOf(database)});
+        FStarts.push_back({database, connection, CountOf(database, connection)});
     }
 }
 
@@ -38,7 +45,7 @@ std::optional<qint64> TReceivedData::SoFar() const
 {
     std::optional<qint64> total = 0;
     for (const TStart& start : FStarts) {
-        const std::optional<qint64> now = CountOf(start.Database);
+        const std::optional<qint64> now = start.Bytes ? CountOf(start.Database, start.Connection) : std::nullopt;
         total = AddReceived(total, start.Bytes && now ? std::optional<qint64>(qMax<qint64>(0, *now - *start.Bytes))
                                                       : std::nullopt);
     }

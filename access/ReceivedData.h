@@ -12,8 +12,10 @@ class TReceivedData
 {
 public:
     // From now on, over the connections of the databases (each once, where
-    // two database names share one), which should be open already: one
-    // that is not is opened here.
+    // two database names share one), opened here where they are not yet.
+    // Asked later, it opens none: a connection closed or opened again since
+    // counts as none, rather than connecting (or asking for a login) while
+    // an error unwinds, or counting a new connection's bytes from zero.
     explicit TReceivedData(const QStringList& databaseNames);
 
     // The bytes received since, on all of them together; none where one
@@ -25,6 +27,7 @@ private:
     struct TStart
     {
         QString Database;
+        QString Connection;
         std::optional<qint64> Bytes;
     };
     std::vector<TStart> FStarts;

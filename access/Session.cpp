@@ -209,6 +209,17 @@ TOpenDatabase TSession::Open(const QString& databaseName)
     return open;
 }
 
+std::optional<TOpenDatabase> TSession::FindOpen(const QString& databaseName) const
+{
+    for (const TDatabase* database : std::as_const(FDatabases))
+        if (database->DatabaseName().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return database->Connected() ? std::optional(*database->FConnection) : std::nullopt;
+    for (const TOpenDatabase& open : std::as_const(FSessionConnections))
+        if (open.Name().compare(databaseName, Qt::CaseInsensitive) == 0)
+            return open;
+    return std::nullopt;
+}
+
 // A NUL ends a C string: the client libraries would log in with what
 // stands before it, or fail on a half-quoted connection string. The value
 // itself is never shown: it may be the password.

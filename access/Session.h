@@ -64,6 +64,9 @@ public:
     // needed (through its database component when there is one); raises
     // when the name is no alias.
     TOpenDatabase Open(const QString& databaseName);
+    // The open database of a database name where its connection is open
+    // now; none where it is not, which this never changes.
+    std::optional<TOpenDatabase> FindOpen(const QString& databaseName) const;
 
     // Ends every connection the session opened on its own; database
     // components keep theirs.

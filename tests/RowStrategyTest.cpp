@@ -26,6 +26,8 @@ struct TTypedKeyCase
     int Missing;
     // Statements that make the type, run first on both sides.
     QStringList Before = {};
+    // Whether the checksum walk can cut the key into ranges.
+    bool Checksummed = true;
 };
 
 class RowStrategies : public testing::TestWithParam<TDriverPair>
@@ -46,7 +48,7 @@ protected:
             Add(GetParam().Two, Two(), c.Before + Table(GetParam().Two, QStringLiteral("t"), columns, rows2));
             const QStringList lines = Same({QStringLiteral("k<->k")});
             // The checksum walk cuts such keys by the server's own order.
-            EXPECT_TRUE(FChecksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(FChecksummed, c.Checksummed) << FHost.Notices.join(QLatin1Char('\n')).toStdString();
             EXPECT_EQ(lines.filter(QStringLiteral(" is not in System ")).size(), c.Missing) << lines.join(QLatin1Char('\n')).toStdString();
             SetRowStrategyForTesting(TRowStrategy::Automatic);
             FHost.Shown.clear();
@@ -252,6 +254,27 @@ TEST_P(RowStrategies, CompositeTextKeysCompareTheirBytes)
         QStringLiteral("Field : v is different in a = 3 b = x "),
         QStringLiteral("Row : a = 3 b = x   is not in System 1"),
     }));
+}
+
+// Keys whose text looks like the markers the walks' statements are built
+// with ("%1", "%%"): every walk, the checksum walk's ranges cut at them
+// included, finds what a lookup per row finds.
+TEST_P(RowStrategies, KeysThatLookLikeMarkers)
+{
+    const QString columns = QStringLiteral("k {text}, v INTEGER");
+    QStringList rows1, rows2;
+    const char* keys[] = {"%1", "a%1", "a%%b", "a0", "a1", "a2", "a3", "a%2", "b%", "%5 x", "c", "c%1"};
+    for (const char* key : keys) {
+        rows1 << QStringLiteral("'%1', 1").arg(QLatin1String(key));
+        rows2 << QStringLiteral("'%1', 2").arg(QLatin1String(key));
+    }
+    rows1 << QStringLiteral("'a%b', 3");
+    rows2 << QStringLiteral("'%2', 4");
+    Databases(QStringLiteral("t"), columns, rows1, columns, rows2);
+    const QStringList lines = Same({QStringLiteral("k<->k")});
+    EXPECT_EQ(lines.filter(QStringLiteral("Field : v is different in k = ")).size(), 2 * int(std::size(keys)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Row : k = a%b  is not in System 2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("Row : k = %2  is not in System 1")));
 }
 
 // Text keys under a collation blind to letter case (SQLite's NOCASE,
@@ -463,7 +486,7 @@ TEST_P(RowStrategies, MariaDbKeysWhoseOrderTheClientKnowsMerge)
          {"'0000-00-00 00:00:00'", "'1970-01-01 00:00:01'", "'2020-01-01 10:00:00.001'", "'2020-01-01 09:59:59.999'",
           "'2038-01-19 03:14:07.999'", "NULL"},
          {"'2038-01-19 03:14:07.999'", "'2020-01-01 10:00:00.001'", "'0000-00-00 00:00:00'", "'2020-01-01 10:00:00'",
-          "'1970-01-01 00:00:02'"}, 5},
+          "'1970-01-01 00:00:02'"}, 5, {}, false},
         {"TIME(6)",
          {"'-838:59:59.999999'", "'-00:00:00.5'", "'-00:00:00.000001'", "'00:00:00'", "'00:00:00.5'",
           "'838:59:59.999999'", "'-01:00:00'"},
@@ -824,10 +847,12 @@ TEST_P(RowStrategies, EmptyTablesAndAFailure)
 // nothing.
 TEST_P(RowStrategies, KeysOfManyBlocksLookedUpAhead)
 {
-    constexpr int Rows = 3200;
+    int Rows = 3200;
+    // A row of a late block holds a value that cannot be compared.
+    const int failing = 3010;
     // Rows i % 700 == missing are left out; a duplicated key straddles the
     // first blocks' edge; value gives row i's v.
-    const auto table = [](TDriver engine, const QString& type, int missing, const auto& value) {
+    const auto table = [&Rows](TDriver engine, const QString& type, int missing, const auto& value) {
         QString columns = QStringLiteral("id INTEGER, v %1").arg(type);
         columns.replace(QStringLiteral("{text}"), Text(engine));
         QStringList statements{QStringLiteral("CREATE TABLE t (%1)").arg(columns)};
@@ -853,7 +878,7 @@ TEST_P(RowStrategies, KeysOfManyBlocksLookedUpAhead)
     ++FNumber;
     Add(GetParam().One, One(), table(GetParam().One, QStringLiteral("INTEGER"), 1, [](int i) { return QString::number(i); }));
     Add(GetParam().Two, Two(), table(GetParam().Two, QStringLiteral("{text}"), 2, [&](int i) {
-        return i == 3010 ? QStringLiteral("'x'") : QStringLiteral("'%1'").arg(number(i));
+        return i == failing ? QStringLiteral("'x'") : QStringLiteral("'%1'").arg(number(i));
     }));
     for (const TRowStrategy strategy : {TRowStrategy::PerRow, TRowStrategy::Batch}) {
         SCOPED_TRACE(RowStrategyName(strategy).toStdString());
@@ -862,11 +887,28 @@ TEST_P(RowStrategies, KeysOfManyBlocksLookedUpAhead)
                 Run(strategy, {QStringLiteral("id<->id")}, QStringLiteral("t"), true, true, generateSQL);
             });
             EXPECT_TRUE(error.startsWith(QStringLiteral("Database '%1'").arg(Two()))
-                        && error.endsWith(QStringLiteral(", table 't', row id = 3010, field 'v': Invalid variant type conversion")))
+                        && error.endsWith(QStringLiteral(", table 't', row id = %1, field 'v': Invalid variant type conversion")
+                                              .arg(failing)))
                 << error.toStdString();
             EXPECT_TRUE(FHost.Shown.isEmpty());
         }
     }
+
+    // PostgreSQL reads keys ahead through a cursor of 5,000 rows: past that
+    // the keys of a block ahead are fetched in a new batch while the lookup
+    // and re-read of the block before are on their way. The merge, which
+    // reads each table once, gives the lines to match there.
+    if (GetParam().One != TDriver::Postgres || GetParam().Two != TDriver::Postgres)
+        return;
+    Rows = 12500;
+    ++FNumber;
+    Add(GetParam().One, One(), table(GetParam().One, QStringLiteral("INTEGER"), 1, [](int i) { return QString::number(i); }));
+    Add(GetParam().Two, Two(), table(GetParam().Two, QStringLiteral("INTEGER"), 2, number));
+    const QStringList merged = Run(TRowStrategy::Merge, {QStringLiteral("id<->id")}, QStringLiteral("t"), true, true, true);
+    const QStringList mergedProgress = Progress();
+    EXPECT_EQ(merged.filter(QStringLiteral(" is not in System ")).size(), 2 * (Rows / 700 + 1));
+    EXPECT_EQ(Run(TRowStrategy::Batch, {QStringLiteral("id<->id")}, QStringLiteral("t"), true, true, true), merged);
+    EXPECT_EQ(Progress(), mergedProgress);
 }
 
 // Each engine with itself, and a file against a server both ways round. ODBC offers no

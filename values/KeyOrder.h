@@ -51,6 +51,10 @@ struct TKeyOrdering
     // For Weights: what the client makes each key's sort key with, from
     // the key's text (without a SortKey) or from the SortKey read.
     std::shared_ptr<const TClientSortKeys> ClientKeys;
+    // Whether the key reads as text of the session's time zone (MariaDB's
+    // TIMESTAMP): a value read on one side names another instant on a
+    // server in another zone, so no range can be cut at it for both.
+    bool ReadInSessionZone = false;
 };
 
 // Whether two sides' orderings of a key pair let the client pair their

@@ -47,9 +47,12 @@ QString ChecksumUnfit(const TRowCompareContext& context, const QStringList& name
     // it (a collation's weights, the binary form of a typed value) is cut
     // into ranges by the server's own comparisons, which order it as the
     // merge does; only a key the database alone orders is not.
-    for (size_t i = 0; i < orderings.size(); ++i)
+    for (size_t i = 0; i < orderings.size(); ++i) {
         if (orderings[i].Compare == TKeyCompare::Database)
             return QStringLiteral("key '%1' is ordered by the database alone").arg(names1.value(qsizetype(i)));
+        if (orderings[i].ReadInSessionZone)
+            return QStringLiteral("key '%1' reads in the session's time zone").arg(names1.value(qsizetype(i)));
+    }
     // The hash covers every field that pairs; a run that compares some of
     // them only is merged as it is.
     if (context.FCompared.Filters)

@@ -175,11 +175,12 @@ std::vector<int> TChecksum::Bounds(int s, const TSegment& segment, qint64 stride
     const QString keys = side.KeyNames.join(QStringLiteral(", "));
     TQuery query;
     query.SetDatabaseName(side.Database);
+    // One arg() call: the condition holds key values from the data, which a
+    // second pass of arg() or a replace() would read as markers.
     query.SetSQLText(QStringLiteral("Select %1 from (Select %1, row_number() over (order by %2) as quorvane_n from %3 "
-                                    "where %4) quorvane_s where quorvane_n %% %5 = 0 order by quorvane_n")
-                         .arg(keys, side.KeyTerms.join(QStringLiteral(", ")), side.TableSQL, Condition(s, segment))
-                         .arg(stride)
-                         .replace(QStringLiteral("%%"), QStringLiteral("%")));
+                                    "where %4) quorvane_s where quorvane_n % %5 = 0 order by quorvane_n")
+                         .arg(keys, side.KeyTerms.join(QStringLiteral(", ")), side.TableSQL, Condition(s, segment),
+                              QString::number(stride)));
     query.Open();
     std::vector<int> bounds;
     QStringList last;

@@ -76,6 +76,13 @@ void OrderByNumber(const QString& type, const QString& quotedField, TKeyOrdering
     ordering.SortKey = QStringLiteral("CAST(%1 AS CHAR CHARACTER SET ascii)").arg(number.arg(quotedField));
     ordering.Pad = QByteArray();
     ordering.ClientKeys = DecimalSortKeys();
+    ordering.ReadInSessionZone = type == QStringLiteral("timestamp");
+}
+
+qint64 SortLength(QSqlDatabase& db)
+{
+    QSqlQuery query = RunBoundQuery(db, QStringLiteral("SELECT @@max_sort_length"));
+    return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 } // namespace
@@ -141,9 +148,12 @@ TKeyOrdering TMysqlEngine::KeyOrdering(QSqlDatabase& db, const QString& table, c
             ordering.Collation = QStringLiteral("MariaDB exact number");
         }
         // Binary strings compare byte by byte, a BINARY's padding bytes
-        // included, and sort so: their bytes are their own sort key.
+        // included, and sort so: their bytes are their own sort key. One
+        // longer than the server sorts by (max_sort_length) stays with the
+        // server: a sort without an index would pass over its tail.
         if (ordering.Compare == TKeyCompare::Database
-            && (type == QStringLiteral("binary") || type == QStringLiteral("varbinary"))) {
+            && (type == QStringLiteral("binary") || type == QStringLiteral("varbinary"))
+            && query.value(6).toLongLong() <= SortLength(db)) {
             ordering.Compare = TKeyCompare::Weights;
             ordering.SortKey = QStringLiteral("HEX(%1)").arg(Dialect().Quote(field));
             ordering.Pad = QByteArray();
